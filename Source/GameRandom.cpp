@@ -1,0 +1,12 @@
+#include "GameRandom.h"
+
+namespace {
+uint32_t g_randState = 1;
+}
+
+void GameSrand(uint32_t seed) { g_randState = seed; }
+
+int GameRand() {
+    g_randState = g_randState * 1103515245u + 12345u;
+    return static_cast<int>((g_randState / 65536u) % 32768u);
+}

@@ -1,0 +1,114 @@
+// One Windows BMP file held in memory: file header, info header, colour table
+// and pixel rows, loaded in the constructor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/wintypes.h"
+
+#pragma pack(push, 1)
+struct BITMAPFILEHEADER {
+    WORD bfType;
+    DWORD bfSize;
+    WORD bfReserved1;
+    WORD bfReserved2;
+    DWORD bfOffBits;
+};
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+// The palette object made from the colour table (owned by the image).
+struct CPalette {
+    std::unique_ptr<PALETTEENTRY[]> entries;
+    int count = 0;
+};
+
+// Thrown when the file cannot be opened at all; carries the name and cause.
+struct CFileException {
+    std::string fileName;
+    std::string cause;
+    std::string Message() const { return fileName + ": " + cause; }
+};
+
+class CBmpImage {
+public:
+    explicit CBmpImage(std::string strFileName);
+    // Loads from bytes already in memory (fuzzing, tests); no file is opened.
+    CBmpImage(std::string strFileName, const uint8_t* data, size_t size);
+    ~CBmpImage();
+    CBmpImage(const CBmpImage&) = delete;
+    CBmpImage& operator=(const CBmpImage&) = delete;
+
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    int GetNumColors() const { return m_nNumColors; }
+    const BYTE* GetColorTable() const;
+    const BYTE* GetBits() const { return m_pBits; }
+    int GetPaletteSize() const { return m_nNumColors * 4; }
+    // True when the pixel rows are 8-bit, uncompressed, bottom-up and inside
+    // the loaded block: the only pictures the display copies.
+    bool IsDrawable8Bit() const;
+
+    BOOL LoadBmpFile();
+    int CalcNumColors();
+    BOOL CreateImagePalette();
+    BYTE* FindBits();
+
+    int m_nWidth;
+    int m_nHeight;
+    int m_nNumColors;
+    char m_szError[80];
+    CPalette* m_pImagePalette;
+    std::string m_strFileName;
+    BYTE* m_pBits;
+    BITMAPFILEHEADER m_bmfh;
+    BITMAPINFOHEADER* m_pbmih;
+    BITMAPINFO* m_pbmi;
+    void* m_hLogPal;  // the logical palette block (owned)
+    LOGPALETTE* m_pLogPal;
+    void* m_hDIB;  // everything of the file after its first 14 bytes (owned)
+    BYTE* m_pDIB;
+    size_t m_nDIBSize;  // bytes in the loaded block
+
+private:
+    void Fail(const char* format);
+    const uint8_t* m_pSource;  // in-memory source, or null to read the file
+    size_t m_nSourceSize;
+};

@@ -1,0 +1,46 @@
+// The display: 640x480 8-bit screen with one back buffer, one surface per
+// loaded picture, colour keys, rectangle copies onto the back buffer, a
+// 256-colour palette and the flip.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+class CBmpImage;
+
+constexpr int MAX_SURFACES = 100;
+
+// Bound on every lost-surface / still-drawing retry loop.
+constexpr int kDisplayRetryLimit = 16;
+
+class CDD {
+public:
+    explicit CDD(HWND hWnd);
+    ~CDD();
+    CDD(const CDD&) = delete;
+    CDD& operator=(const CDD&) = delete;
+
+    BOOL Create();
+    BOOL CreatePrimarySurface();
+    BOOL ClearSurface(plat::Surface* pSurface);
+    BOOL LoadSurface(int nId, const std::string& strFileName);
+    BOOL CopyImageToSurface(plat::Surface* pSurface, CBmpImage* pImage);
+    void SetColorKey(int nId, int nHigh, int nLow);
+    BOOL SetPalette(CBmpImage* pImage);
+    BOOL Blit(int nId, int x, int y, const RECT* pRect);
+    void Flip();
+
+    std::unique_ptr<plat::Display> m_pDD;
+    std::unique_ptr<plat::PrimarySurface> m_pPrimary;
+    plat::Surface* m_pBack;  // owned by m_pPrimary
+    // The palette set on the primary; null when none.
+    std::unique_ptr<plat::PaletteEntry[]> m_pPalette;
+    std::unique_ptr<plat::Surface> m_pSurface[MAX_SURFACES];
+    CBmpImage* m_pImage[MAX_SURFACES];  // owned
+    BOOL m_bColorKey[MAX_SURFACES];
+    BOOL m_bReady;
+    HWND m_hWnd;
+    int m_nSurfaces;
+};

@@ -1,0 +1,154 @@
+// The game view: owns every piece of game state and runs one tick per
+// WM_GAME_TICK message. Its operations are spread over several files:
+//   pexaView.cpp         construction, start-up, destruction, asset tables
+//   pexaViewTick.cpp     the tick, the frame and the game-over state
+//   pexaViewControl.cpp  keys, mouse, loading and the quit operation
+//   pexaViewHits.cpp     shots, bombs, rams, enemy shots and pickups
+//   pexaViewPasses.cpp   the per-frame passes and the side panel
+//   pexaViewStage.cpp    the stage schedule and the enemy pass
+#pragma once
+
+#include <memory>
+
+#include "objects/Player.h"
+#include "platform/framework.h"
+#include "sound/CSound.h"
+
+class CKeyboard;
+class CDD;
+class CMMTimer;
+class CEnemy;
+class CEnemyShot;
+class CEnemyBlast;
+class CPlayerBlast;
+class CSplinter;
+class CItem;
+class CBombFire;
+
+constexpr int kEnemySlots = 50;
+constexpr int kShotSlots = 50;
+constexpr int kPlayerBlastSlots = 5;
+constexpr int kSplinterSlots = 50;
+constexpr int kItemSlots = 50;
+constexpr int kFireSlots = 5;
+constexpr int kWeapon0SoundSlots = 6;
+constexpr int kWeapon2SoundSlots = 30;
+constexpr int kBombSoundSlots = 3;
+constexpr int kNoEnemy = 999;  // "none": no ramming enemy, no item to drop
+
+class CPexaView : public CView {
+public:
+    CPexaView();
+    ~CPexaView() override;
+
+    // CView
+    void OnInitialUpdate() override;
+    void OnDraw() override;
+    BOOL PreCreateWindow() override;
+
+    // The tick and the frame.
+    LRESULT OnGameTick(WPARAM wParam, LPARAM lParam);
+    void GameFrame();
+    void SetGameOver();
+
+    // Player control.
+    void TitleKeys();
+    void PlayKeys();
+    HRESULT ReadMouse();
+    void Quit();
+    void LoadGun();
+
+    // Hits, damage and pickups.
+    void Fire();
+    void KillEnemy(int k);
+    int FindRammingEnemy();
+    int CheckShotHit();
+    void PickUpItems();
+
+    // Per-frame passes.
+    void DrawBack();
+    void AgeSounds();
+    void UpdateBlasts();
+    void UpdateItems();
+    void UpdateShots();
+    void UpdateFire();
+    void DrawPlayer();
+    void UpdateSplinters();
+    void DrawPanel();
+
+    // Stage script.
+    void RunStageScript();
+
+    // Starts a one-shot sound: a new CSound loaded from strFile, played once,
+    // marked playing, stored in the first empty slot of table[0..nSlots).
+    // With no free slot nothing is made or played.
+    void PlayOneShot(CSound** table, int nSlots, const char* strFile);
+    // The same into one named slot, replacing (destroying) what it held.
+    void PlayOneShotInto(CSound** slot, const char* strFile);
+
+    // True once OnInitialUpdate has run its start-up (a second call does nothing).
+    BOOL m_bStarted = FALSE;
+
+    CKeyboard* m_pKeyboard;
+    std::unique_ptr<plat::InputSystem> m_pMouseInput;
+    std::unique_ptr<plat::InputDevice> m_pMouse;
+    int m_nFramePeriod;
+    BOOL m_bTitle;
+    BOOL m_bGameOver;
+    CMMTimer* m_pTimer;
+    int m_nFrame;
+    CDD* m_pCDD;
+    CSound m_sndBgm;
+    CSound* m_sndEnemyBomb[kEnemySlots];
+    CSound m_sndPlayerBomb;
+    CSound* m_sndFire0[kWeapon0SoundSlots];
+    CSound* m_sndHit0[kWeapon0SoundSlots];
+    CSound* m_sndReload0[kWeapon0SoundSlots];
+    CSound* m_sndFire1;
+    CSound* m_sndHit1;
+    CSound* m_sndReload1;
+    CSound* m_sndFire2[kWeapon2SoundSlots];
+    CSound* m_sndHit2[kWeapon2SoundSlots];
+    CSound* m_sndReload2[kWeapon2SoundSlots];
+    CSound* m_sndBomb[kBombSoundSlots];
+    CPlayer m_player;
+    RECT m_rcGun[4];
+    CEnemy* m_enemy[kEnemySlots];
+    CEnemyBlast* m_enemyBlast[kEnemySlots];
+    CPlayerBlast* m_playerBlast[kPlayerBlastSlots];
+    CSplinter* m_splinter[kSplinterSlots];
+    CItem* m_item[kItemSlots];
+    CEnemyShot* m_shot[kShotSlots];
+    CBombFire* m_fire[kFireSlots];
+    int m_imgOpen;
+    int m_imgBack;
+    int m_imgLeftP;
+    int m_imgRightP;
+    int m_imgChara;
+    int m_imgTarget;
+    int m_imgGun;
+    int m_imgEnemy;
+    int m_imgPokbalE;
+    int m_imgPokbalP;
+    int m_imgSplint;
+    int m_imgInmag;
+    int m_imgItem;
+    int m_imgMissile;
+    int m_imgLife;
+    int m_imgOver;
+    int m_imgNumber;
+    int m_imgFire;
+    int m_nMoveStep;
+    BOOL m_bBlink;
+    int m_nBlinkCount;
+    int m_nBackHeight;
+    RECT m_rcOpen;
+    RECT m_rcBack;
+    RECT m_rcLeftP;
+    RECT m_rcRightP;
+    RECT m_rcLife;
+    RECT m_rcOver;
+    RECT m_rcNumber;
+
+    DECLARE_MESSAGE_MAP()
+};

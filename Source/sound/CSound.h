@@ -1,0 +1,79 @@
+// Sound: the one sound device, CSound (one static buffer holding one WAV's
+// samples) and CWaveFile (the RIFF WAVE reader used while a CSound loads).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+using WAVEFORMATEX = plat::WaveFormat;
+
+// The one sound device, shared by every CSound; null until created.
+extern std::unique_ptr<plat::SoundDevice> g_pDirectSound;
+
+HRESULT CreateSoundDevice(HWND hWnd);
+void ReleaseSoundDevice();
+
+// Called with the file name of every CSound::Play call (the trace uses it);
+// null when nobody listens.
+using SoundPlayObserver = void (*)(const std::string& fileName, BOOL bLooping);
+extern SoundPlayObserver g_pSoundPlayObserver;
+
+// A chunk record of the RIFF reader.
+struct MMCKINFO {
+    DWORD ckid;
+    DWORD cksize;
+    DWORD fccType;
+    DWORD dwDataOffset;  // offset of the chunk's data in the file
+    DWORD dwFlags;
+};
+
+// An open RIFF file: the whole file in memory with a read position.
+struct MMIOFile;
+using HMMIO = MMIOFile*;
+
+class CWaveFile {
+public:
+    CWaveFile();
+    ~CWaveFile();
+    CWaveFile(const CWaveFile&) = delete;
+    CWaveFile& operator=(const CWaveFile&) = delete;
+
+    HRESULT Read(const std::string& strFileName);
+    // Reads from bytes already in memory (fuzzing, tests).
+    HRESULT ReadMemory(const uint8_t* data, size_t size);
+    HRESULT Open(const std::string& strFileName, HMMIO* phmmio, MMCKINFO* pckRiff);
+    HRESULT ReadFormat(HMMIO hmmio, MMCKINFO* pckRiff);
+    HRESULT DescendData(HMMIO hmmio, MMCKINFO* pckData, MMCKINFO* pckRiff);
+    HRESULT ReadData(HMMIO hmmio, DWORD dwSize, BYTE* pDest);
+    void Free();
+
+    WAVEFORMATEX* m_pwfx;
+    BYTE* m_pData;
+    DWORD m_dwSize;
+
+private:
+    HRESULT ReadOpened(HMMIO hmmio, MMCKINFO* pckRiff);
+};
+
+class CSound {
+public:
+    CSound();
+    ~CSound();
+    CSound(const CSound&) = delete;
+    CSound& operator=(const CSound&) = delete;
+
+    void Load(const std::string& strFileName);
+    HRESULT CreateBuffer(CWaveFile* pWaveFile);
+    HRESULT Play(BOOL bLooping);
+    HRESULT Stop();
+
+    std::unique_ptr<plat::SoundBuffer> m_pBuffer;
+    BOOL m_bPlaying;
+    int m_nAge;
+    // The file this sound was loaded from (kept for the trace, also when the
+    // load failed).
+    std::string m_strFileName;
+};
