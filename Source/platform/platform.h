@@ -199,6 +199,11 @@ public:
     virtual bool OpenWindow(const std::string& title, bool fullscreen) = 0;
     virtual void SetFullscreen(bool fullscreen) = 0;
     virtual bool IsFullscreen() const = 0;
+    // The window that receives WM_CLOSE when the user closes the window (or
+    // presses Ctrl+C in the terminal) and WM_KEYDOWN for every key pressed
+    // (wParam: key code of the key table, lParam: kMod* bits), for the
+    // accelerators, Alt+Enter and F12.
+    virtual void SetMainWindow(HWND hwnd) = 0;
     // Safe from any thread. Messages are handed out one at a time, in order.
     virtual void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // Waits for the next message. Returns false once WM_QUIT is taken. The
@@ -227,6 +232,11 @@ public:
 
     // Milliseconds since the backend started (steady clock).
     virtual uint64_t TicksMs() const = 0;
+
+    // The 8-bit frame shown by the last successful flip (640 x 480, pitch 640)
+    // and its palette; false when nothing was shown yet.
+    virtual bool GetPresentedFrame(std::vector<uint8_t>* pixels,
+                                   std::vector<PaletteEntry>* palette) const = 0;
 };
 
 // The backend in use. Set once at start-up, before anything else of the layer
@@ -295,11 +305,14 @@ public:
     virtual int LockCalls() const = 0;
     virtual int FlipCalls() const = 0;
 
-    // The back buffer as it was at the last successful Flip (640 x 480 bytes,
-    // pitch 640), the current back buffer, and the palette set last.
-    virtual const std::vector<uint8_t>& LastFrame() const = 0;
+    // The current back buffer (640 x 480 bytes, pitch 640; empty when there is
+    // none) and the palette set last (empty when none).
     virtual std::vector<uint8_t> BackBufferPixels() const = 0;
-    virtual const std::vector<PaletteEntry>& Palette() const = 0;
+    virtual std::vector<PaletteEntry> Palette() const = 0;
+
+    // Mixes `frames` frames of every playing buffer (16-bit stereo at
+    // kHeadlessAudioRate), advancing their positions as the real device would.
+    virtual std::vector<int16_t> MixAudio(uint32_t frames) = 0;
 
     // Every SoundBuffer::Play call since the last Clear, in order.
     virtual const std::vector<PlayedSound>& PlayedSounds() const = 0;
@@ -313,6 +326,8 @@ public:
     // Messages waiting in the queue.
     virtual size_t PendingMessages() const = 0;
 };
+
+constexpr int kHeadlessAudioRate = 44100;
 
 std::unique_ptr<Headless> CreateHeadlessBackend();
 // The current backend as the headless one, or null when it is SDL.
