@@ -82,8 +82,9 @@ public:
     const BYTE* GetColorTable() const;
     const BYTE* GetBits() const { return m_pBits; }
     int GetPaletteSize() const { return m_nNumColors * 4; }
-    // True when the pixel rows are 8-bit, uncompressed, bottom-up and inside
-    // the loaded block: the only pictures the display copies.
+    // True when the picture holds 8-bit, uncompressed, bottom-up pixel rows
+    // (inside the loaded block, as every loaded picture's rows are): the only
+    // pictures the display copies.
     bool IsDrawable8Bit() const;
 
     BOOL LoadBmpFile();
@@ -105,10 +106,13 @@ public:
     LOGPALETTE* m_pLogPal;
     void* m_hDIB;  // everything of the file after its first 14 bytes (owned)
     BYTE* m_pDIB;
-    size_t m_nDIBSize;  // bytes in the loaded block
+    size_t m_nDIBSize;  // bytes in the loaded block, 0 when none
 
 private:
+    CBmpImage(std::string strFileName, const uint8_t* data, size_t size, bool bFromMemory);
+    // Formats the message into m_szError, cut at a whole UTF-8 character.
     void Fail(const char* format);
-    const uint8_t* m_pSource;  // in-memory source, or null to read the file
+    const uint8_t* m_pSource;  // the in-memory bytes (memory constructor)
     size_t m_nSourceSize;
+    bool m_bFromMemory;  // read m_pSource instead of opening m_strFileName
 };

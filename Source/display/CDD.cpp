@@ -1,0 +1,186 @@
+#include "display/CDD.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/CBmpImage.h"
+#include "platform/framework.h"
+
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kScreenBits = 8;
+
+bool ValidId(int nId) { return nId >= 0 && nId < MAX_SURFACES; }
+
+}  // namespace
+
+CDD::CDD(HWND hWnd)
+    : m_pBack(nullptr), m_pImage{}, m_bColorKey{}, m_bReady(FALSE), m_hWnd(hWnd), m_nSurfaces(0) {}
+
+CDD::~CDD() {
+    m_pPalette.reset();
+    // Every table entry, not only those below m_nSurfaces: a picture loaded
+    // under an id the caller did not count is still ours to free.
+    for (int i = 0; i < MAX_SURFACES; ++i) {
+        m_pSurface[i].reset();
+        delete m_pImage[i];
+        m_pImage[i] = nullptr;
+    }
+    m_pBack = nullptr;
+    m_pPrimary.reset();
+    m_pDD.reset();
+}
+
+BOOL CDD::Create() {
+    if (FAILED(plat::Get().CreateDisplay(&m_pDD)) || !m_pDD) {
+        m_pDD.reset();
+        AfxMessageBox("Failed DirectDrawCreateEX");
+        return FALSE;
+    }
+    if (m_pDD->SetCooperativeLevel(m_hWnd) != S_OK) {
+        AfxMessageBox("SetCooperativeLevel");
+        return FALSE;
+    }
+    if (m_pDD->SetDisplayMode(kScreenWidth, kScreenHeight, kScreenBits) != S_OK) {
+        AfxMessageBox("SetDisplayMode");
+        return FALSE;
+    }
+    if (!CreatePrimarySurface()) {
+        AfxMessageBox("CreatePrimarySurface");
+        return FALSE;
+    }
+    m_bReady = ClearSurface(m_pBack);
+    if (!m_bReady) {
+        AfxMessageBox("Clear");
+        return FALSE;
+    }
+    return m_bReady;
+}
+
+BOOL CDD::CreatePrimarySurface() {
+    if (!m_pDD) return FALSE;
+    if (m_pDD->CreatePrimarySurface(&m_pPrimary) != S_OK || !m_pPrimary) {
+        m_pPrimary.reset();
+        return FALSE;
+    }
+    plat::Surface* back = nullptr;
+    if (m_pPrimary->GetBackBuffer(&back) != S_OK || !back) {
+        AfxMessageBox("Backbuffer");
+        return FALSE;
+    }
+    m_pBack = back;
+    return TRUE;
+}
+
+BOOL CDD::ClearSurface(plat::Surface* pSurface) {
+    if (!pSurface) return FALSE;
+    plat::LockedRect locked;
+    HRESULT hr = E_FAIL;
+    for (int tries = 0; tries < kDisplayRetryLimit; ++tries) {
+        hr = pSurface->Lock(&locked);
+        if (hr == DDERR_SURFACELOST) {
+            if (m_pPrimary) m_pPrimary->Restore();
+            continue;
+        }
+        if (hr != DDERR_WASSTILLDRAWING) break;
+    }
+    if (hr != S_OK || !locked.bits) return FALSE;
+    std::memset(locked.bits, 0, size_t(locked.pitch) * size_t(locked.height));
+    pSurface->Unlock();
+    return TRUE;
+}
+
+BOOL CDD::LoadSurface(int nId, const std::string& strFileName) {
+    if (!ValidId(nId)) return FALSE;
+    // A file that cannot be opened throws CFileException out of here.
+    auto* image = new CBmpImage(strFileName);
+    delete m_pImage[nId];
+    m_pImage[nId] = image;
+    m_pSurface[nId].reset();
+    // Only a picture whose 8-bit rows can be copied gets a surface; a failed
+    // load (0 x 0) or a picture of another kind gets none, so it never draws.
+    if (!image->IsDrawable8Bit()) return FALSE;
+    if (!m_pDD) return FALSE;
+    if (m_pDD->CreateSurface(image->GetWidth(), image->GetHeight(), &m_pSurface[nId]) != S_OK ||
+        !m_pSurface[nId]) {
+        m_pSurface[nId].reset();
+        return FALSE;
+    }
+    return CopyImageToSurface(m_pSurface[nId].get(), image);
+}
+
+BOOL CDD::CopyImageToSurface(plat::Surface* pSurface, CBmpImage* pImage) {
+    if (!pSurface || !pImage || !pImage->IsDrawable8Bit()) return FALSE;
+    plat::LockedRect locked;
+    HRESULT hr = E_FAIL;
+    for (int tries = 0; tries < kDisplayRetryLimit; ++tries) {
+        hr = pSurface->Lock(&locked);
+        if (hr == DDERR_SURFACELOST) {
+            if (m_pPrimary) m_pPrimary->Restore();
+            ClearSurface(m_pBack);
+            // The picture surface may itself be the lost one.
+            pSurface->Restore();
+            continue;
+        }
+        if (hr != DDERR_WASSTILLDRAWING) break;
+    }
+    if (hr != S_OK || !locked.bits) return FALSE;
+
+    const size_t stride = (size_t(pImage->GetWidth()) + 3) & ~size_t{3};
+    const int rows = std::min(pImage->GetHeight(), locked.height);
+    const size_t rowBytes = size_t(std::min(pImage->GetWidth(), locked.width));
+    // The last row stored is the picture's top row.
+    const BYTE* src = pImage->GetBits() + size_t(pImage->GetHeight() - 1) * stride;
+    BYTE* dst = locked.bits;
+    for (int y = 0; y < rows; ++y) {
+        std::memcpy(dst, src, rowBytes);
+        dst += locked.pitch;
+        src -= stride;
+    }
+    pSurface->Unlock();
+    return TRUE;
+}
+
+void CDD::SetColorKey(int nId, int nHigh, int nLow) {
+    if (!ValidId(nId)) return;
+    if (m_pSurface[nId])
+        m_pSurface[nId]->SetColorKey(static_cast<uint8_t>(nLow), static_cast<uint8_t>(nHigh));
+    m_bColorKey[nId] = 1;
+}
+
+BOOL CDD::SetPalette(CBmpImage* pImage) {
+    const BYTE* table = pImage ? pImage->GetColorTable() : nullptr;
+    if (!pImage || pImage->GetNumColors() != 256 || !table) {
+        m_pPalette.reset();
+        return FALSE;
+    }
+    m_pPalette = std::make_unique<plat::PaletteEntry[]>(256);
+    for (int i = 0; i < 256; ++i) {
+        m_pPalette[i].red = table[4 * i + 2];
+        m_pPalette[i].green = table[4 * i + 1];
+        m_pPalette[i].blue = table[4 * i + 0];
+        m_pPalette[i].flags = 0;
+    }
+    if (!m_pPrimary) return FALSE;
+    return m_pPrimary->SetPalette(m_pPalette.get()) == S_OK ? TRUE : FALSE;
+}
+
+BOOL CDD::Blit(int nId, int x, int y, const RECT* pRect) {
+    if (!ValidId(nId) || !pRect || !m_pBack || !m_pSurface[nId]) return FALSE;
+    const HRESULT hr = m_pBack->BltFast(x, y, *m_pSurface[nId], *pRect, m_bColorKey[nId] == 1);
+    return SUCCEEDED(hr) ? TRUE : FALSE;
+}
+
+void CDD::Flip() {
+    if (!m_pPrimary) return;
+    for (int tries = 0; tries < kDisplayRetryLimit; ++tries) {
+        const HRESULT hr = m_pPrimary->Flip();
+        if (hr == DDERR_SURFACELOST) {
+            m_pPrimary->Restore();
+            continue;
+        }
+        if (hr != DDERR_WASSTILLDRAWING) break;
+    }
+}
