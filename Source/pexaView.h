@@ -86,6 +86,15 @@ public:
     // The same into one named slot, replacing (destroying) what it held.
     void PlayOneShotInto(CSound** slot, const char* strFile);
 
+    // Destroys every object held in the slot tables (sound tables and the
+    // three single weapon-1 sounds included) and leaves them empty.
+    void EmptyTables();
+    // Whether a key is down in this tick's snapshot; nothing is down without
+    // a keyboard.
+    BOOL IsKeyDown(int nKey) const;
+    // Blits onto the back buffer; does nothing without a display.
+    void Draw(int nId, int x, int y, const RECT& rc);
+
     // True once OnInitialUpdate has run its start-up (a second call does nothing).
     BOOL m_bStarted = FALSE;
 
