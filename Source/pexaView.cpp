@@ -1,0 +1,267 @@
+// The view's life around the game: construction, the one-time start-up with
+// the tables of pictures and sounds, and destruction.
+#include <ctime>
+
+#include "GameRandom.h"
+#include "Session.h"
+#include "display/CBmpImage.h"
+#include "display/CDD.h"
+#include "input/CKeyboard.h"
+#include "pexaView.h"
+#include "sound/CSound.h"
+#include "timer/CMMTimer.h"
+
+IMPLEMENT_DYNCREATE(CPexaView)
+
+namespace {
+
+// The pictures in load order: their ids are their positions (0 to 17).
+struct PictureRow {
+    const char* file;
+    int CPexaView::*member;
+    bool keyed;  // colour key 0: palette index 0 is transparent
+};
+const PictureRow kPictures[] = {
+    {"back.bmp", &CPexaView::m_imgBack, false},
+    {"open.bmp", &CPexaView::m_imgOpen, false},
+    {"leftp.bmp", &CPexaView::m_imgLeftP, false},
+    {"rightp.bmp", &CPexaView::m_imgRightP, false},
+    {"chara.bmp", &CPexaView::m_imgChara, true},
+    {"target.bmp", &CPexaView::m_imgTarget, true},
+    {"gun.bmp", &CPexaView::m_imgGun, false},
+    {"enemy.bmp", &CPexaView::m_imgEnemy, true},
+    {"pokbal_e.bmp", &CPexaView::m_imgPokbalE, true},
+    {"pokbal_p.bmp", &CPexaView::m_imgPokbalP, true},
+    {"splint.bmp", &CPexaView::m_imgSplint, true},
+    {"inmag.bmp", &CPexaView::m_imgInmag, false},
+    {"item.bmp", &CPexaView::m_imgItem, true},
+    {"missile.bmp", &CPexaView::m_imgMissile, true},
+    {"life.bmp", &CPexaView::m_imgLife, true},
+    {"over.bmp", &CPexaView::m_imgOver, true},
+    {"number.bmp", &CPexaView::m_imgNumber, false},
+    {"fire.bmp", &CPexaView::m_imgFire, true},
+};
+
+// The resident sounds; every other sound is loaded by name where it plays.
+constexpr const char* kSoundPlayerBomb = "Bomb_p.wav";
+constexpr const char* kSoundBgm = "BGM.wav";
+
+template <typename T, size_t N>
+void ClearTable(T* (&table)[N]) {
+    for (T*& p : table) p = nullptr;
+}
+
+RECT MakeRect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
+
+}  // namespace
+
+CPexaView::CPexaView()
+    : m_pKeyboard(nullptr),
+      m_nFramePeriod(0),
+      m_bTitle(0),
+      m_bGameOver(0),
+      m_pTimer(nullptr),
+      m_nFrame(0),
+      m_pCDD(nullptr),
+      m_sndFire1(nullptr),
+      m_sndHit1(nullptr),
+      m_sndReload1(nullptr),
+      m_rcGun{{0, 0, 128, 54}, {0, 55, 128, 108}, {0, 109, 128, 162}, {0, 163, 128, 216}},
+      m_imgOpen(0),
+      m_imgBack(0),
+      m_imgLeftP(0),
+      m_imgRightP(0),
+      m_imgChara(0),
+      m_imgTarget(0),
+      m_imgGun(0),
+      m_imgEnemy(0),
+      m_imgPokbalE(0),
+      m_imgPokbalP(0),
+      m_imgSplint(0),
+      m_imgInmag(0),
+      m_imgItem(0),
+      m_imgMissile(0),
+      m_imgLife(0),
+      m_imgOver(0),
+      m_imgNumber(0),
+      m_imgFire(0),
+      m_nMoveStep(0),
+      m_bBlink(0),
+      m_nBlinkCount(0),
+      m_nBackHeight(0),
+      m_rcOpen{},
+      m_rcBack{},
+      m_rcLeftP{},
+      m_rcRightP{},
+      m_rcLife{},
+      m_rcOver{},
+      m_rcNumber{} {
+    // The slot tables start empty so that a view destroyed before its
+    // start-up frees nothing it does not hold.
+    ClearTable(m_sndEnemyBomb);
+    ClearTable(m_sndFire0);
+    ClearTable(m_sndHit0);
+    ClearTable(m_sndReload0);
+    ClearTable(m_sndFire2);
+    ClearTable(m_sndHit2);
+    ClearTable(m_sndReload2);
+    ClearTable(m_sndBomb);
+    ClearTable(m_enemy);
+    ClearTable(m_enemyBlast);
+    ClearTable(m_playerBlast);
+    ClearTable(m_splinter);
+    ClearTable(m_item);
+    ClearTable(m_shot);
+    ClearTable(m_fire);
+}
+
+CPexaView::~CPexaView() {
+    // The timer goes first: nothing may post to this window once it is gone.
+    delete m_pTimer;
+    m_pTimer = nullptr;
+    // Whatever the quit operation did not empty (the window was closed some
+    // other way).
+    EmptyTables();
+    m_sndPlayerBomb.m_pBuffer.reset();
+    m_sndBgm.m_pBuffer.reset();
+    delete m_pKeyboard;
+    m_pKeyboard = nullptr;
+    m_pMouse.reset();
+    m_pMouseInput.reset();
+    delete m_pCDD;
+    m_pCDD = nullptr;
+    if (m_bStarted) ReleaseSoundDevice();
+}
+
+void CPexaView::OnDraw() {
+    // Nothing is drawn here: every frame is drawn by the tick.
+    if (CDocument* pDoc = GetDocument()) pDoc->AssertValid();
+}
+
+BOOL CPexaView::PreCreateWindow() { return CView::PreCreateWindow(); }
+
+void CPexaView::OnInitialUpdate() {
+    CView::OnInitialUpdate();
+    // A second initial update (the New command) would make a second display
+    // and a second timer: the start-up runs once.
+    if (m_bStarted) return;
+    m_bStarted = TRUE;
+
+    // 2. All devices are bound to the main frame window.
+    CWnd* pMain = AfxGetMainWnd();
+    HWND hWnd = pMain ? pMain->GetSafeHwnd() : GetSafeHwnd();
+
+    // 3. Keyboard.
+    m_pKeyboard = new CKeyboard(hWnd);
+    if (m_pKeyboard->Create() < 0) AfxMessageBox("Failed Create Key");
+
+    // 4. Display object; nothing is switched yet.
+    m_pCDD = new CDD(hWnd);
+
+    // 5. Mouse, each step with its own check. A step whose object could not
+    // be made fails as well.
+    m_pMouseInput.reset();
+    m_pMouse.reset();
+    bool bMouseOk = true;
+    HRESULT hr = plat::Get().CreateInputSystem(DIRECTINPUT_VERSION, &m_pMouseInput);
+    if (FAILED(hr) || !m_pMouseInput) {
+        m_pMouseInput.reset();
+        AfxMessageBox("Failed Create Mouse");
+        bMouseOk = false;
+    }
+    hr = m_pMouseInput ? m_pMouseInput->CreateDevice(plat::DeviceKind::Mouse, &m_pMouse) : E_FAIL;
+    if (FAILED(hr) || !m_pMouse) {
+        m_pMouse.reset();
+        AfxMessageBox("Failed Create Mouse");
+        bMouseOk = false;
+    }
+    hr = m_pMouse ? m_pMouse->SetDataFormat() : E_FAIL;
+    if (FAILED(hr)) {
+        AfxMessageBox("Failed Create Mouse");
+        bMouseOk = false;
+    }
+    hr = m_pMouse ? m_pMouse->SetCooperativeLevel(hWnd) : E_FAIL;
+    if (FAILED(hr)) {
+        AfxMessageBox("Failed Create Mouse");
+        bMouseOk = false;
+    }
+    // A mouse that could not be set up is not read: its input is dead.
+    if (!bMouseOk) m_pMouse.reset();
+
+    // 6. Sound device and the two resident sounds; without a device the game
+    // is silent.
+    if (CreateSoundDevice(hWnd) != 0) {
+        AfxMessageBox("Failed Create Sound");
+    } else {
+        m_sndPlayerBomb.Load(kSoundPlayerBomb);
+        m_sndBgm.Load(kSoundBgm);
+    }
+
+    // 7. Display mode, primary surface and back buffer. The game cannot be
+    // played without them: after the messages the start-up gives up.
+    if (!m_pCDD->Create()) {
+        AfxMessageBox("Failed Create CDD");
+        AfxThrowUserException();
+    }
+
+    // 8. Pictures, in table order; a file that cannot be opened at all throws
+    // CFileException out of here, which ends the start-up.
+    for (const PictureRow& row : kPictures) {
+        const int nId = m_pCDD->m_nSurfaces;
+        if (!m_pCDD->LoadSurface(nId, row.file)) AfxMessageBox("Failed Create CDD");
+        if (row.keyed) m_pCDD->SetColorKey(nId, 0, 0);
+        this->*row.member = nId;
+        m_pCDD->m_nSurfaces = nId + 1;
+    }
+
+    // 9. The display palette, from back.bmp.
+    CBmpImage* pBack = (m_imgBack >= 0 && m_imgBack < MAX_SURFACES) ? m_pCDD->m_pImage[m_imgBack] : nullptr;
+    if (!pBack || !m_pCDD->SetPalette(pBack)) AfxMessageBox("Failed Create Palette");
+
+    // 10 to 12. Frame period, background height and the fixed rectangles.
+    m_nFramePeriod = 50;
+    m_nBackHeight = pBack ? pBack->GetHeight() : 0;
+    m_rcBack = MakeRect(0, m_nBackHeight - 480, 400, m_nBackHeight);
+    m_rcOpen = MakeRect(0, 0, 640, 480);
+    m_rcLeftP = MakeRect(0, 0, 48, 480);
+    m_rcRightP = MakeRect(0, 0, 192, 480);
+    m_rcLife = MakeRect(0, 0, 32, 32);
+    m_rcOver = MakeRect(0, 0, 512, 64);
+
+    // 13. Every slot table empty.
+    ClearTable(m_enemy);
+    ClearTable(m_item);
+    ClearTable(m_playerBlast);
+    ClearTable(m_fire);
+    ClearTable(m_splinter);
+    ClearTable(m_shot);
+    ClearTable(m_enemyBlast);
+    ClearTable(m_sndEnemyBomb);
+    ClearTable(m_sndFire0);
+    ClearTable(m_sndHit0);
+    ClearTable(m_sndReload0);
+    ClearTable(m_sndFire2);
+    ClearTable(m_sndHit2);
+    ClearTable(m_sndReload2);
+    ClearTable(m_sndBomb);
+    m_sndFire1 = nullptr;
+    m_sndHit1 = nullptr;
+    m_sndReload1 = nullptr;
+
+    // 14. The initial game state: the title screen.
+    m_nMoveStep = 4;
+    m_bBlink = 1;
+    m_nBlinkCount = 0;
+    m_nFrame = 0;
+    m_bTitle = 1;
+    m_bGameOver = 0;
+
+    // 15 to 17. The frame timer posts to this view's own window.
+    m_pTimer = new CMMTimer(10);
+    g_hWndView = GetSafeHwnd();
+    m_pTimer->Start(static_cast<UINT>(m_nFramePeriod), false, TimerProc);
+
+    // 18. The random generator: the clock's seconds, or the seed of the demo
+    // being played.
+    GameSrand(PexaStartSeed());
+}

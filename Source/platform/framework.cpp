@@ -1,0 +1,1096 @@
+#include "platform/framework.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "display/CBmpImage.h"  // CFileException, raised by the picture loader
+
+namespace {
+
+CWnd* g_pMainWnd = nullptr;
+CWinApp* g_pApp = nullptr;
+
+// Live windows by handle. Handles are small numbers handed out once.
+std::unordered_map<HWND, CWnd*>& HandleMap() {
+    static std::unordered_map<HWND, CWnd*> map;
+    return map;
+}
+uintptr_t g_nNextHandle = 0;
+
+constexpr AFX_MSGMAP_ENTRY kNoEntries[] = {{0, 0, nullptr, nullptr}};
+
+}  // namespace
+
+const AFX_MSGMAP CCmdTarget::messageMap = {nullptr, &kNoEntries[0]};
+
+void AfxThrowUserException() { throw CUserException{}; }
+
+// ---------------------------------------------------------------------------
+// CCmdTarget
+
+bool CCmdTarget::DispatchMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pBaseMap) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfnMessage || e->pfnCommand; ++e) {
+            if (e->nMessage != message) continue;
+            if (message == WM_COMMAND) {
+                if (e->nID != LOWORD(wParam) || !e->pfnCommand) continue;
+                (this->*(e->pfnCommand))();
+                if (pResult) *pResult = 0;
+                return true;
+            }
+            if (!e->pfnMessage) continue;
+            // The handler may destroy this object; nothing of it is touched after.
+            LRESULT r = (this->*(e->pfnMessage))(wParam, lParam);
+            if (pResult) *pResult = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID) {
+    LRESULT r = 0;
+    return DispatchMap(WM_COMMAND, nID, 0, &r) ? TRUE : FALSE;
+}
+
+BOOL CCmdTarget::HasCommandHandler(UINT nID) const {
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pBaseMap)
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfnMessage || e->pfnCommand; ++e)
+            if (e->nMessage == WM_COMMAND && e->nID == nID && e->pfnCommand) return TRUE;
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// CWnd
+
+CWnd::CWnd() : m_hWnd(nullptr), m_pParent(nullptr), m_bVisible(FALSE) {}
+
+CWnd::~CWnd() {
+    DestroyHandle();
+    if (g_pMainWnd == this) AfxSetMainWnd(nullptr);
+}
+
+BOOL CWnd::CreateHandle(CWnd* pParent) {
+    if (m_hWnd) return FALSE;
+    m_pParent = pParent;
+    m_hWnd = reinterpret_cast<HWND>(++g_nNextHandle);
+    HandleMap()[m_hWnd] = this;
+    return TRUE;
+}
+
+void CWnd::DestroyHandle() {
+    if (!m_hWnd) return;
+    HandleMap().erase(m_hWnd);
+    m_hWnd = nullptr;
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd) {
+    if (!hWnd) return nullptr;
+    auto it = HandleMap().find(hWnd);
+    return it == HandleMap().end() ? nullptr : it->second;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        if (OnCommand(wParam, lParam)) return 0;
+        return DefWindowProc(message, wParam, lParam);
+    }
+    LRESULT result = 0;
+    if (DispatchMap(message, wParam, lParam, &result)) return result;
+    return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM) {
+    if (message == WM_CLOSE) DestroyWindow();
+    return 0;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam)); }
+
+BOOL CWnd::PreTranslateMessage(const plat::Message&) { return FALSE; }
+
+BOOL CWnd::DestroyWindow() {
+    if (!m_hWnd) return FALSE;
+    WindowProc(WM_DESTROY, 0, 0);
+    PostNcDestroy();  // may delete this
+    return TRUE;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowProc(message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return PostMessageA(m_hWnd, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// CView
+
+CView::CView() : m_pDocument(nullptr) {}
+
+CView::~CView() {
+    if (m_pDocument) m_pDocument->RemoveView(this);
+}
+
+CFrameWnd* CView::GetParentFrame() const {
+    for (CWnd* w = m_pParent; w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(w)) return frame;
+    return nullptr;
+}
+
+void CView::OnInitialUpdate() {}
+void CView::OnDraw() {}
+BOOL CView::PreCreateWindow() { return TRUE; }
+
+BOOL CView::OnCmdMsg(UINT nID) {
+    if (CWnd::OnCmdMsg(nID)) return TRUE;
+    return m_pDocument ? m_pDocument->OnCmdMsg(nID) : FALSE;
+}
+
+// The destructors run while the handle is still registered, so a view can
+// stop whatever posts to it before its handle goes.
+void CView::PostNcDestroy() { delete this; }
+
+// ---------------------------------------------------------------------------
+// CFrameWnd
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_MESSAGE(WM_CREATE, CFrameWnd::OnCreate)
+ON_MESSAGE(WM_CLOSE, CFrameWnd::OnClose)
+END_MESSAGE_MAP()
+
+CFrameWnd::CFrameWnd()
+    : m_pViewActive(nullptr), m_nIDResource(0), m_pMenu(nullptr), m_pAccel(nullptr) {}
+
+CFrameWnd::~CFrameWnd() {
+    if (m_pViewActive) {
+        CView* view = m_pViewActive;
+        m_pViewActive = nullptr;
+        view->DestroyWindow();
+    }
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
+    m_nIDResource = nIDResource;
+    if (!PreCreateWindow()) return FALSE;
+    const CResources& res = AfxGetResources();
+    m_pMenu = res.FindMenu(nIDResource);
+    m_pAccel = res.FindAccelerators(nIDResource);
+    if (!CreateHandle(nullptr)) return FALSE;
+    if (pContext && pContext->m_pCurrentDoc) OnUpdateFrameTitle();
+
+    bool bMain = false;
+    if (!AfxGetMainWnd()) {
+        CWinApp* app = AfxGetApp();
+        if (!plat::Get().OpenWindow(m_strTitle, app ? app->m_bFullScreen != FALSE : true)) {
+            AfxMessageBox("Cannot open the window");
+            DestroyHandle();
+            return FALSE;
+        }
+        AfxSetMainWnd(this);
+        plat::Get().SetMainWindow(m_hWnd);
+        bMain = true;
+    }
+    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(pContext)) == -1) {
+        if (m_pViewActive) {
+            CView* view = m_pViewActive;
+            m_pViewActive = nullptr;
+            view->DestroyWindow();
+        }
+        if (bMain) {
+            AfxSetMainWnd(nullptr);
+            plat::Get().SetMainWindow(nullptr);
+        }
+        DestroyHandle();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LRESULT CFrameWnd::OnCreate(WPARAM, LPARAM lParam) {
+    auto* context = reinterpret_cast<CCreateContext*>(lParam);
+    if (!context || !context->m_pNewViewClass) return 0;
+    CCmdTarget* object = context->m_pNewViewClass->CreateObject();
+    auto* view = dynamic_cast<CView*>(object);
+    if (!view) {
+        delete object;
+        return -1;
+    }
+    if (!view->PreCreateWindow() || !view->CreateHandle(this)) {
+        delete view;
+        return -1;
+    }
+    if (context->m_pCurrentDoc) context->m_pCurrentDoc->AddView(view);
+    m_pViewActive = view;
+    if (view->SendMessage(WM_CREATE, 0, lParam) == -1) return -1;
+    return 0;
+}
+
+LRESULT CFrameWnd::OnClose(WPARAM, LPARAM) {
+    // The main frame takes its document with it: the frame and the view go
+    // first, then the document.
+    CDocument* doc = (AfxGetMainWnd() == this) ? GetActiveDocument() : nullptr;
+    if (doc)
+        doc->OnCloseDocument();
+    else
+        DestroyWindow();
+    return 0;
+}
+
+BOOL CFrameWnd::PreTranslateMessage(const plat::Message& msg) {
+    if (msg.message != WM_KEYDOWN || !m_pAccel) return FALSE;
+    const LPARAM mods = msg.lParam & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
+    for (const ACCEL& a : *m_pAccel) {
+        if (a.nKey != msg.wParam || a.mods != mods) continue;
+        // Like the framework's translation: a command nobody handles is
+        // disabled, and its key stays an ordinary key press.
+        CWinApp* app = AfxGetApp();
+        bool handled = HasCommandHandler(a.nCmd) ||
+                       (m_pViewActive && m_pViewActive->HasCommandHandler(a.nCmd)) ||
+                       (GetActiveDocument() && GetActiveDocument()->HasCommandHandler(a.nCmd)) ||
+                       (app && app->HasCommandHandler(a.nCmd));
+        if (!handled) return FALSE;
+        SendMessage(WM_COMMAND, a.nCmd, 0);  // may destroy this frame
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID) {
+    if (m_pViewActive && m_pViewActive->OnCmdMsg(nID)) return TRUE;
+    if (CWnd::OnCmdMsg(nID)) return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app ? app->OnCmdMsg(nID) : FALSE;
+}
+
+BOOL CFrameWnd::DestroyWindow() {
+    if (!m_hWnd) return FALSE;
+    if (m_pViewActive) {
+        CView* view = m_pViewActive;
+        m_pViewActive = nullptr;
+        view->DestroyWindow();
+    }
+    return CWnd::DestroyWindow();
+}
+
+void CFrameWnd::PostNcDestroy() {
+    if (AfxGetMainWnd() == this) {
+        AfxSetMainWnd(nullptr);
+        plat::Get().SetMainWindow(nullptr);
+        plat::Get().PostQuit(0);
+    }
+    delete this;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
+    if (m_pViewActive) m_pViewActive->OnInitialUpdate();
+    if (bMakeVisible) ActivateFrame(SW_SHOW);
+}
+
+void CFrameWnd::ActivateFrame(int nCmdShow) { ShowWindow(nCmdShow); }
+
+CDocument* CFrameWnd::GetActiveDocument() const {
+    return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
+}
+
+void CFrameWnd::OnUpdateFrameTitle() {
+    std::string app = AfxGetResources().LoadString(AFX_IDS_APP_TITLE);
+    if (app.empty() && AfxGetApp()) app = AfxGetApp()->m_strAppName;
+    CDocument* doc = GetActiveDocument();
+    std::string docTitle = doc ? doc->GetTitle() : std::string();
+    m_strTitle = docTitle.empty() ? app : docTitle + " - " + app;
+}
+
+// ---------------------------------------------------------------------------
+// CDocument
+
+BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+ON_COMMAND(ID_FILE_SAVE, CDocument::OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, CDocument::OnFileSaveAs)
+END_MESSAGE_MAP()
+
+CDocument::CDocument() : m_bModified(FALSE), m_pDocTemplate(nullptr) {}
+
+CDocument::~CDocument() {
+    for (CView* v : m_views) v->m_pDocument = nullptr;
+    if (auto* single = dynamic_cast<CSingleDocTemplate*>(m_pDocTemplate))
+        if (single->m_pOnlyDoc == this) single->m_pOnlyDoc = nullptr;
+}
+
+BOOL CDocument::OnNewDocument() {
+    DeleteContents();
+    m_strPathName.clear();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
+    struct stat st {};
+    errno = 0;
+    FILE* f = std::fopen(strPathName.c_str(), "rb");
+    if (!f) {
+        AfxMessageBox(CFileException{strPathName, std::strerror(errno)}.Message());
+        return FALSE;
+    }
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        AfxMessageBox(CFileException{strPathName, std::strerror(EISDIR)}.Message());
+        return FALSE;
+    }
+    DeleteContents();
+    CArchive ar(CArchive::load);
+    Serialize(ar);
+    std::fclose(f);
+    SetPathName(strPathName);
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+// A document of this framework has nothing to store, so saving never opens
+// (and so never truncates) the file: it only marks the document clean.
+BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
+    CArchive ar(CArchive::store);
+    Serialize(ar);
+    if (!strPathName.empty()) SetPathName(strPathName);
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::OnCloseDocument() {
+    // Destroy the frames that show this document, then the document.
+    std::vector<CFrameWnd*> frames;
+    for (CView* v : m_views)
+        if (CFrameWnd* f = v->GetParentFrame()) frames.push_back(f);
+    for (CFrameWnd* f : frames) f->DestroyWindow();
+    delete this;
+}
+
+void CDocument::Serialize(CArchive&) {}
+
+void CDocument::AddView(CView* pView) {
+    m_views.push_back(pView);
+    pView->m_pDocument = this;
+}
+
+void CDocument::RemoveView(CView* pView) {
+    for (auto it = m_views.begin(); it != m_views.end(); ++it) {
+        if (*it == pView) {
+            m_views.erase(it);
+            break;
+        }
+    }
+    pView->m_pDocument = nullptr;
+}
+
+void CDocument::SetPathName(const std::string& strPathName) {
+    m_strPathName = strPathName;
+    size_t slash = strPathName.find_last_of('/');
+    m_strTitle = slash == std::string::npos ? strPathName : strPathName.substr(slash + 1);
+}
+
+void CDocument::OnFileSave() {
+    if (m_strPathName.empty())
+        OnFileSaveAs();
+    else
+        OnSaveDocument(m_strPathName);
+}
+
+// There is no file dialog to ask for a name; an untitled document stays as it is.
+void CDocument::OnFileSaveAs() {}
+
+// ---------------------------------------------------------------------------
+// Document templates
+
+CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass,
+                           const CRuntimeClass* pFrameClass, const CRuntimeClass* pViewClass)
+    : m_nIDResource(nIDResource),
+      m_pDocClass(pDocClass),
+      m_pFrameClass(pFrameClass),
+      m_pViewClass(pViewClass),
+      m_strDocStrings(AfxGetResources().LoadString(nIDResource)) {}
+
+BOOL CDocTemplate::GetDocString(std::string& rString, DocStringIndex index) const {
+    rString.clear();
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        size_t nl = m_strDocStrings.find('\n', start);
+        if (nl == std::string::npos) return FALSE;
+        start = nl + 1;
+    }
+    size_t end = m_strDocStrings.find('\n', start);
+    rString = m_strDocStrings.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return TRUE;
+}
+
+CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass,
+                                       const CRuntimeClass* pFrameClass,
+                                       const CRuntimeClass* pViewClass)
+    : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass), m_pOnlyDoc(nullptr) {}
+
+CSingleDocTemplate::~CSingleDocTemplate() { CloseAllDocuments(); }
+
+void CSingleDocTemplate::SetDefaultTitle(CDocument* pDocument) {
+    std::string title;
+    if (!GetDocString(title, docName) || title.empty())
+        title = AfxGetResources().LoadString(AFX_IDS_UNTITLED);
+    if (title.empty()) title = "Untitled";
+    pDocument->SetTitle(title);
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName) {
+    CDocument* doc = m_pOnlyDoc;
+    const bool bCreated = doc == nullptr;
+    if (bCreated) {
+        CCmdTarget* object = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
+        doc = dynamic_cast<CDocument*>(object);
+        if (!doc) {
+            delete object;
+            return nullptr;
+        }
+        doc->m_pDocTemplate = this;
+        m_pOnlyDoc = doc;
+    }
+
+    // The document is read (or made new) before its frame exists, so a file
+    // that cannot be opened never shows a window.
+    BOOL ok;
+    if (lpszPathName) {
+        ok = doc->OnOpenDocument(lpszPathName);
+    } else {
+        SetDefaultTitle(doc);
+        ok = doc->OnNewDocument();
+    }
+    if (!ok) {
+        if (bCreated) delete doc;
+        return nullptr;
+    }
+
+    CFrameWnd* frame = nullptr;
+    if (bCreated) {
+        CCmdTarget* object = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
+        frame = dynamic_cast<CFrameWnd*>(object);
+        CCreateContext context;
+        context.m_pNewViewClass = m_pViewClass;
+        context.m_pCurrentDoc = doc;
+        context.m_pNewDocTemplate = this;
+        if (!frame || !frame->LoadFrame(m_nIDResource, &context)) {
+            delete object;
+            delete doc;
+            return nullptr;
+        }
+    } else {
+        CView* view = doc->GetFirstView();
+        frame = view ? view->GetParentFrame() : nullptr;
+        if (frame) frame->OnUpdateFrameTitle();
+    }
+    if (!frame) return doc;
+
+    try {
+        frame->InitialUpdateFrame(doc, TRUE);
+    } catch (const CFileException& e) {
+        // The start-up could not go on: report the file and give up.
+        AfxMessageBox(e.Message());
+        doc->OnCloseDocument();
+        return nullptr;
+    } catch (const CUserException&) {
+        doc->OnCloseDocument();
+        return nullptr;
+    }
+    return doc;
+}
+
+void CSingleDocTemplate::CloseAllDocuments() {
+    if (m_pOnlyDoc) m_pOnlyDoc->OnCloseDocument();
+}
+
+// ---------------------------------------------------------------------------
+// CDialog
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParent) : m_nIDTemplate(nIDTemplate), m_pParent(pParent) {}
+
+std::string CDialog::GetText() const {
+    const CDialogTemplate* t = AfxGetResources().FindDialog(m_nIDTemplate);
+    std::string text;
+    if (!t) return text;
+    for (const CDialogItem& item : t->items) {
+        if (item.kind != "LTEXT" && item.kind != "CTEXT" && item.kind != "RTEXT") continue;
+        if (!text.empty()) text += '\n';
+        text += item.text;
+    }
+    return text;
+}
+
+std::string CDialog::GetCaption() const {
+    const CDialogTemplate* t = AfxGetResources().FindDialog(m_nIDTemplate);
+    return t ? t->caption : std::string();
+}
+
+int CDialog::DoModal() {
+    if (!AfxGetResources().FindDialog(m_nIDTemplate)) return -1;
+    DoDataExchange();
+    plat::Get().MessageBox(GetText(), GetCaption());
+    return IDOK;
+}
+
+// ---------------------------------------------------------------------------
+// CCommandLineInfo
+
+void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
+    if (bFlag) return;
+    if (m_nFiles++ == 0) {
+        m_strFileName = pszParam;
+        m_nShellCommand = FileOpen;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CWinApp
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp()
+    : m_strAppName("pexa"), m_bFullScreen(TRUE), m_nMaxMRU(0), m_nCmdShow(SW_SHOW), m_nExitCode(0) {
+    g_pApp = this;
+}
+
+CWinApp::~CWinApp() {
+    m_templates.clear();
+    if (g_pApp == this) g_pApp = nullptr;
+}
+
+int CWinApp::Run() {
+    plat::Message msg;
+    while (plat::Get().GetMessage(&msg)) {
+        if (!ShouldDispatch(msg)) continue;
+        OnBeforeDispatch(msg);
+        PumpMessage(msg);
+        OnAfterDispatch(msg);
+    }
+    if (msg.message == WM_QUIT && m_nExitCode == 0) m_nExitCode = static_cast<int>(msg.wParam);
+    return ExitInstance();
+}
+
+BOOL CWinApp::PumpMessage(const plat::Message& msg) {
+    CWnd* target = CWnd::FromHandle(msg.hwnd);
+    if (!target) return FALSE;  // the window is gone
+    for (CWnd* w = target; w; w = w->GetParent())
+        if (w->PreTranslateMessage(msg)) return TRUE;
+    target = CWnd::FromHandle(msg.hwnd);  // a translation may have closed it
+    if (!target) return FALSE;
+    target->WindowProc(msg.message, msg.wParam, msg.lParam);
+    return TRUE;
+}
+
+void CWinApp::OnBeforeDispatch(const plat::Message&) {}
+void CWinApp::OnAfterDispatch(const plat::Message&) {}
+bool CWinApp::ShouldDispatch(const plat::Message&) { return true; }
+
+int CWinApp::ExitInstance() {
+    // Whatever is still open when the loop ends goes the ordinary way.
+    CloseAllDocuments();
+    if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
+    m_templates.clear();
+    return m_nExitCode;
+}
+
+void CWinApp::SetRegistryKey(const char* lpszRegistryKey) { m_strRegistryKey = lpszRegistryKey; }
+
+// No settings are kept anywhere; the recent-file list is only sized.
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) { m_nMaxMRU = nMaxMRU; }
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) { m_templates.emplace_back(pTemplate); }
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+    for (size_t i = 0; i < m_args.size(); ++i)
+        rCmdInfo.ParseParam(m_args[i].c_str(), FALSE, i + 1 == m_args.size());
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    switch (rCmdInfo.m_nShellCommand) {
+        case CCommandLineInfo::FileNew:
+            OnFileNew();
+            return AfxGetMainWnd() ? TRUE : FALSE;
+        case CCommandLineInfo::FileOpen:
+            return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) ? TRUE : FALSE;
+        default:
+            return TRUE;
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName) {
+    if (m_templates.empty()) return nullptr;
+    return m_templates.front()->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::CloseAllDocuments() {
+    for (auto& t : m_templates) t->CloseAllDocuments();
+}
+
+void CWinApp::OnFileNew() {
+    if (!m_templates.empty()) m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+// There is no file dialog; the game has no documents to open.
+void CWinApp::OnFileOpen() {}
+
+void CWinApp::OnAppExit() {
+    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
+}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+CWnd* AfxGetMainWnd() { return g_pMainWnd; }
+void AfxSetMainWnd(CWnd* pWnd) { g_pMainWnd = pWnd; }
+
+int AfxWinMain(CWinApp* pApp, const std::vector<std::string>& args) {
+    CResources& res = AfxGetResources();
+    if (res.m_strFolder.empty()) {
+        std::string error;
+        if (!res.LoadFolder(AfxFindResourceFolder(), &error))
+            std::fprintf(stderr, "pexa: resources: %s\n", error.c_str());
+    }
+    pApp->m_args = args;
+    pApp->m_nExitCode = 0;
+    if (!pApp->InitInstance()) {
+        int code = pApp->m_nExitCode;
+        pApp->ExitInstance();
+        return code ? code : 1;
+    }
+    return pApp->Run();
+}
+
+// ---------------------------------------------------------------------------
+// Free functions
+
+int AfxMessageBox(const std::string& text) {
+    plat::Get().MessageBox(text, "pexa");
+    return IDOK;
+}
+
+BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!hWnd) return FALSE;
+    return plat::Get().PostMessage(hWnd, message, wParam, lParam) ? TRUE : FALSE;
+}
+
+void SetCursorNone() { plat::Get().HideCursor(); }
+
+// ---------------------------------------------------------------------------
+// Resources
+
+namespace {
+
+// Splits one line into words and "quoted strings" (with \n \t \" \\ escapes).
+bool Tokenize(const std::string& line, std::vector<std::string>* out, std::string* error) {
+    out->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#' && out->empty()) return true;  // a comment line
+        std::string token;
+        if (c == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\' && i < line.size()) {
+                    char e = line[i++];
+                    switch (e) {
+                        case 'n': token += '\n'; break;
+                        case 't': token += '\t'; break;
+                        case '"': token += '"'; break;
+                        case '\\': token += '\\'; break;
+                        default:
+                            *error = std::string("unknown escape \\") + e;
+                            return false;
+                    }
+                    continue;
+                }
+                token += d;
+            }
+            if (!closed) {
+                *error = "unterminated string";
+                return false;
+            }
+            out->push_back("\"" + token);  // marks a string token
+            continue;
+        }
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            token += line[i++];
+        out->push_back(token);
+    }
+    return true;
+}
+
+bool IsString(const std::string& t) { return !t.empty() && t[0] == '"'; }
+std::string StringValue(const std::string& t) { return t.substr(1); }
+
+bool ParseInt(const std::string& t, long lo, long hi, long* out) {
+    if (t.empty() || IsString(t)) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(t.c_str(), &end, 10);
+    if (errno || *end || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+// Runs fn(tokens, lineNo) for each non-empty line; stops at the first error.
+template <typename Fn>
+bool ForEachLine(const std::string& text, std::string* error, Fn fn) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    std::vector<std::string> tokens;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string why;
+        if (!Tokenize(line, &tokens, &why)) {
+            *error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        }
+        if (tokens.empty()) continue;
+        if (!fn(tokens, &why)) {
+            *error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *out = ss.str();
+    return true;
+}
+
+}  // namespace
+
+const CMenuItem* CMenu::FindCommand(UINT nID) const {
+    std::vector<const std::vector<CMenuItem>*> stack{&items};
+    while (!stack.empty()) {
+        const auto* list = stack.back();
+        stack.pop_back();
+        for (const CMenuItem& item : *list) {
+            if (!item.bSeparator && item.children.empty() && item.nID == nID) return &item;
+            if (!item.children.empty()) stack.push_back(&item.children);
+        }
+    }
+    return nullptr;
+}
+
+CResources& AfxGetResources() {
+    static CResources resources;
+    return resources;
+}
+
+void CResources::Clear() {
+    m_strings.clear();
+    m_menus.clear();
+    m_accels.clear();
+    m_dialogs.clear();
+    m_strFolder.clear();
+}
+
+std::string CResources::LoadString(UINT nID) const {
+    auto it = m_strings.find(nID);
+    return it == m_strings.end() ? std::string() : it->second;
+}
+const CMenu* CResources::FindMenu(UINT nID) const {
+    auto it = m_menus.find(nID);
+    return it == m_menus.end() ? nullptr : &it->second;
+}
+const std::vector<ACCEL>* CResources::FindAccelerators(UINT nID) const {
+    auto it = m_accels.find(nID);
+    return it == m_accels.end() ? nullptr : &it->second;
+}
+const CDialogTemplate* CResources::FindDialog(UINT nID) const {
+    auto it = m_dialogs.find(nID);
+    return it == m_dialogs.end() ? nullptr : &it->second;
+}
+
+// strings.txt: ID "text"
+bool CResources::ParseStrings(const std::string& text, std::string* error) {
+    return ForEachLine(text, error, [&](const std::vector<std::string>& t, std::string* why) {
+        long id = 0;
+        if (t.size() != 2 || !ParseInt(t[0], 0, 65535, &id) || !IsString(t[1])) {
+            *why = "expected: ID \"text\"";
+            return false;
+        }
+        m_strings[UINT(id)] = StringValue(t[1]);
+        return true;
+    });
+}
+
+// menus.txt: MENU ID, then POPUP "text" ... END, MENUITEM "text" ID [GRAYED],
+// MENUITEM SEPARATOR, and END for the menu.
+bool CResources::ParseMenus(const std::string& text, std::string* error) {
+    std::vector<std::vector<CMenuItem>*> open;  // innermost last
+    UINT menuId = 0;
+    bool ok = ForEachLine(text, error, [&](const std::vector<std::string>& t, std::string* why) {
+        long id = 0;
+        if (t[0] == "MENU") {
+            if (!open.empty() || t.size() != 2 || !ParseInt(t[1], 0, 65535, &id)) {
+                *why = "expected: MENU ID, outside any menu";
+                return false;
+            }
+            menuId = UINT(id);
+            m_menus[menuId] = CMenu{};
+            open.push_back(&m_menus[menuId].items);
+            return true;
+        }
+        if (open.empty()) {
+            *why = "expected MENU";
+            return false;
+        }
+        if (t[0] == "END" && t.size() == 1) {
+            open.pop_back();
+            return true;
+        }
+        if (t[0] == "POPUP" && t.size() == 2 && IsString(t[1])) {
+            CMenuItem popup;
+            popup.text = StringValue(t[1]);
+            open.back()->push_back(popup);
+            open.push_back(&open.back()->back().children);
+            return true;
+        }
+        if (t[0] == "MENUITEM" && t.size() == 2 && t[1] == "SEPARATOR") {
+            CMenuItem sep;
+            sep.bSeparator = true;
+            open.back()->push_back(sep);
+            return true;
+        }
+        if (t[0] == "MENUITEM" && (t.size() == 3 || (t.size() == 4 && t[3] == "GRAYED")) &&
+            IsString(t[1]) && ParseInt(t[2], 1, 65535, &id)) {
+            CMenuItem item;
+            item.text = StringValue(t[1]);
+            item.nID = UINT(id);
+            item.bGrayed = t.size() == 4;
+            open.back()->push_back(item);
+            return true;
+        }
+        *why = "expected POPUP \"text\", MENUITEM \"text\" ID [GRAYED], MENUITEM SEPARATOR or END";
+        return false;
+    });
+    if (ok && !open.empty()) {
+        *error = "menu " + std::to_string(menuId) + " has no END";
+        return false;
+    }
+    return ok;
+}
+
+// accelerators.txt: ACCELERATORS ID, then lines KEY ID with KEY like
+// Ctrl+N or Shift+F6, then END.
+bool CResources::ParseAccelerators(const std::string& text, std::string* error) {
+    std::vector<ACCEL>* table = nullptr;
+    bool ok = ForEachLine(text, error, [&](const std::vector<std::string>& t, std::string* why) {
+        long id = 0;
+        if (t[0] == "ACCELERATORS") {
+            if (table || t.size() != 2 || !ParseInt(t[1], 0, 65535, &id)) {
+                *why = "expected: ACCELERATORS ID, outside any table";
+                return false;
+            }
+            table = &m_accels[UINT(id)];
+            table->clear();
+            return true;
+        }
+        if (!table) {
+            *why = "expected ACCELERATORS";
+            return false;
+        }
+        if (t[0] == "END" && t.size() == 1) {
+            table = nullptr;
+            return true;
+        }
+        if (t.size() != 2 || !ParseInt(t[1], 1, 65535, &id)) {
+            *why = "expected: KEY ID";
+            return false;
+        }
+        ACCEL a;
+        a.nCmd = UINT(id);
+        std::string key = t[0];
+        for (;;) {
+            size_t plus = key.find('+');
+            if (plus == std::string::npos || plus + 1 == key.size()) break;
+            std::string mod = key.substr(0, plus);
+            if (mod == "Ctrl")
+                a.mods |= plat::kModCtrl;
+            else if (mod == "Alt")
+                a.mods |= plat::kModAlt;
+            else if (mod == "Shift")
+                a.mods |= plat::kModShift;
+            else {
+                *why = "unknown modifier " + mod;
+                return false;
+            }
+            key = key.substr(plus + 1);
+        }
+        a.nKey = AfxKeyFromName(key);
+        if (!a.nKey) {
+            *why = "unknown key " + key;
+            return false;
+        }
+        table->push_back(a);
+        return true;
+    });
+    if (ok && table) {
+        *error = "accelerator table has no END";
+        return false;
+    }
+    return ok;
+}
+
+// dialogs.txt: DIALOG ID X Y CX CY, then STYLE "...", CAPTION "...",
+// FONT SIZE "name", controls KIND "text"|ID ID X Y CX CY, then END.
+bool CResources::ParseDialogs(const std::string& text, std::string* error) {
+    CDialogTemplate* dlg = nullptr;
+    bool ok = ForEachLine(text, error, [&](const std::vector<std::string>& t, std::string* why) {
+        long v[6] = {};
+        if (t[0] == "DIALOG") {
+            if (dlg || t.size() != 6 || !ParseInt(t[1], 0, 65535, &v[0])) {
+                *why = "expected: DIALOG ID X Y CX CY, outside any dialog";
+                return false;
+            }
+            for (int i = 1; i < 5; ++i)
+                if (!ParseInt(t[size_t(i) + 1], -32768, 32767, &v[i])) {
+                    *why = "bad dialog rectangle";
+                    return false;
+                }
+            dlg = &m_dialogs[UINT(v[0])];
+            *dlg = CDialogTemplate{};
+            dlg->x = int(v[1]);
+            dlg->y = int(v[2]);
+            dlg->cx = int(v[3]);
+            dlg->cy = int(v[4]);
+            return true;
+        }
+        if (!dlg) {
+            *why = "expected DIALOG";
+            return false;
+        }
+        if (t[0] == "END" && t.size() == 1) {
+            dlg = nullptr;
+            return true;
+        }
+        if ((t[0] == "STYLE" || t[0] == "CAPTION") && t.size() == 2 && IsString(t[1])) {
+            (t[0] == "STYLE" ? dlg->style : dlg->caption) = StringValue(t[1]);
+            return true;
+        }
+        if (t[0] == "FONT" && t.size() == 3 && ParseInt(t[1], 1, 1000, &v[0]) && IsString(t[2])) {
+            dlg->nFontSize = int(v[0]);
+            dlg->fontName = StringValue(t[2]);
+            return true;
+        }
+        if (t.size() == 7) {
+            CDialogItem item;
+            item.kind = t[0];
+            item.text = IsString(t[1]) ? StringValue(t[1]) : t[1];
+            bool good = ParseInt(t[2], -1, 65535, &v[0]);
+            for (int i = 1; good && i < 5; ++i) good = ParseInt(t[size_t(i) + 2], -32768, 32767, &v[i]);
+            if (good) {
+                item.nID = int(v[0]);
+                item.x = int(v[1]);
+                item.y = int(v[2]);
+                item.cx = int(v[3]);
+                item.cy = int(v[4]);
+                dlg->items.push_back(item);
+                return true;
+            }
+        }
+        *why = "expected STYLE, CAPTION, FONT, a control (KIND TEXT ID X Y CX CY) or END";
+        return false;
+    });
+    if (ok && dlg) {
+        *error = "dialog has no END";
+        return false;
+    }
+    return ok;
+}
+
+bool CResources::LoadFolder(const std::string& dir, std::string* error) {
+    Clear();
+    m_strFolder = dir.empty() ? "." : dir;
+    struct Part {
+        const char* file;
+        bool (CResources::*parse)(const std::string&, std::string*);
+    };
+    const Part parts[] = {{"strings.txt", &CResources::ParseStrings},
+                          {"menus.txt", &CResources::ParseMenus},
+                          {"accelerators.txt", &CResources::ParseAccelerators},
+                          {"dialogs.txt", &CResources::ParseDialogs}};
+    for (const Part& p : parts) {
+        std::string path = m_strFolder + "/" + p.file;
+        std::string text;
+        if (!ReadFile(path, &text)) continue;
+        std::string why;
+        if (!(this->*p.parse)(text, &why)) {
+            *error = path + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string AfxFindResourceFolder() {
+    auto has = [](const std::string& dir) {
+        struct stat st {};
+        return stat((dir + "/strings.txt").c_str(), &st) == 0;
+    };
+    if (const char* env = std::getenv("PEXA_RESOURCES"); env && *env) return env;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string dir(exe);
+        dir = dir.substr(0, dir.find_last_of('/'));
+        for (const std::string& cand : {dir + "/../share/pexa/resources", dir + "/resources"})
+            if (has(cand)) return cand;
+    }
+#ifdef PEXA_RESOURCE_DIR
+    if (has(PEXA_RESOURCE_DIR)) return PEXA_RESOURCE_DIR;
+#endif
+#ifdef PEXA_INSTALL_DATADIR
+    if (has(std::string(PEXA_INSTALL_DATADIR) + "/resources"))
+        return std::string(PEXA_INSTALL_DATADIR) + "/resources";
+#endif
+    return "resources";
+}
+
+UINT AfxKeyFromName(const std::string& name) {
+    static const std::unordered_map<std::string, UINT> keys = {
+        {"Escape", 0x01}, {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06},
+        {"6", 0x07}, {"7", 0x08}, {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B}, {"Backspace", 0x0E},
+        {"Tab", 0x0F}, {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"R", 0x13}, {"T", 0x14},
+        {"Y", 0x15}, {"U", 0x16}, {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"Enter", 0x1C},
+        {"A", 0x1E}, {"S", 0x1F}, {"D", 0x20}, {"F", 0x21}, {"G", 0x22}, {"H", 0x23},
+        {"J", 0x24}, {"K", 0x25}, {"L", 0x26}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E},
+        {"V", 0x2F}, {"B", 0x30}, {"N", 0x31}, {"M", 0x32}, {"Space", 0x39}, {"F1", 0x3B},
+        {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E}, {"F5", 0x3F}, {"F6", 0x40}, {"F7", 0x41},
+        {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44}, {"F11", 0x57}, {"F12", 0x58},
+        {"Home", 0xC7}, {"Up", 0xC8}, {"PageUp", 0xC9}, {"Left", 0xCB}, {"Right", 0xCD},
+        {"End", 0xCF}, {"Down", 0xD0}, {"PageDown", 0xD1}, {"Insert", 0xD2}, {"Delete", 0xD3},
+    };
+    auto it = keys.find(name);
+    return it == keys.end() ? 0 : it->second;
+}
