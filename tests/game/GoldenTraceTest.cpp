@@ -1,0 +1,82 @@
+// Every recorded demo replayed through the view, compared tick by tick with
+// its recorded trace; a mismatch names the first tick and field that differ.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/GameFixture.h"
+#include "support/TraceDump.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The recorded demos: the project's replay fixtures, else the shared folder.
+fs::path GoldenDir() {
+    const fs::path candidates[] = {
+        fs::path(PEXA_SOURCE_DIR) / "tests" / "replay" / "golden",
+        fs::path(PEXA_SOURCE_DIR) / "tests" / "replay",
+        fs::path(PEXA_SOURCE_DIR) / ".." / "shared" / "golden",
+        fs::path("/work/shared/golden"),
+    };
+    for (const fs::path& dir : candidates) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.path().extension() == ".demo") return dir;
+    }
+    return {};
+}
+
+std::vector<std::string> GoldenNames() {
+    std::vector<std::string> names;
+    const fs::path dir = GoldenDir();
+    if (dir.empty()) return {"none"};
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".demo" && fs::exists(fs::path(entry.path()).replace_extension(".trace.jsonl.gz")))
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Where two trace lines first differ, with some context.
+std::string FirstDifference(const std::string& want, const std::string& got) {
+    size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
+    const size_t from = i > 60 ? i - 60 : 0;
+    return "\n  want ..." + want.substr(from, 160) + "\n  got  ..." + got.substr(from, 160);
+}
+
+class GoldenTrace : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenTrace, ReplaysToTheRecordedTrace) {
+    const fs::path dir = GoldenDir();
+    if (dir.empty()) GTEST_SKIP() << "no recorded demos";
+    const std::string name = GetParam();
+
+    Demo demo;
+    std::string error;
+    ASSERT_TRUE(ReadDemo((dir / (name + ".demo")).string(), &demo, &error)) << error;
+    const std::vector<std::string> want = ReadLines((dir / (name + ".trace.jsonl.gz")).string());
+    ASSERT_FALSE(want.empty());
+
+    GameOptions options;
+    options.seed = demo.seed;
+    GameHarness game(options);
+    std::vector<std::string> got;
+    for (size_t t = 0; t < demo.ticks.size(); ++t) {
+        const DemoTick& d = demo.ticks[t];
+        game.Tick(d.keys, d.dx, d.dy, static_cast<uint8_t>(d.buttons));
+        got.push_back(TraceLine(*game.view, static_cast<int>(t) + 1, game.TakeSounds()));
+        if (!game.TakeMessages().empty()) break;  // the quit ran in this tick
+    }
+
+    for (size_t t = 0; t < want.size() && t < got.size(); ++t) {
+        ASSERT_TRUE(got[t] == want[t]) << name << " tick " << t + 1 << FirstDifference(want[t], got[t]);
+    }
+    EXPECT_EQ(got.size(), want.size()) << name << ": tick count";
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, GoldenTrace, ::testing::ValuesIn(GoldenNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace

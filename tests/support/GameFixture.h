@@ -1,0 +1,92 @@
+// A game view set up the way the start-up sets it up, on the headless
+// backend and without the timer: a parent frame window, the keyboard, the
+// mouse, the sound device, a display with the 18 pictures under ids 0..17 in
+// table order, and the initial state. Tests then drive it tick by tick with
+// scripted keys and mouse.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "pexaView.h"
+#include "platform/framework.h"
+#include "platform/platform.h"
+
+struct GameOptions {
+    // Read the generated pictures and sounds from PEXA_TEST_DATA_DIR (and run
+    // in that folder, where the game reads its one-shot sounds). When false,
+    // or when the folder is missing, every picture is a surface of its real
+    // size filled with one colour: index PictureColor(id).
+    bool dataFiles = false;
+    uint32_t seed = 1;
+};
+
+// The colour index of picture `id`'s solid surface (never 0, the key).
+constexpr uint8_t PictureColor(int id) { return static_cast<uint8_t>(100 + id); }
+
+// The picture table: file name, width, height, colour key 0 or none.
+struct PictureInfo {
+    const char* file;
+    int width;
+    int height;
+    bool keyed;
+};
+extern const PictureInfo kGamePictures[18];
+
+// The game itself, for fixtures and tools alike.
+class GameHarness {
+public:
+    explicit GameHarness(const GameOptions& options);
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    // One tick with these keys down (DIK codes) and this mouse input (bit 0
+    // left button, bit 1 right), through the view's tick handler.
+    void Tick(std::initializer_list<int> keys = {}, int dx = 0, int dy = 0, uint8_t buttons = 0);
+    void Tick(const std::vector<int>& keys, int dx, int dy, uint8_t buttons);
+    // The same tick posted as WM_GAME_TICK and dispatched through the view's
+    // message map.
+    void PostAndDispatchTick();
+
+    // Names of the sounds played (CSound::Play calls) since the last call.
+    std::vector<std::string> TakeSounds();
+    // Messages waiting for the frame window (WM_CLOSE after the quit).
+    std::vector<plat::Message> TakeMessages();
+    // Whether the picture files were read (data folder present).
+    bool UsesDataFiles() const { return m_bDataFiles; }
+
+    plat::Headless* headless = nullptr;
+    CFrameWnd* frame = nullptr;
+    CPexaView* view = nullptr;
+
+private:
+    bool m_bDataFiles = false;
+    std::string m_strOldDir;
+    std::vector<plat::Message> m_stash;
+};
+
+class GameFixture : public ::testing::Test {
+protected:
+    virtual GameOptions Options() const { return GameOptions{}; }
+    void SetUp() override;
+    void TearDown() override;
+
+    void Tick(std::initializer_list<int> keys = {}, int dx = 0, int dy = 0, uint8_t buttons = 0) {
+        game->Tick(keys, dx, dy, buttons);
+    }
+    // The title tick with Enter: the next tick is the first play frame.
+    void StartPlay() { game->Tick({0x1C}); }
+    // n ticks with nothing pressed.
+    void Idle(int n) {
+        for (int i = 0; i < n; ++i) game->Tick();
+    }
+
+    std::unique_ptr<GameHarness> game;
+    CPexaView* view = nullptr;
+    plat::Headless* headless = nullptr;
+};
