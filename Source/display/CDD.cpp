@@ -179,8 +179,25 @@ void CDD::Flip() {
         const HRESULT hr = m_pPrimary->Flip();
         if (hr == DDERR_SURFACELOST) {
             m_pPrimary->Restore();
+            RestorePictures();
             continue;
         }
         if (hr != DDERR_WASSTILLDRAWING) break;
+    }
+}
+
+void CDD::RestorePictures() {
+    // A loss takes every surface; the pictures' pixels are still in their
+    // images, so they are copied in again.
+    for (int i = 0; i < MAX_SURFACES; ++i) {
+        if (!m_pSurface[i] || !m_pImage[i]) continue;
+        plat::LockedRect probe;
+        const HRESULT hr = m_pSurface[i]->Lock(&probe);
+        if (hr == S_OK) {
+            m_pSurface[i]->Unlock();
+            continue;
+        }
+        if (hr != DDERR_SURFACELOST) continue;
+        if (SUCCEEDED(m_pSurface[i]->Restore())) CopyImageToSurface(m_pSurface[i].get(), m_pImage[i]);
     }
 }

@@ -31,6 +31,9 @@ public:
     BOOL SetPalette(CBmpImage* pImage);
     BOOL Blit(int nId, int x, int y, const RECT* pRect);
     void Flip();
+    // After a loss: restores the lost picture surfaces and copies their
+    // pictures in again (Flip calls it when it finds the display lost).
+    void RestorePictures();
 
     std::unique_ptr<plat::Display> m_pDD;
     std::unique_ptr<plat::PrimarySurface> m_pPrimary;

@@ -1,0 +1,331 @@
+// CBmpImage: loading steps, messages, and every read kept inside the file.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "support/BmpBuilder.h"
+#include "support/HeadlessFixture.h"
+#include "support/ToolFiles.h"
+#include "display/CBmpImage.h"
+
+namespace {
+
+const std::string kHeaderMsg = " BMPHEADER를 읽을 수없습니다.";
+const std::string kNotBmpMsg = " BMP 파일이 아닙니다.";
+const std::string kReadMsg = " 파일을 읽을 수없습니다.";
+
+class BmpImageTest : public HeadlessFixture {
+protected:
+    // Loads from a copy sized exactly to the file, so any read past its end
+    // is caught by the address sanitizer build.
+    std::unique_ptr<CBmpImage> FromBytes(const std::vector<uint8_t>& bytes,
+                                         const std::string& name = "pic.bmp") {
+        copy = std::make_unique<uint8_t[]>(bytes.size() ? bytes.size() : 1);
+        if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
+        return std::make_unique<CBmpImage>(name, copy.get(), bytes.size());
+    }
+    // The image holds no picture: no block, no pixels, no palette, sizes 0.
+    static void ExpectEmpty(const CBmpImage& img) {
+        EXPECT_EQ(img.GetBits(), nullptr);
+        EXPECT_EQ(img.m_pDIB, nullptr);
+        EXPECT_EQ(img.m_hDIB, nullptr);
+        EXPECT_EQ(img.GetColorTable(), nullptr);
+        EXPECT_EQ(img.m_pImagePalette, nullptr);
+        EXPECT_FALSE(img.IsDrawable8Bit());
+    }
+    std::unique_ptr<uint8_t[]> copy;
+};
+
+TEST_F(BmpImageTest, Loads8BitPictureWithFullColourTable) {
+    BmpBuilder b;
+    b.width = 30;
+    b.height = 7;
+    const auto bytes = b.Bytes();
+    auto img = FromBytes(bytes);
+    EXPECT_TRUE(headless->MessageBoxes().empty());
+    EXPECT_EQ(img->GetWidth(), 30);
+    EXPECT_EQ(img->GetHeight(), 7);
+    EXPECT_EQ(img->GetNumColors(), 256);
+    EXPECT_EQ(img->GetPaletteSize(), 1024);
+    EXPECT_TRUE(img->IsDrawable8Bit());
+    ASSERT_NE(img->m_pDIB, nullptr);
+    EXPECT_EQ(img->m_nDIBSize, bytes.size() - 14);
+    EXPECT_EQ(img->m_bmfh.bfType, 0x4D42);
+    EXPECT_EQ(img->GetColorTable(), img->m_pDIB + 40);
+    // Pixel rows begin 1024 bytes after the info header.
+    EXPECT_EQ(img->GetBits(), img->m_pDIB + 40 + 1024);
+    // Bottom row first: the first stored row is picture row 6.
+    EXPECT_EQ(img->GetBits()[0], b.pixel(0, 6));
+    EXPECT_EQ(img->GetBits()[32 * 6 + 29], b.pixel(29, 0));
+    // The logical palette and the palette object take red, green, blue from
+    // bytes 2, 1, 0 of each entry.
+    ASSERT_NE(img->m_pLogPal, nullptr);
+    EXPECT_EQ(img->m_pLogPal->palVersion, 0x300);
+    EXPECT_EQ(img->m_pLogPal->palNumEntries, 256);
+    ASSERT_NE(img->m_pImagePalette, nullptr);
+    ASSERT_EQ(img->m_pImagePalette->count, 256);
+    for (int i : {0, 1, 100, 255}) {
+        uint8_t bgr[3];
+        b.color(i, bgr);
+        const PALETTEENTRY& e = img->m_pImagePalette->entries[size_t(i)];
+        EXPECT_EQ(e.peRed, bgr[2]);
+        EXPECT_EQ(e.peGreen, bgr[1]);
+        EXPECT_EQ(e.peBlue, bgr[0]);
+        EXPECT_EQ(e.peFlags, 0);
+    }
+}
+
+TEST_F(BmpImageTest, ColourCountRuleFindsThePixelRows) {
+    struct Case {
+        uint16_t bits;
+        uint32_t clrUsed;
+        int colors;
+    } cases[] = {{8, 16, 16}, {8, 0, 256}, {8, 1, 1}, {4, 0, 16}, {1, 0, 2}, {24, 0, 0},
+                 {32, 0, 0},  {24, 2, 2}, {16, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("bits " + std::to_string(c.bits) + " clrUsed " + std::to_string(c.clrUsed));
+        BmpBuilder b;
+        b.bitCount = c.bits;
+        b.clrUsed = c.clrUsed;
+        auto img = FromBytes(b.Bytes());
+        EXPECT_EQ(img->GetNumColors(), c.colors);
+        ASSERT_NE(img->GetBits(), nullptr);
+        EXPECT_EQ(img->GetBits(), img->m_pDIB + 40 + 4 * c.colors);
+        EXPECT_EQ(img->m_pImagePalette != nullptr, c.colors != 0);
+        EXPECT_EQ(img->IsDrawable8Bit(), c.bits == 8);
+    }
+    EXPECT_TRUE(headless->MessageBoxes().empty());
+}
+
+TEST_F(BmpImageTest, InfoHeaderSizeOtherThan40MovesOnlyThePixelRows) {
+    // A 124-byte header: the colour table is still read at 40, the rows at
+    // 124 + 4 * colours.
+    BmpBuilder b;
+    b.biSize = 124;
+    b.extraHeaderBytes = 84;
+    auto img = FromBytes(b.Bytes());
+    ASSERT_NE(img->GetBits(), nullptr);
+    EXPECT_EQ(img->GetColorTable(), img->m_pDIB + 40);
+    EXPECT_EQ(img->GetBits(), img->m_pDIB + 124 + 1024);
+    EXPECT_EQ(img->GetBits()[0], b.pixel(0, b.height - 1));
+}
+
+TEST_F(BmpImageTest, ShortOrForeignFilesGiveTheirMessagesInOneBox) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string message;
+    } cases[] = {
+        {"empty", {}, kHeaderMsg},
+        {"13 bytes", Truncated(BmpBuilder().Bytes(), 13), kHeaderMsg},
+        {"not BM", [] { BmpBuilder b; b.magic = 0x4D43; return b.Bytes(); }(), kNotBmpMsg},
+        {"PNG signature", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'},
+         kNotBmpMsg},
+        {"header only", Truncated(BmpBuilder().Bytes(), 14), kReadMsg},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t boxesBefore = headless->MessageBoxes().size();
+        auto img = FromBytes(c.bytes, "x.bmp");
+        EXPECT_EQ(std::string(img->m_szError), "x.bmp" + c.message);
+        ASSERT_EQ(headless->MessageBoxes().size(), boxesBefore + 1);
+        EXPECT_EQ(headless->MessageBoxes().back(), "x.bmp" + c.message);
+        ExpectEmpty(*img);
+        EXPECT_EQ(img->GetWidth(), 0);
+        EXPECT_EQ(img->GetHeight(), 0);
+        EXPECT_EQ(img->GetNumColors(), 0);
+    }
+}
+
+// The files that broke other readers. Each either fails with its message and
+// holds nothing, or loads a picture that the display will not copy.
+TEST_F(BmpImageTest, BadFilesAreRejectedOrNotDrawable) {
+    auto with = [](auto change) {
+        BmpBuilder b;
+        change(b);
+        return b.Bytes();
+    };
+    const std::vector<uint8_t> good = BmpBuilder().Bytes();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string message;  // empty: loads, but is not an 8-bit bottom-up picture
+    } cases[] = {
+        {"info header cut", Truncated(good, 14 + 39), kReadMsg},
+        {"colour table cut", Truncated(good, 14 + 40 + 1023), kReadMsg},
+        {"last pixel row cut", Truncated(good, good.size() - 1), kReadMsg},
+        {"no pixel rows", Truncated(good, 14 + 40 + 1024), kReadMsg},
+        {"width 0", with([](BmpBuilder& b) { b.width = 0; }), kNotBmpMsg},
+        {"height 0", with([](BmpBuilder& b) { b.height = 0; }), kNotBmpMsg},
+        {"width -4", with([](BmpBuilder& b) { b.width = -4; }), kNotBmpMsg},
+        {"height INT_MIN", with([](BmpBuilder& b) { b.height = INT_MIN; }), kNotBmpMsg},
+        {"width INT_MIN", with([](BmpBuilder& b) { b.width = INT_MIN; }), kNotBmpMsg},
+        {"top-down rows", with([](BmpBuilder& b) { b.height = -3; }), kNotBmpMsg},
+        {"width INT_MAX", with([](BmpBuilder& b) { b.width = INT_MAX; }), kReadMsg},
+        {"height INT_MAX", with([](BmpBuilder& b) { b.height = INT_MAX; }), kReadMsg},
+        {"both 65536 (size overflows 32 bits)",
+         with([](BmpBuilder& b) { b.width = 65536; b.height = 65536; }), kReadMsg},
+        {"INT_MAX x INT_MAX at 32 bits",
+         with([](BmpBuilder& b) { b.width = INT_MAX; b.height = INT_MAX; b.bitCount = 32; }), kReadMsg},
+        {"bit count 65535", with([](BmpBuilder& b) { b.bitCount = 65535; b.width = INT_MAX; }),
+         kReadMsg},
+        {"biSize beyond the file", with([](BmpBuilder& b) { b.biSize = 0xFFFFFFF0u; }), kReadMsg},
+        {"biSize 4096", with([](BmpBuilder& b) { b.biSize = 4096; }), kReadMsg},
+        {"biClrUsed 257", with([](BmpBuilder& b) { b.clrUsed = 257; }), kNotBmpMsg},
+        {"biClrUsed 0xFFFFFFFF", with([](BmpBuilder& b) { b.clrUsed = 0xFFFFFFFFu; b.tableEntries = 0; }),
+         kNotBmpMsg},
+        {"4-bit with 17 colours", with([](BmpBuilder& b) { b.bitCount = 4; b.clrUsed = 17; }), kNotBmpMsg},
+        {"1-bit with 3 colours", with([](BmpBuilder& b) { b.bitCount = 1; b.clrUsed = 3; }), kNotBmpMsg},
+        {"24-bit with 300 colours", with([](BmpBuilder& b) { b.bitCount = 24; b.clrUsed = 300; }),
+         kNotBmpMsg},
+        {"1-bit", with([](BmpBuilder& b) { b.bitCount = 1; }), ""},
+        {"4-bit", with([](BmpBuilder& b) { b.bitCount = 4; }), ""},
+        {"24-bit", with([](BmpBuilder& b) { b.bitCount = 24; }), ""},
+        {"32-bit", with([](BmpBuilder& b) { b.bitCount = 32; }), ""},
+        {"RLE8", with([](BmpBuilder& b) { b.compression = 1; }), ""},
+        {"RLE4", with([](BmpBuilder& b) { b.bitCount = 4; b.compression = 2; }), ""},
+        {"bit fields", with([](BmpBuilder& b) { b.bitCount = 16; b.compression = 3; }), ""},
+        {"bit count 0", with([](BmpBuilder& b) { b.bitCount = 0; }), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t boxesBefore = headless->MessageBoxes().size();
+        auto img = FromBytes(c.bytes, "bad.bmp");
+        if (c.message.empty()) {
+            EXPECT_EQ(headless->MessageBoxes().size(), boxesBefore);
+            EXPECT_NE(img->GetBits(), nullptr);
+            EXPECT_FALSE(img->IsDrawable8Bit());
+        } else {
+            EXPECT_EQ(std::string(img->m_szError), "bad.bmp" + c.message);
+            EXPECT_EQ(headless->MessageBoxes().size(), boxesBefore + 1);
+            ExpectEmpty(*img);
+            EXPECT_EQ(img->GetWidth(), 0);
+            EXPECT_EQ(img->GetHeight(), 0);
+            EXPECT_EQ(img->GetNumColors(), 0);
+        }
+    }
+}
+
+// Every prefix of a good file loads or fails with a message, and a picture
+// that loads has all its rows in the bytes given.
+TEST_F(BmpImageTest, EveryTruncationIsCaught) {
+    BmpBuilder b;
+    b.width = 5;
+    b.height = 3;
+    b.clrUsed = 20;
+    const auto bytes = b.Bytes();
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+        SCOPED_TRACE("length " + std::to_string(n));
+        auto img = FromBytes(Truncated(bytes, n));
+        if (n == bytes.size()) {
+            EXPECT_TRUE(img->IsDrawable8Bit());
+            EXPECT_EQ(img->m_szError[0], '\0');
+        } else {
+            ExpectEmpty(*img);
+            EXPECT_NE(img->m_szError[0], '\0');
+        }
+    }
+}
+
+TEST_F(BmpImageTest, LongMessagesAreCutAtWholeCharacters) {
+    // Names of every length around the cut, in ASCII and in three-byte
+    // Korean characters, so the cut falls at every byte of a character.
+    for (const char* unit : {"a", "그"}) {
+        for (int count = 1; count < 90 / int(std::strlen(unit)); ++count) {
+            std::string name;
+            for (int i = 0; i < count; ++i) name += unit;
+            SCOPED_TRACE(name);
+            auto img = FromBytes({'X', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, name);
+            const std::string full = name + kNotBmpMsg;
+            const std::string got(img->m_szError);
+            ASSERT_LE(got.size(), 79u);
+            EXPECT_EQ(full.compare(0, got.size(), got), 0) << "not a prefix";
+            if (full.size() <= 79) {
+                EXPECT_EQ(got, full);
+            } else {
+                // Cut at a character boundary, and no whole character that
+                // would still fit was dropped.
+                ASSERT_LT(got.size(), full.size());
+                const auto next = static_cast<unsigned char>(full[got.size()]);
+                EXPECT_NE(next & 0xC0, 0x80) << "cut inside a character";
+                size_t nextLen = next < 0x80 ? 1 : next >= 0xF0 ? 4 : next >= 0xE0 ? 3 : 2;
+                EXPECT_GT(got.size() + nextLen, 79u);
+            }
+            EXPECT_EQ(headless->MessageBoxes().back(), got);
+        }
+    }
+}
+
+TEST_F(BmpImageTest, FileThatCannotBeOpenedThrowsWithNameAndCause) {
+    ScratchDir dir("bmp-open");
+    const std::string missing = dir.File("nothere.bmp");
+    try {
+        CBmpImage img(missing);
+        FAIL() << "no exception";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.fileName, missing);
+        EXPECT_EQ(e.cause, std::strerror(ENOENT));
+        EXPECT_NE(e.Message().find(missing), std::string::npos);
+    }
+    EXPECT_THROW(CBmpImage img(dir.Path()), CFileException);
+    EXPECT_TRUE(headless->MessageBoxes().empty());
+}
+
+TEST_F(BmpImageTest, FileAndMemoryLoadTheSame) {
+    ScratchDir dir("bmp-file");
+    BmpBuilder b;
+    b.width = 13;
+    b.height = 9;
+    const auto bytes = b.Bytes();
+    dir.Write("p.bmp", bytes);
+    CBmpImage fromFile(dir.File("p.bmp"));
+    auto fromMemory = FromBytes(bytes);
+    ASSERT_TRUE(fromFile.IsDrawable8Bit());
+    ASSERT_EQ(fromFile.m_nDIBSize, fromMemory->m_nDIBSize);
+    EXPECT_EQ(std::memcmp(fromFile.m_pDIB, fromMemory->m_pDIB, fromFile.m_nDIBSize), 0);
+    EXPECT_EQ(fromFile.GetBits() - fromFile.m_pDIB, fromMemory->GetBits() - fromMemory->m_pDIB);
+
+    dir.Write("short.bmp", Truncated(bytes, bytes.size() - 5));
+    WorkingDir cd(dir.Path());
+    CBmpImage shortFile("short.bmp");
+    EXPECT_EQ(std::string(shortFile.m_szError), "short.bmp" + kReadMsg);
+    ExpectEmpty(shortFile);
+}
+
+// Files written by ImageMagick: an 8-bit palette picture, the same compressed
+// with RLE8, and a 24-bit one.
+TEST_F(BmpImageTest, ImageMagickFiles) {
+    if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick convert is not installed";
+    ScratchDir dir("bmp-im");
+    const std::string src = "-size 7x30 gradient:red-blue -rotate 90";
+    ASSERT_TRUE(RunQuiet("convert " + src + " -type Palette -compress none BMP3:" +
+                         ShellQuote(dir.File("p8.bmp"))));
+    ASSERT_TRUE(RunQuiet("convert " + src + " -type Palette BMP3:" + ShellQuote(dir.File("rle.bmp"))));
+    ASSERT_TRUE(RunQuiet("convert " + src + " -type TrueColor -compress none BMP3:" +
+                         ShellQuote(dir.File("t24.bmp"))));
+
+    CBmpImage p8(dir.File("p8.bmp"));
+    EXPECT_TRUE(p8.IsDrawable8Bit());
+    EXPECT_EQ(p8.GetWidth(), 30);
+    EXPECT_EQ(p8.GetHeight(), 7);
+    EXPECT_GT(p8.GetNumColors(), 16);
+    EXPECT_NE(p8.m_pImagePalette, nullptr);
+
+    CBmpImage rle(dir.File("rle.bmp"));
+    EXPECT_FALSE(rle.IsDrawable8Bit());
+
+    CBmpImage t24(dir.File("t24.bmp"));
+    EXPECT_EQ(t24.m_szError[0], '\0');
+    EXPECT_EQ(t24.GetNumColors(), 0);
+    EXPECT_EQ(t24.m_pImagePalette, nullptr);
+    EXPECT_EQ(t24.GetBits(), t24.m_pDIB + 40);
+    EXPECT_FALSE(t24.IsDrawable8Bit());
+    // The compressed file either loads (not drawable) or is too short for its
+    // uncompressed rows; both leave nothing to draw.
+    EXPECT_EQ(headless->MessageBoxes().size(), rle.m_szError[0] ? 1u : 0u);
+}
+
+}  // namespace

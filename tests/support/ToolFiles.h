@@ -1,0 +1,44 @@
+// Scratch folders for files made by real tools (ImageMagick, sox) in a
+// test's set-up, and the running of those tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh folder under the build tree, removed with everything in it.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& tag);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    std::vector<uint8_t> Read(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+// Makes `dir` the working directory until destroyed (the game reads its files
+// by bare names from there).
+class WorkingDir {
+public:
+    explicit WorkingDir(const std::string& dir);
+    ~WorkingDir();
+    WorkingDir(const WorkingDir&) = delete;
+    WorkingDir& operator=(const WorkingDir&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// True when `tool` is on the PATH.
+bool HaveTool(const std::string& tool);
+// Runs a shell command quietly; true when it exits with 0.
+bool RunQuiet(const std::string& command);
+// Quotes a string for the shell.
+std::string ShellQuote(const std::string& text);
