@@ -205,11 +205,14 @@ public:
     // accelerators, Alt+Enter and F12.
     virtual void SetMainWindow(HWND hwnd) = 0;
     // Safe from any thread. Messages are handed out one at a time, in order.
-    virtual void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
-    // Waits for the next message. Returns false once WM_QUIT is taken. The
-    // headless backend fires its timer events when the queue is empty and
-    // returns false when there is still nothing to hand out (never blocks).
+    // False when the message could not be queued (the queue is full).
+    virtual bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Waits for the next message. Returns false once WM_QUIT is taken (out
+    // holds it, wParam = exit code). The headless backend fires its timer
+    // events when the queue is empty and returns false, with out->message 0,
+    // when there is still nothing to hand out (never blocks).
     virtual bool GetMessage(Message* out) = 0;
+    // Queues WM_QUIT behind the messages already posted.
     virtual void PostQuit(int exitCode) = 0;
     // A modal box with an OK button (stderr where no box can be shown).
     virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
@@ -232,6 +235,10 @@ public:
 
     // Milliseconds since the backend started (steady clock).
     virtual uint64_t TicksMs() const = 0;
+
+    // Kills every timer event and joins its thread. Reset() calls it while
+    // Get() still answers, so a callback running at that moment can post.
+    virtual void Shutdown() {}
 
     // The 8-bit frame shown by the last successful flip (640 x 480, pitch 640)
     // and its palette; false when nothing was shown yet.
@@ -299,6 +306,10 @@ public:
     // Losing the focus makes acquired devices lost; they must be acquired again.
     virtual void SetFocus(bool focused) = 0;
 
+    // Marks every surface lost, as when another program takes the display:
+    // Lock, BltFast and Flip fail with DDERR_SURFACELOST until restored
+    // (restoring the primary restores its back buffer too).
+    virtual void LoseSurfaces() = 0;
     // The next `count` Lock calls (any surface) / Flip calls report `result`.
     virtual void FailNextLocks(HRESULT result, int count) = 0;
     virtual void FailNextFlips(HRESULT result, int count) = 0;

@@ -1,0 +1,268 @@
+#include "platform/audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace plat {
+
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint32_t kMaxRate = 768000;
+// Silent source frames pushed after the samples to drain the resampler.
+constexpr size_t kTailPadFrames = 4096;
+
+bool IsPlainPcm(const WaveFormat& f) {
+    return f.formatTag == kFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
+           f.channels >= 1 && f.channels <= 8 && f.samplesPerSec >= 1 && f.samplesPerSec <= kMaxRate;
+}
+
+uint32_t FrameBytes(const WaveFormat& f) { return uint32_t{f.channels} * (f.bitsPerSample / 8u); }
+
+bool SameAsDevice(const WaveFormat& f, DeviceFormat d) {
+    return f.bitsPerSample == 16 && f.channels == d.channels && f.samplesPerSec == static_cast<uint32_t>(d.rate) &&
+           SDL_BYTEORDER == SDL_LIL_ENDIAN;
+}
+
+struct StreamDeleter {
+    void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
+};
+using StreamPtr = std::unique_ptr<SDL_AudioStream, StreamDeleter>;
+
+StreamPtr NewStream(const WaveFormat& f, DeviceFormat d) {
+    return StreamPtr(SDL_NewAudioStream(f.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB,
+                                        static_cast<Uint8>(f.channels), static_cast<int>(f.samplesPerSec),
+                                        AUDIO_S16SYS, static_cast<Uint8>(d.channels), d.rate));
+}
+
+}  // namespace
+
+bool CanConvertPcm(const WaveFormat& format, DeviceFormat device) {
+    if (!IsPlainPcm(format) || device.channels < 1 || device.rate < 1) return false;
+    return SameAsDevice(format, device) || NewStream(format, device) != nullptr;
+}
+
+bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
+                std::vector<int16_t>* out) {
+    out->clear();
+    if (!CanConvertPcm(format, device)) return false;
+    const size_t frameBytes = FrameBytes(format);
+    const size_t usable = bytes / frameBytes * frameBytes;
+    if (usable == 0) return true;
+
+    if (SameAsDevice(format, device)) {
+        out->resize(usable / sizeof(int16_t));
+        std::memcpy(out->data(), data, usable);
+        return true;
+    }
+
+    StreamPtr stream = NewStream(format, device);
+    if (!stream) return false;
+    // SDL takes int lengths: feed in whole frames of at most 1 MiB.
+    const size_t chunk = (size_t{1} << 20) / frameBytes * frameBytes;
+    for (size_t done = 0; done < usable;) {
+        const size_t n = std::min(chunk, usable - done);
+        if (SDL_AudioStreamPut(stream.get(), data + done, static_cast<int>(n)) != 0) return false;
+        done += n;
+    }
+    // The resampler holds back the last few hundred frames, and SDL 2.26's
+    // flush releases them only when its staging buffer is not empty. Push
+    // silence after the samples and cut the output to the converted length.
+    const std::vector<uint8_t> silence(kTailPadFrames * frameBytes, format.bitsPerSample == 8 ? 0x80 : 0);
+    if (SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0) return false;
+    if (SDL_AudioStreamFlush(stream.get()) != 0) return false;
+    const size_t sourceFrames = usable / frameBytes;
+    const size_t wantFrames = static_cast<size_t>(uint64_t{sourceFrames} * static_cast<uint64_t>(device.rate) /
+                                                  format.samplesPerSec);
+    const size_t channels = static_cast<size_t>(device.channels);
+    out->resize(wantFrames * channels);
+    size_t have = 0;
+    while (have < out->size()) {
+        const int got = SDL_AudioStreamGet(stream.get(), out->data() + have,
+                                           static_cast<int>(std::min<size_t>(out->size() - have, 1u << 19) *
+                                                            sizeof(int16_t)));
+        if (got < 0) return false;
+        if (got == 0) break;
+        have += static_cast<size_t>(got) / sizeof(int16_t);
+    }
+    out->resize(have);
+    // Keep whole device frames only.
+    out->resize(out->size() / static_cast<size_t>(device.channels) * static_cast<size_t>(device.channels));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Mixer
+
+void Mixer::Add(Voice* voice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    voices_.push_back(voice);
+}
+
+void Mixer::Remove(Voice* voice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
+}
+
+void Mixer::Mix(int16_t* out, uint32_t frames) {
+    const size_t channels = static_cast<size_t>(format_.channels);
+    const size_t count = static_cast<size_t>(frames) * channels;
+    std::lock_guard<std::mutex> lock(mutex_);
+    accumulator_.assign(count, 0);
+    for (Voice* v : voices_) {
+        if (!v->playing) continue;
+        if (v->frames == 0) {
+            v->playing = false;
+            v->position = 0;
+            continue;
+        }
+        uint64_t done = 0;
+        while (done < frames && v->playing) {
+            const uint64_t n = std::min<uint64_t>(frames - done, v->frames - v->position);
+            if (!v->samples.empty()) {
+                const int16_t* s = v->samples.data() + v->position * channels;
+                int32_t* a = accumulator_.data() + done * channels;
+                for (size_t i = 0, e = static_cast<size_t>(n) * channels; i < e; ++i) a[i] += s[i];
+            }
+            done += n;
+            v->position += n;
+            if (v->position >= v->frames) {
+                v->position = 0;
+                if (!v->looping) v->playing = false;
+            }
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<int16_t>(std::clamp<int32_t>(accumulator_[i], INT16_MIN, INT16_MAX));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// StaticSoundBuffer
+
+StaticSoundBuffer::StaticSoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundHooks> hooks,
+                                     const WaveFormat& format, std::vector<uint8_t> raw)
+    : mixer_(std::move(mixer)),
+      hooks_(std::move(hooks)),
+      format_(format),
+      frameBytes_(FrameBytes(format)),
+      raw_(std::move(raw)) {
+    // Silence of the right length until the first Unlock.
+    voice_.frames = DeviceFrames(raw_.size() / frameBytes_);
+    mixer_->Add(&voice_);
+}
+
+StaticSoundBuffer::~StaticSoundBuffer() { mixer_->Remove(&voice_); }
+
+uint64_t StaticSoundBuffer::DeviceFrames(uint64_t sourceFrames) const {
+    const auto deviceRate = static_cast<uint64_t>(mixer_->Format().rate);
+    return sourceFrames * deviceRate / format_.samplesPerSec;
+}
+
+HRESULT StaticSoundBuffer::Create(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundHooks> hooks,
+                                  const WaveFormat& format, uint32_t bytes,
+                                  std::unique_ptr<SoundBuffer>* out) {
+    if (out == nullptr || !mixer) return E_INVALIDARG;
+    out->reset();
+    if (hooks) {
+        const HRESULT hr = hooks->OnCreateBuffer();
+        if (FAILED(hr)) return hr;
+    }
+    if (bytes == 0 || !CanConvertPcm(format, mixer->Format())) return E_FAIL;
+    if (bytes > kMaxBytes) return E_OUTOFMEMORY;
+    const DeviceFormat device = mixer->Format();
+    const uint64_t converted = uint64_t{bytes} / FrameBytes(format) * static_cast<uint64_t>(device.rate) /
+                               format.samplesPerSec * static_cast<uint64_t>(device.channels) * sizeof(int16_t);
+    if (converted > kMaxConvertedBytes) return E_OUTOFMEMORY;
+    try {
+        std::vector<uint8_t> raw(bytes, 0);
+        out->reset(new StaticSoundBuffer(std::move(mixer), std::move(hooks), format, std::move(raw)));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT StaticSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1,
+                                void** region2, uint32_t* size2) {
+    if (region1 == nullptr || size1 == nullptr) return E_INVALIDARG;
+    *region1 = nullptr;
+    *size1 = 0;
+    if (region2 != nullptr) *region2 = nullptr;
+    if (size2 != nullptr) *size2 = 0;
+    const uint32_t size = Size();
+    if (bytes == 0 || bytes > size || offset >= size) return E_INVALIDARG;
+    if (locked_) return E_FAIL;
+    // A range running past the end wraps to the start, as in a ring buffer.
+    const uint32_t first = std::min(bytes, size - offset);
+    if (first < bytes && (region2 == nullptr || size2 == nullptr)) return E_INVALIDARG;
+    locked_ = true;
+    *region1 = raw_.data() + offset;
+    *size1 = first;
+    if (first < bytes) {
+        *region2 = raw_.data();
+        *size2 = bytes - first;
+    }
+    return S_OK;
+}
+
+void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
+    if (!locked_) return;
+    locked_ = false;
+    std::vector<int16_t> samples;
+    try {
+        if (!ConvertPcm(format_, raw_.data(), raw_.size(), mixer_->Format(), &samples)) samples.clear();
+    } catch (const std::bad_alloc&) {
+        samples.clear();
+    }
+    const auto channels = static_cast<size_t>(mixer_->Format().channels);
+    std::lock_guard<std::mutex> lock(mixer_->Mutex());
+    voice_.samples.swap(samples);
+    if (!voice_.samples.empty()) voice_.frames = voice_.samples.size() / channels;
+    if (voice_.position >= voice_.frames) voice_.position = 0;
+}
+
+HRESULT StaticSoundBuffer::Play(bool looping) {
+    {
+        std::lock_guard<std::mutex> lock(mixer_->Mutex());
+        voice_.playing = true;
+        voice_.looping = looping;
+    }
+    if (hooks_) hooks_->OnPlay(this, looping);
+    return S_OK;
+}
+
+void StaticSoundBuffer::Stop() {
+    std::lock_guard<std::mutex> lock(mixer_->Mutex());
+    voice_.playing = false;
+}
+
+void StaticSoundBuffer::SetCurrentPosition(uint32_t bytes) {
+    if (bytes >= Size()) return;
+    const uint64_t frame = DeviceFrames(bytes / frameBytes_);
+    std::lock_guard<std::mutex> lock(mixer_->Mutex());
+    voice_.position = frame < voice_.frames ? frame : 0;
+}
+
+bool StaticSoundBuffer::IsPlaying() const {
+    std::lock_guard<std::mutex> lock(mixer_->Mutex());
+    return voice_.playing;
+}
+
+// ---------------------------------------------------------------------------
+// MixerSoundDevice
+
+HRESULT MixerSoundDevice::SetCooperativeLevel(HWND) {
+    return hooks_ ? hooks_->OnSetCooperativeLevel() : S_OK;
+}
+
+HRESULT MixerSoundDevice::CreateSoundBuffer(const WaveFormat& format, uint32_t bytes,
+                                            std::unique_ptr<SoundBuffer>* out) {
+    return StaticSoundBuffer::Create(mixer_, hooks_, format, bytes, out);
+}
+
+}  // namespace plat

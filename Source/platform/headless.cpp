@@ -1,0 +1,329 @@
+// The headless backend: no window and no audio output. Messages wait in a
+// queue, timer events fire when the queue runs dry, sound is mixed on
+// request, and tests steer input, faults and surface loss.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/message_queue.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+
+namespace plat {
+
+namespace {
+
+class HeadlessSoundHooks final : public SoundHooks {
+public:
+    explicit HeadlessSoundHooks(std::shared_ptr<const HeadlessFaults> faults) : faults_(std::move(faults)) {}
+    HRESULT OnSetCooperativeLevel() override { return faults_->soundCooperative ? E_FAIL : S_OK; }
+    HRESULT OnCreateBuffer() override { return faults_->soundBuffer ? E_FAIL : S_OK; }
+    void OnPlay(const SoundBuffer* buffer, bool looping) override { played.push_back({buffer, looping}); }
+
+    std::vector<PlayedSound> played;
+
+private:
+    std::shared_ptr<const HeadlessFaults> faults_;
+};
+
+class HeadlessInputHooks final : public InputHooks {
+public:
+    explicit HeadlessInputHooks(std::shared_ptr<const HeadlessFaults> faults) : faults_(std::move(faults)) {}
+    HRESULT OnCreateDevice(DeviceKind kind) override {
+        return Fails(kind, faults_->keyboardDevice, faults_->mouseDevice);
+    }
+    HRESULT OnSetDataFormat(DeviceKind kind) override {
+        return Fails(kind, faults_->keyboardFormat, faults_->mouseFormat);
+    }
+    HRESULT OnSetCooperativeLevel(DeviceKind kind) override {
+        return Fails(kind, faults_->keyboardCooperative, faults_->mouseCooperative);
+    }
+
+private:
+    static HRESULT Fails(DeviceKind kind, bool keyboard, bool mouse) {
+        return (kind == DeviceKind::Keyboard ? keyboard : mouse) ? E_FAIL : S_OK;
+    }
+    std::shared_ptr<const HeadlessFaults> faults_;
+};
+
+class HeadlessBackend final : public Headless {
+public:
+    HeadlessBackend()
+        : start_(std::chrono::steady_clock::now()),
+          faults_(std::make_shared<HeadlessFaults>()),
+          display_(std::make_shared<DisplayShared>()),
+          input_(std::make_shared<InputState>()),
+          mixer_(std::make_shared<Mixer>(DeviceFormat{kHeadlessAudioRate, 2})),
+          soundHooks_(std::make_shared<HeadlessSoundHooks>(faults_)),
+          inputHooks_(std::make_shared<HeadlessInputHooks>(faults_)) {
+        input_->focused = true;
+    }
+
+    bool IsHeadless() const override { return true; }
+
+    // Windows and messages ---------------------------------------------------
+
+    bool OpenWindow(const std::string&, bool fullscreen) override {
+        fullscreen_ = fullscreen;
+        return true;
+    }
+    void SetFullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
+    bool IsFullscreen() const override { return fullscreen_; }
+    void SetMainWindow(HWND) override {}
+
+    bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        return queue_.Post(Message{hwnd, message, wParam, lParam});
+    }
+
+    bool GetMessage(Message* out) override {
+        if (out == nullptr) return false;
+        if (!queue_.TryTake(out)) {
+            FireTimers();
+            if (!queue_.TryTake(out)) {
+                *out = Message{};
+                return false;
+            }
+        }
+        return out->message != WM_QUIT;
+    }
+
+    void PostQuit(int exitCode) override {
+        // WM_QUIT must not be lost, even behind a full queue.
+        queue_.Post(Message{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0}, true);
+    }
+
+    void MessageBox(const std::string& text, const std::string& caption) override {
+        boxes_.push_back(text);
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+
+    void HideCursor() override {}
+
+    // Devices ----------------------------------------------------------------
+
+    HRESULT CreateDisplay(std::unique_ptr<Display>* out) override {
+        if (out == nullptr) return E_INVALIDARG;
+        out->reset();
+        if (faults_->displayCreate) return E_FAIL;
+        out->reset(new (std::nothrow) MemoryDisplay(display_, faults_));
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    HRESULT CreateSoundDevice(std::unique_ptr<SoundDevice>* out) override {
+        if (out == nullptr) return E_INVALIDARG;
+        out->reset();
+        if (faults_->soundCreate) return E_FAIL;
+        out->reset(new (std::nothrow) MixerSoundDevice(mixer_, soundHooks_));
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    HRESULT CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) override {
+        if (out == nullptr) return E_INVALIDARG;
+        out->reset();
+        ++inputSystems_;
+        if (faults_->inputCreate) return E_FAIL;
+        if (faults_->mouseInputCreate && inputSystems_ >= 2) return E_FAIL;
+        out->reset(new (std::nothrow) StateInputSystem(input_, inputHooks_));
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    // Timer --------------------------------------------------------------------
+
+    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override {
+        if (faults_->timerCaps || caps == nullptr || size < sizeof(TimerCaps)) return kTimerError;
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        *caps = caps_;
+        return kTimerNoError;
+    }
+
+    UINT TimeBeginPeriod(UINT ms) override {
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        if (ms < caps_.periodMin || ms > caps_.periodMax) return kTimerError;
+        periods_.push_back(ms);
+        return kTimerNoError;
+    }
+
+    UINT TimeEndPeriod(UINT ms) override {
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        const auto it = std::find(periods_.begin(), periods_.end(), ms);
+        if (it == periods_.end()) return kTimerError;
+        periods_.erase(it);
+        return kTimerNoError;
+    }
+
+    UINT TimeSetEvent(UINT delay, UINT, TimerCallback callback, DWORD_PTR user, UINT flags) override {
+        if (faults_->timerEvent || callback == nullptr) return 0;
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        if (delay < caps_.periodMin || delay > caps_.periodMax) return 0;
+        const UINT id = NextTimerId();
+        if (id == 0) return 0;
+        timers_[id] = TimerEvent{callback, user, (flags & kTimePeriodic) != 0};
+        return id;
+    }
+
+    UINT TimeKillEvent(UINT id) override {
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        return timers_.erase(id) != 0 ? kTimerNoError : kTimerError;
+    }
+
+    uint64_t TicksMs() const override {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+                .count());
+    }
+
+    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
+        if (!display_->presented) return false;
+        if (pixels != nullptr) *pixels = display_->presentedPixels;
+        if (palette != nullptr) *palette = display_->presentedPalette;
+        return true;
+    }
+
+    void Shutdown() override {
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        timers_.clear();
+    }
+
+    // Test controls ------------------------------------------------------------
+
+    HeadlessFaults& Faults() override { return *faults_; }
+
+    void SetTimerCaps(UINT periodMin, UINT periodMax) override {
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        caps_ = TimerCaps{periodMin, periodMax};
+    }
+
+    std::vector<UINT> ActivePeriods() const override {
+        std::lock_guard<std::mutex> lock(timerMutex_);
+        return periods_;
+    }
+
+    void SetKeys(const uint8_t keys[256]) override {
+        if (keys != nullptr) std::memcpy(input_->keys.data(), keys, 256);
+    }
+
+    void SetMouse(int32_t dx, int32_t dy, uint8_t buttons) override {
+        input_->mouseButtons = buttons & 3;
+        // Like real motion, movement counts only while a mouse is acquired
+        // and the window has the focus.
+        if (input_->focused && input_->mouseAcquired) {
+            input_->mouseDx = dx;
+            input_->mouseDy = dy;
+        }
+    }
+
+    void SetFocus(bool focused) override {
+        if (focused == input_->focused) return;
+        if (focused) {
+            input_->FocusGained();
+        } else {
+            input_->FocusLost();
+        }
+    }
+
+    void LoseSurfaces() override { ++display_->lossEpoch; }
+
+    void FailNextLocks(HRESULT result, int count) override {
+        display_->lockFailResult = result;
+        display_->lockFailCount = std::max(count, 0);
+    }
+
+    void FailNextFlips(HRESULT result, int count) override {
+        display_->flipFailResult = result;
+        display_->flipFailCount = std::max(count, 0);
+    }
+
+    int LockCalls() const override { return display_->lockCalls; }
+    int FlipCalls() const override { return display_->flipCalls; }
+
+    std::vector<uint8_t> BackBufferPixels() const override {
+        std::vector<uint8_t> pixels;
+        const MemorySurface* back = display_->liveBack;
+        if (back == nullptr) return pixels;
+        pixels.resize(static_cast<size_t>(back->Width()) * static_cast<size_t>(back->Height()));
+        CopyRect(pixels.data(), back->Width(), back->Pixels(), back->Pitch(), back->Width(), back->Height());
+        return pixels;
+    }
+
+    std::vector<PaletteEntry> Palette() const override { return display_->palette; }
+
+    std::vector<int16_t> MixAudio(uint32_t frames) override {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        mixer_->Mix(out.data(), frames);
+        return out;
+    }
+
+    const std::vector<PlayedSound>& PlayedSounds() const override { return soundHooks_->played; }
+    void ClearPlayedSounds() override { soundHooks_->played.clear(); }
+    const std::vector<std::string>& MessageBoxes() const override { return boxes_; }
+
+    void FireTimers() override {
+        std::vector<UINT> ids;
+        {
+            std::lock_guard<std::mutex> lock(timerMutex_);
+            for (const auto& entry : timers_) ids.push_back(entry.first);
+        }
+        for (const UINT id : ids) {
+            TimerEvent event;
+            {
+                // A callback may have killed a later event meanwhile.
+                std::lock_guard<std::mutex> lock(timerMutex_);
+                const auto it = timers_.find(id);
+                if (it == timers_.end()) continue;
+                event = it->second;
+                if (!event.periodic) timers_.erase(it);
+            }
+            event.callback(id, 0, event.user, 0, 0);
+        }
+    }
+
+    size_t PendingMessages() const override { return queue_.Size(); }
+
+private:
+    struct TimerEvent {
+        TimerCallback callback = nullptr;
+        DWORD_PTR user = 0;
+        bool periodic = false;
+    };
+
+    // The next free id, never 0; 0 when every id is taken.
+    UINT NextTimerId() {
+        for (int tries = 0; tries < 1024; ++tries) {
+            UINT id = nextTimerId_++;
+            if (id == 0) id = nextTimerId_++;
+            if (timers_.count(id) == 0) return id;
+        }
+        return 0;
+    }
+
+    const std::chrono::steady_clock::time_point start_;
+    std::shared_ptr<HeadlessFaults> faults_;
+    std::shared_ptr<DisplayShared> display_;
+    std::shared_ptr<InputState> input_;
+    std::shared_ptr<Mixer> mixer_;
+    std::shared_ptr<HeadlessSoundHooks> soundHooks_;
+    std::shared_ptr<HeadlessInputHooks> inputHooks_;
+    MessageQueue queue_;
+
+    mutable std::mutex timerMutex_;
+    TimerCaps caps_{1, 1000000};
+    std::vector<UINT> periods_;
+    std::map<UINT, TimerEvent> timers_;
+    UINT nextTimerId_ = 1;
+
+    std::vector<std::string> boxes_;
+    bool fullscreen_ = false;
+    int inputSystems_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Headless> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+}  // namespace plat

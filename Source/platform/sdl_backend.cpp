@@ -1,0 +1,7 @@
+#include "platform/platform.h"
+
+namespace plat {
+
+std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions&) { return nullptr; }
+
+}  // namespace plat

@@ -1,0 +1,308 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace plat {
+
+// ---------------------------------------------------------------------------
+// Row copies
+
+void CopyRect(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              int32_t width, int32_t height) {
+    const size_t bytes = static_cast<size_t>(width);
+    for (int32_t row = 0; row < height; ++row) {
+        std::memcpy(dst, src, bytes);
+        dst += dstPitch;
+        src += srcPitch;
+    }
+}
+
+namespace {
+
+// Keeps dst where (s - low) <= range (unsigned), takes s elsewhere.
+inline void KeyedBytes(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t count,
+                       uint8_t low, uint8_t range) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t s = src[i];
+        const bool transparent = static_cast<uint8_t>(s - low) <= range;
+        dst[i] = transparent ? dst[i] : s;
+    }
+}
+
+#if defined(__SSE2__)
+inline void KeyedBlock16(uint8_t* dst, const uint8_t* src, __m128i low, __m128i range) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    // (s - low) <= range, unsigned: max(s - low, range) == range.
+    const __m128i off = _mm_sub_epi8(s, low);
+    const __m128i keep = _mm_cmpeq_epi8(_mm_max_epu8(off, range), range);
+    const __m128i out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+}
+#endif
+
+}  // namespace
+
+void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+                   int32_t width, int32_t height, uint8_t low, uint8_t high) {
+    if (low > high) {
+        CopyRect(dst, dstPitch, src, srcPitch, width, height);
+        return;
+    }
+    const uint8_t range = static_cast<uint8_t>(high - low);
+#if defined(__SSE2__)
+    if (width >= 16) {
+        const __m128i vlow = _mm_set1_epi8(static_cast<char>(low));
+        const __m128i vrange = _mm_set1_epi8(static_cast<char>(range));
+        for (int32_t row = 0; row < height; ++row) {
+            int32_t i = 0;
+            for (; i + 16 <= width; i += 16) {
+                KeyedBlock16(dst + i, src + i, vlow, vrange);
+            }
+            // The last partial block overlaps bytes already done; doing them
+            // again gives the same bytes, since a kept byte is left alone.
+            if (i < width) {
+                KeyedBlock16(dst + width - 16, src + width - 16, vlow, vrange);
+            }
+            dst += dstPitch;
+            src += srcPitch;
+        }
+        return;
+    }
+#endif
+    for (int32_t row = 0; row < height; ++row) {
+        KeyedBytes(dst, src, width, low, range);
+        dst += dstPitch;
+        src += srcPitch;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// MemorySurface
+
+MemorySurface::MemorySurface(int32_t width, int32_t height, int32_t pitch,
+                             std::unique_ptr<uint8_t[]> pixels, std::shared_ptr<DisplayShared> shared)
+    : width_(width),
+      height_(height),
+      pitch_(pitch),
+      pixels_(std::move(pixels)),
+      shared_(std::move(shared)),
+      epoch_(shared_->lossEpoch) {}
+
+HRESULT MemorySurface::Create(int32_t width, int32_t height, std::shared_ptr<DisplayShared> shared,
+                              std::unique_ptr<MemorySurface>* out) {
+    if (out == nullptr || !shared) return E_INVALIDARG;
+    out->reset();
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return E_INVALIDARG;
+    const int32_t pitch = (width + 15) & ~15;
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]());
+    if (!pixels) return E_OUTOFMEMORY;
+    out->reset(new (std::nothrow) MemorySurface(width, height, pitch, std::move(pixels), std::move(shared)));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MemorySurface::Lock(LockedRect* out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = LockedRect{};
+    ++shared_->lockCalls;
+    if (shared_->lockFailCount > 0) {
+        --shared_->lockFailCount;
+        return shared_->lockFailResult;
+    }
+    if (IsLost()) return DDERR_SURFACELOST;
+    if (locked_) return DDERR_SURFACEBUSY;
+    locked_ = true;
+    out->bits = pixels_.get();
+    out->pitch = pitch_;
+    out->width = width_;
+    out->height = height_;
+    return S_OK;
+}
+
+HRESULT MemorySurface::Restore() {
+    epoch_ = shared_->lossEpoch;
+    return S_OK;
+}
+
+void MemorySurface::SetColorKey(uint8_t low, uint8_t high) {
+    hasKey_ = true;
+    keyLow_ = low;
+    keyHigh_ = high;
+}
+
+void MemorySurface::SwapPixels(MemorySurface& other) {
+    if (other.width_ == width_ && other.height_ == height_ && other.pitch_ == pitch_) {
+        pixels_.swap(other.pixels_);
+    }
+}
+
+MemorySurface* MemorySurface::From(Surface& s) {
+    if (auto* m = dynamic_cast<MemorySurface*>(&s)) return m;
+    if (auto* p = dynamic_cast<MemoryPrimary*>(&s)) return &p->Front();
+    return nullptr;
+}
+
+HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const RECT& rect, bool keyed) {
+    MemorySurface* src = From(srcSurface);
+    if (src == nullptr) return E_INVALIDARG;
+
+    // All in 64 bits so that no sum of 32-bit values can wrap.
+    const int64_t left = rect.left;
+    const int64_t top = rect.top;
+    const int64_t right = rect.right;
+    const int64_t bottom = rect.bottom;
+    if (left < 0 || top < 0 || left >= right || top >= bottom || right > src->width_ ||
+        bottom > src->height_) {
+        return DDERR_INVALIDRECT;
+    }
+    const int64_t w = right - left;
+    const int64_t h = bottom - top;
+    if (x < 0 || y < 0 || int64_t{x} + w > width_ || int64_t{y} + h > height_) {
+        return DDERR_INVALIDRECT;
+    }
+    if (IsLost() || src->IsLost()) return DDERR_SURFACELOST;
+    if (locked_ || src->locked_) return DDERR_SURFACEBUSY;
+
+    const auto width = static_cast<int32_t>(w);
+    const auto height = static_cast<int32_t>(h);
+    uint8_t* d = pixels_.get() + static_cast<ptrdiff_t>(y) * pitch_ + x;
+    const uint8_t* s = src->pixels_.get() + static_cast<ptrdiff_t>(top) * src->pitch_ + left;
+    const bool useKey = keyed && src->hasKey_;
+
+    if (src == this) {
+        // Overlap is possible: copy the source rectangle aside first.
+        std::vector<uint8_t> copy(static_cast<size_t>(width) * static_cast<size_t>(height));
+        CopyRect(copy.data(), width, s, pitch_, width, height);
+        if (useKey) {
+            CopyRectKeyed(d, pitch_, copy.data(), width, width, height, keyLow_, keyHigh_);
+        } else {
+            CopyRect(d, pitch_, copy.data(), width, width, height);
+        }
+        return S_OK;
+    }
+    if (useKey) {
+        CopyRectKeyed(d, pitch_, s, src->pitch_, width, height, src->keyLow_, src->keyHigh_);
+    } else {
+        CopyRect(d, pitch_, s, src->pitch_, width, height);
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// MemoryPrimary
+
+MemoryPrimary::MemoryPrimary(std::unique_ptr<MemorySurface> front, std::unique_ptr<MemorySurface> back,
+                             std::shared_ptr<DisplayShared> shared,
+                             std::shared_ptr<const HeadlessFaults> faults)
+    : front_(std::move(front)),
+      back_(std::move(back)),
+      shared_(std::move(shared)),
+      faults_(std::move(faults)),
+      palette_(256, PaletteEntry{0, 0, 0, 0}) {
+    shared_->liveBack = back_.get();
+}
+
+MemoryPrimary::~MemoryPrimary() {
+    if (shared_->liveBack == back_.get()) shared_->liveBack = nullptr;
+}
+
+HRESULT MemoryPrimary::Create(std::shared_ptr<DisplayShared> shared,
+                              std::shared_ptr<const HeadlessFaults> faults,
+                              std::unique_ptr<PrimarySurface>* out) {
+    if (out == nullptr || !shared) return E_INVALIDARG;
+    out->reset();
+    std::unique_ptr<MemorySurface> front;
+    std::unique_ptr<MemorySurface> back;
+    HRESULT hr = MemorySurface::Create(kScreenWidth, kScreenHeight, shared, &front);
+    if (FAILED(hr)) return hr;
+    hr = MemorySurface::Create(kScreenWidth, kScreenHeight, shared, &back);
+    if (FAILED(hr)) return hr;
+    out->reset(new (std::nothrow)
+                   MemoryPrimary(std::move(front), std::move(back), std::move(shared), std::move(faults)));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MemoryPrimary::Restore() {
+    front_->Restore();
+    back_->Restore();
+    return S_OK;
+}
+
+HRESULT MemoryPrimary::GetBackBuffer(Surface** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    if (faults_ && faults_->backBuffer) return E_FAIL;
+    *out = back_.get();
+    return S_OK;
+}
+
+HRESULT MemoryPrimary::SetPalette(const PaletteEntry entries[256]) {
+    if (entries == nullptr) return E_INVALIDARG;
+    if (faults_ && faults_->paletteSet) return E_FAIL;
+    palette_.assign(entries, entries + 256);
+    shared_->palette = palette_;
+    return S_OK;
+}
+
+HRESULT MemoryPrimary::Flip() {
+    ++shared_->flipCalls;
+    if (shared_->flipFailCount > 0) {
+        --shared_->flipFailCount;
+        return shared_->flipFailResult;
+    }
+    if (front_->IsLost() || back_->IsLost()) return DDERR_SURFACELOST;
+    if (front_->IsLocked() || back_->IsLocked()) return DDERR_SURFACEBUSY;
+    if (shared_->present) {
+        const HRESULT hr = shared_->present(back_->Pixels(), back_->Pitch(), palette_.data());
+        if (FAILED(hr)) return hr;
+    }
+    front_->SwapPixels(*back_);
+
+    shared_->presentedPixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    CopyRect(shared_->presentedPixels.data(), kScreenWidth, front_->Pixels(), front_->Pitch(),
+             kScreenWidth, kScreenHeight);
+    shared_->presentedPalette = palette_;
+    shared_->presented = true;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// MemoryDisplay
+
+HRESULT MemoryDisplay::SetCooperativeLevel(HWND) {
+    if (faults_ && faults_->displayCooperative) return E_FAIL;
+    return S_OK;
+}
+
+HRESULT MemoryDisplay::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    if (faults_ && faults_->displayMode) return E_FAIL;
+    if (width != kScreenWidth || height != kScreenHeight || bitsPerPixel != 8) return DDERR_INVALIDMODE;
+    return S_OK;
+}
+
+HRESULT MemoryDisplay::CreatePrimarySurface(std::unique_ptr<PrimarySurface>* out) {
+    if (out == nullptr) return E_INVALIDARG;
+    out->reset();
+    if (faults_ && faults_->primarySurface) return E_FAIL;
+    if (shared_->needsPresenter && !shared_->present) return E_FAIL;
+    return MemoryPrimary::Create(shared_, faults_, out);
+}
+
+HRESULT MemoryDisplay::CreateSurface(int32_t width, int32_t height, std::unique_ptr<Surface>* out) {
+    if (out == nullptr) return E_INVALIDARG;
+    out->reset();
+    if (faults_ && faults_->surfaceCreate) return E_FAIL;
+    std::unique_ptr<MemorySurface> surface;
+    const HRESULT hr = MemorySurface::Create(width, height, shared_, &surface);
+    if (SUCCEEDED(hr)) *out = std::move(surface);
+    return hr;
+}
+
+}  // namespace plat

@@ -1,0 +1,153 @@
+// In-memory 8-bit surfaces shared by both backends: picture surfaces, the
+// primary surface with its back buffer, and the row copies behind BltFast.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+class MemorySurface;
+
+// State shared by every surface of one backend: surface loss, injected lock
+// and flip results, and what the last flip showed.
+struct DisplayShared {
+    // Surfaces made or restored before the latest loss are lost.
+    uint64_t lossEpoch = 0;
+
+    HRESULT lockFailResult = S_OK;
+    int lockFailCount = 0;
+    int lockCalls = 0;
+
+    HRESULT flipFailResult = S_OK;
+    int flipFailCount = 0;
+    int flipCalls = 0;
+
+    // Shows one 640 x 480 frame through the palette (the SDL window); unset
+    // where nothing is shown (headless).
+    std::function<HRESULT(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette)> present;
+
+    bool presented = false;
+    std::vector<uint8_t> presentedPixels;  // 640 x 480, pitch 640
+    std::vector<PaletteEntry> presentedPalette;
+
+    // The SDL display has no primary surface before its window is open.
+    bool needsPresenter = false;
+
+    std::vector<PaletteEntry> palette;  // the palette set last; empty when none
+    const MemorySurface* liveBack = nullptr;  // back buffer of the newest primary
+};
+
+constexpr int32_t kScreenWidth = 640;
+constexpr int32_t kScreenHeight = 480;
+
+// Row copies. Opaque: every byte. Keyed: bytes with (value - low) <= (high -
+// low), unsigned, are left out; low > high leaves out nothing. The regions
+// must not overlap.
+void CopyRect(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+              int32_t width, int32_t height);
+void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+                   int32_t width, int32_t height, uint8_t low, uint8_t high);
+
+// A surface of width x height index bytes, rows padded to a multiple of 16.
+class MemorySurface final : public Surface {
+public:
+    static constexpr int32_t kMaxSide = 16384;
+
+    // E_INVALIDARG for a side <= 0 or > kMaxSide, E_OUTOFMEMORY when the
+    // pixels cannot be had.
+    static HRESULT Create(int32_t width, int32_t height, std::shared_ptr<DisplayShared> shared,
+                          std::unique_ptr<MemorySurface>* out);
+
+    int32_t Width() const override { return width_; }
+    int32_t Height() const override { return height_; }
+    HRESULT Lock(LockedRect* out) override;
+    void Unlock() override { locked_ = false; }
+    HRESULT Restore() override;
+    void SetColorKey(uint8_t low, uint8_t high) override;
+    HRESULT BltFast(int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) override;
+
+    int32_t Pitch() const { return pitch_; }
+    const uint8_t* Pixels() const { return pixels_.get(); }
+    bool IsLost() const { return epoch_ < shared_->lossEpoch; }
+    bool IsLocked() const { return locked_; }
+    // Exchanges the pixels of two surfaces of the same size (a flip).
+    void SwapPixels(MemorySurface& other);
+
+    // Our surface behind `s` (a picture surface or a primary), or null.
+    static MemorySurface* From(Surface& s);
+
+private:
+    MemorySurface(int32_t width, int32_t height, int32_t pitch, std::unique_ptr<uint8_t[]> pixels,
+                  std::shared_ptr<DisplayShared> shared);
+
+    int32_t width_;
+    int32_t height_;
+    int32_t pitch_;
+    std::unique_ptr<uint8_t[]> pixels_;
+    std::shared_ptr<DisplayShared> shared_;
+    uint64_t epoch_;
+    bool locked_ = false;
+    bool hasKey_ = false;
+    uint8_t keyLow_ = 0;
+    uint8_t keyHigh_ = 0;
+};
+
+// The primary surface: the visible 640 x 480 buffer and one back buffer.
+class MemoryPrimary final : public PrimarySurface {
+public:
+    static HRESULT Create(std::shared_ptr<DisplayShared> shared,
+                          std::shared_ptr<const HeadlessFaults> faults,
+                          std::unique_ptr<PrimarySurface>* out);
+    ~MemoryPrimary() override;
+
+    int32_t Width() const override { return front_->Width(); }
+    int32_t Height() const override { return front_->Height(); }
+    HRESULT Lock(LockedRect* out) override { return front_->Lock(out); }
+    void Unlock() override { front_->Unlock(); }
+    HRESULT Restore() override;
+    void SetColorKey(uint8_t low, uint8_t high) override { front_->SetColorKey(low, high); }
+    HRESULT BltFast(int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) override {
+        return front_->BltFast(x, y, src, rect, keyed);
+    }
+
+    HRESULT GetBackBuffer(Surface** out) override;
+    HRESULT SetPalette(const PaletteEntry entries[256]) override;
+    HRESULT Flip() override;
+
+    MemorySurface& Front() { return *front_; }
+
+private:
+    MemoryPrimary(std::unique_ptr<MemorySurface> front, std::unique_ptr<MemorySurface> back,
+                  std::shared_ptr<DisplayShared> shared, std::shared_ptr<const HeadlessFaults> faults);
+
+    std::unique_ptr<MemorySurface> front_;
+    std::unique_ptr<MemorySurface> back_;
+    std::shared_ptr<DisplayShared> shared_;
+    std::shared_ptr<const HeadlessFaults> faults_;
+    std::vector<PaletteEntry> palette_;
+};
+
+// A display whose surfaces live in memory; `faults` (may be null) makes steps
+// fail for tests.
+class MemoryDisplay final : public Display {
+public:
+    MemoryDisplay(std::shared_ptr<DisplayShared> shared, std::shared_ptr<const HeadlessFaults> faults)
+        : shared_(std::move(shared)), faults_(std::move(faults)) {}
+
+    HRESULT SetCooperativeLevel(HWND hwnd) override;
+    HRESULT SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
+    HRESULT CreatePrimarySurface(std::unique_ptr<PrimarySurface>* out) override;
+    HRESULT CreateSurface(int32_t width, int32_t height, std::unique_ptr<Surface>* out) override;
+
+private:
+    std::shared_ptr<DisplayShared> shared_;
+    std::shared_ptr<const HeadlessFaults> faults_;
+};
+
+}  // namespace plat

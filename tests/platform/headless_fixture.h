@@ -1,0 +1,52 @@
+// A fixture that installs a fresh headless backend for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::Set(plat::CreateHeadlessBackend());
+        headless = plat::GetHeadless();
+        ASSERT_NE(headless, nullptr);
+    }
+    void TearDown() override { plat::Reset(); }
+
+    // A surface of the given size filled by fill(x, y).
+    template <typename Fill>
+    std::unique_ptr<plat::Surface> MakeSurface(plat::Display& display, int w, int h, Fill fill) {
+        std::unique_ptr<plat::Surface> s;
+        EXPECT_EQ(display.CreateSurface(w, h, &s), S_OK);
+        if (!s) return s;
+        plat::LockedRect r;
+        EXPECT_EQ(s->Lock(&r), S_OK);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) r.bits[y * r.pitch + x] = static_cast<uint8_t>(fill(x, y));
+        }
+        s->Unlock();
+        return s;
+    }
+
+    // The surface's pixels, width x height, without row padding.
+    static std::vector<uint8_t> Read(plat::Surface& s) {
+        plat::LockedRect r;
+        std::vector<uint8_t> out;
+        if (s.Lock(&r) != S_OK) return out;
+        for (int y = 0; y < r.height; ++y) out.insert(out.end(), r.bits + y * r.pitch, r.bits + y * r.pitch + r.width);
+        s.Unlock();
+        return out;
+    }
+
+    std::unique_ptr<plat::Display> MakeDisplay() {
+        std::unique_ptr<plat::Display> d;
+        EXPECT_EQ(plat::Get().CreateDisplay(&d), S_OK);
+        return d;
+    }
+
+    plat::Headless* headless = nullptr;
+};

@@ -1,0 +1,239 @@
+// Sound buffers and the mixer, through the headless backend.
+#include <cstring>
+
+#include "headless_fixture.h"
+
+namespace {
+
+using plat::SoundBuffer;
+using plat::WaveFormat;
+
+// 16-bit stereo at the mixer's own rate: samples pass through unchanged.
+const WaveFormat kNative{1, 2, plat::kHeadlessAudioRate, plat::kHeadlessAudioRate * 4, 4, 16, 0};
+
+class MixerTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ASSERT_EQ(plat::Get().CreateSoundDevice(&device), S_OK);
+    }
+
+    // A native buffer whose frame i holds (left(i), right(i)).
+    std::unique_ptr<SoundBuffer> Native(int frames, int16_t (*left)(int), int16_t (*right)(int)) {
+        std::vector<int16_t> s;
+        for (int i = 0; i < frames; ++i) {
+            s.push_back(left(i));
+            s.push_back(right(i));
+        }
+        return Filled(kNative, s.data(), s.size() * 2);
+    }
+
+    std::unique_ptr<SoundBuffer> Filled(const WaveFormat& f, const void* data, size_t bytes) {
+        std::unique_ptr<SoundBuffer> b;
+        EXPECT_EQ(device->CreateSoundBuffer(f, static_cast<uint32_t>(bytes), &b), S_OK);
+        if (!b) return b;
+        void* p1;
+        uint32_t n1;
+        void* p2;
+        uint32_t n2;
+        EXPECT_EQ(b->Lock(0, static_cast<uint32_t>(bytes), &p1, &n1, &p2, &n2), S_OK);
+        EXPECT_EQ(n1, bytes);
+        EXPECT_EQ(n2, 0u);
+        std::memcpy(p1, data, bytes);
+        b->Unlock(p1, n1, nullptr, 0);
+        return b;
+    }
+
+    // Left channel of the next `frames` mixed frames.
+    std::vector<int16_t> Left(uint32_t frames) {
+        const auto mixed = headless->MixAudio(frames);
+        std::vector<int16_t> left;
+        for (uint32_t i = 0; i < frames; ++i) left.push_back(mixed[i * 2]);
+        return left;
+    }
+
+    std::unique_ptr<plat::SoundDevice> device;
+};
+
+int16_t Ramp(int i) { return static_cast<int16_t>(100 + i); }
+int16_t Loud(int) { return 20000; }
+int16_t LoudNegative(int) { return -20000; }
+int16_t Small(int) { return 5; }
+
+std::vector<int16_t> Seq(std::initializer_list<std::pair<int, int>> runs) {
+    // {first, count}: first, first+1, ... (count values); first 0 with count means zeros.
+    std::vector<int16_t> v;
+    for (auto [first, count] : runs) {
+        for (int i = 0; i < count; ++i) v.push_back(static_cast<int16_t>(first == 0 ? 0 : first + i));
+    }
+    return v;
+}
+
+TEST_F(MixerTest, SumsSaturateAtTheSixteenBitLimits) {
+    auto a = Native(8, Loud, LoudNegative);
+    auto b = Native(8, Loud, LoudNegative);
+    auto c = Native(8, Small, Small);
+    a->Play(false);
+    b->Play(false);
+    c->Play(false);
+    const auto mixed = headless->MixAudio(4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(mixed[i * 2], 32767);
+        EXPECT_EQ(mixed[i * 2 + 1], -32768);
+    }
+    b->Stop();
+    a->Stop();
+    EXPECT_EQ(Left(2), (std::vector<int16_t>{5, 5}));
+}
+
+TEST_F(MixerTest, OnceBufferStopsAtItsEndAndRewinds) {
+    auto s = Native(10, Ramp, Ramp);
+    ASSERT_EQ(s->Play(false), S_OK);
+    EXPECT_EQ(Left(15), Seq({{100, 10}, {0, 5}}));
+    EXPECT_FALSE(s->IsPlaying());
+    ASSERT_EQ(s->Play(false), S_OK);
+    EXPECT_EQ(Left(3), Seq({{100, 3}}));
+}
+
+TEST_F(MixerTest, LoopingBufferWrapsAndKeepsPlaying) {
+    auto s = Native(10, Ramp, Ramp);
+    ASSERT_EQ(s->Play(true), S_OK);
+    EXPECT_EQ(Left(25), Seq({{100, 10}, {100, 10}, {100, 5}}));
+    EXPECT_TRUE(s->IsPlaying());
+}
+
+TEST_F(MixerTest, PlayOnAPlayingBufferOnlyChangesLooping) {
+    auto s = Native(10, Ramp, Ramp);
+    s->Play(false);
+    EXPECT_EQ(Left(4), Seq({{100, 4}}));
+    s->Play(true);  // no restart
+    EXPECT_EQ(Left(10), Seq({{104, 6}, {100, 4}}));
+    s->Play(false);  // the loop ends at the buffer's end
+    EXPECT_EQ(Left(8), Seq({{104, 6}, {0, 2}}));
+    EXPECT_FALSE(s->IsPlaying());
+}
+
+TEST_F(MixerTest, StopKeepsThePositionAndSetCurrentPositionMovesIt) {
+    auto s = Native(10, Ramp, Ramp);
+    s->Play(false);
+    Left(3);
+    s->Stop();
+    EXPECT_EQ(Left(2), Seq({{0, 2}}));
+    s->Play(false);
+    EXPECT_EQ(Left(2), Seq({{103, 2}}));
+    s->Stop();
+    s->SetCurrentPosition(0);
+    s->Play(false);
+    EXPECT_EQ(Left(2), Seq({{100, 2}}));
+    s->SetCurrentPosition(4 * 7);  // bytes: frame 7
+    EXPECT_EQ(Left(2), Seq({{107, 2}}));
+}
+
+TEST_F(MixerTest, DestroyingAPlayingBufferSilencesIt) {
+    auto s = Native(10, Ramp, Ramp);
+    s->Play(true);
+    s.reset();
+    EXPECT_EQ(Left(3), Seq({{0, 3}}));
+}
+
+TEST_F(MixerTest, NeverUnlockedBufferPlaysSilenceForItsLength) {
+    std::unique_ptr<SoundBuffer> s;
+    ASSERT_EQ(device->CreateSoundBuffer(kNative, 40, &s), S_OK);
+    s->Play(false);
+    EXPECT_EQ(Left(12), Seq({{0, 12}}));
+    EXPECT_FALSE(s->IsPlaying());
+}
+
+TEST_F(MixerTest, EightBitMonoIsConvertedToTheDeviceFormat) {
+    // 22050 Hz 8-bit mono, a loud positive level (unsigned 8-bit: 128 is zero).
+    const WaveFormat f{1, 1, 22050, 22050, 1, 8, 0};
+    std::vector<uint8_t> data(2205, 250);
+    auto s = Filled(f, data.data(), data.size());
+    ASSERT_TRUE(s);
+    s->Play(false);
+    const auto mixed = headless->MixAudio(6000);
+    int loud = 0;
+    int lastLoud = -1;
+    for (int i = 0; i < 6000; ++i) {
+        if (mixed[i * 2] > 20000 && mixed[i * 2 + 1] > 20000) {
+            ++loud;
+            lastLoud = i;
+        }
+    }
+    // About 0.1 s at 44100 Hz on both channels, then silence.
+    EXPECT_GT(loud, 4000);
+    EXPECT_LT(lastLoud, 4500);
+    EXPECT_FALSE(s->IsPlaying());
+}
+
+TEST_F(MixerTest, RefusesFormatsItCannotPlay) {
+    struct Case {
+        const char* name;
+        WaveFormat format;
+        uint32_t bytes;
+    };
+    const Case cases[] = {
+        {"zero size", kNative, 0},
+        {"ADPCM", {2, 1, 22050, 11025, 256, 4, 0}, 100},
+        {"float", {3, 2, 44100, 352800, 8, 32, 0}, 100},
+        {"extensible", {0xFFFE, 2, 44100, 176400, 4, 16, 22}, 100},
+        {"24-bit", {1, 2, 44100, 264600, 6, 24, 0}, 120},
+        {"no channels", {1, 0, 44100, 0, 0, 16, 0}, 100},
+        {"nine channels", {1, 9, 44100, 793800, 18, 16, 0}, 180},
+        {"zero rate", {1, 1, 0, 0, 2, 16, 0}, 100},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<SoundBuffer> b;
+        EXPECT_TRUE(FAILED(device->CreateSoundBuffer(c.format, c.bytes, &b))) << c.name;
+        EXPECT_FALSE(b) << c.name;
+    }
+}
+
+TEST_F(MixerTest, LockChecksItsRange) {
+    std::unique_ptr<SoundBuffer> b;
+    ASSERT_EQ(device->CreateSoundBuffer(kNative, 400, &b), S_OK);
+    EXPECT_EQ(b->Size(), 400u);
+    void* p1;
+    uint32_t n1;
+    void* p2;
+    uint32_t n2;
+    EXPECT_EQ(b->Lock(0, 401, &p1, &n1, &p2, &n2), E_INVALIDARG);
+    EXPECT_EQ(b->Lock(400, 1, &p1, &n1, &p2, &n2), E_INVALIDARG);
+    EXPECT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2), E_INVALIDARG);
+    // A range past the end wraps to the start.
+    ASSERT_EQ(b->Lock(300, 200, &p1, &n1, &p2, &n2), S_OK);
+    EXPECT_EQ(n1, 100u);
+    EXPECT_EQ(n2, 100u);
+    EXPECT_EQ(static_cast<uint8_t*>(p1) - static_cast<uint8_t*>(p2), 300);
+    b->Unlock(p1, n1, p2, n2);
+}
+
+TEST_F(MixerTest, PlayedSoundsRecordsEveryPlay) {
+    auto a = Native(4, Ramp, Ramp);
+    auto b = Native(4, Ramp, Ramp);
+    a->Play(false);
+    b->Play(true);
+    a->Play(false);
+    const auto& played = headless->PlayedSounds();
+    ASSERT_EQ(played.size(), 3u);
+    EXPECT_EQ(played[0].buffer, a.get());
+    EXPECT_FALSE(played[0].looping);
+    EXPECT_EQ(played[1].buffer, b.get());
+    EXPECT_TRUE(played[1].looping);
+    headless->ClearPlayedSounds();
+    EXPECT_TRUE(headless->PlayedSounds().empty());
+}
+
+TEST_F(MixerTest, BuffersOutliveTheDeviceAndTheBackend) {
+    auto s = Native(4, Ramp, Ramp);
+    device.reset();
+    EXPECT_EQ(s->Play(true), S_OK);
+    plat::Reset();
+    EXPECT_TRUE(s->IsPlaying());
+    s->Stop();
+    EXPECT_FALSE(s->IsPlaying());
+    s.reset();
+    plat::Set(plat::CreateHeadlessBackend());
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// Surfaces and blits of the headless backend (the same code backs SDL).
+#include <climits>
+#include <cstring>
+#include <random>
+
+#include "headless_fixture.h"
+#include "platform/surface.h"
+
+namespace {
+
+using plat::Surface;
+
+class SurfaceTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        display = MakeDisplay();
+        ASSERT_TRUE(display);
+    }
+    std::unique_ptr<plat::Display> display;
+};
+
+uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(1 + x + 16 * y); }
+
+TEST_F(SurfaceTest, LockGivesRowsOfPitchBytesAtLeastWidth) {
+    for (int w : {1, 3, 16, 17, 30, 640}) {
+        std::unique_ptr<Surface> s;
+        ASSERT_EQ(display->CreateSurface(w, 5, &s), S_OK) << w;
+        plat::LockedRect r;
+        ASSERT_EQ(s->Lock(&r), S_OK);
+        EXPECT_EQ(r.width, w);
+        EXPECT_EQ(r.height, 5);
+        EXPECT_GE(r.pitch, w);
+        // A new surface is all index 0.
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < w; ++x) ASSERT_EQ(r.bits[y * r.pitch + x], 0);
+        }
+        s->Unlock();
+    }
+}
+
+TEST_F(SurfaceTest, CreateRefusesBadSizes) {
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {-1, 5}, {5, INT_MIN}, {INT_MAX, INT_MAX},
+                                                        {100000, 100000}}) {
+        std::unique_ptr<Surface> s;
+        EXPECT_TRUE(FAILED(display->CreateSurface(w, h, &s))) << w << "x" << h;
+        EXPECT_FALSE(s);
+    }
+}
+
+TEST_F(SurfaceTest, LockedSurfaceIsBusy) {
+    auto s = MakeSurface(*display, 8, 8, Pattern);
+    auto d = MakeSurface(*display, 8, 8, [](int, int) { return 0; });
+    plat::LockedRect r;
+    ASSERT_EQ(s->Lock(&r), S_OK);
+    plat::LockedRect again;
+    EXPECT_EQ(s->Lock(&again), DDERR_SURFACEBUSY);
+    EXPECT_EQ(d->BltFast(0, 0, *s, RECT{0, 0, 8, 8}, false), DDERR_SURFACEBUSY);
+    s->Unlock();
+    EXPECT_EQ(d->BltFast(0, 0, *s, RECT{0, 0, 8, 8}, false), S_OK);
+}
+
+TEST_F(SurfaceTest, OpaqueBlitCopiesExactlyTheRectangle) {
+    auto src = MakeSurface(*display, 20, 12, Pattern);
+    auto dst = MakeSurface(*display, 40, 30, [](int, int) { return 0xEE; });
+    ASSERT_EQ(dst->BltFast(10, 20, *src, RECT{3, 2, 17, 9}, false), S_OK);
+    const auto px = Read(*dst);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 10 && x < 24 && y >= 20 && y < 27;
+            const uint8_t want = inside ? Pattern(x - 10 + 3, y - 20 + 2) : 0xEE;
+            ASSERT_EQ(px[y * 40 + x], want) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SurfaceTest, BlitReachingTheEdgesExactlyIsAllowed) {
+    auto src = MakeSurface(*display, 8, 8, Pattern);
+    auto dst = MakeSurface(*display, 16, 16, [](int, int) { return 0; });
+    EXPECT_EQ(dst->BltFast(8, 8, *src, RECT{0, 0, 8, 8}, false), S_OK);
+    EXPECT_EQ(Read(*dst)[15 * 16 + 15], Pattern(7, 7));
+}
+
+// Every byte of a keyed blit against a plain reference, for widths that hit
+// the block loop, its tail and the short-row path.
+TEST_F(SurfaceTest, KeyedBlitMatchesReferenceForAllWidths) {
+    std::mt19937 rng(7);
+    for (int w = 1; w <= 70; ++w) {
+        for (auto [low, high] : std::vector<std::pair<uint8_t, uint8_t>>{{0, 0}, {3, 5}, {250, 255}, {0, 255}}) {
+            std::vector<uint8_t> s(static_cast<size_t>(w) * 3);
+            for (auto& b : s) b = static_cast<uint8_t>(rng() % 8 == 0 ? low : rng());
+            auto src = MakeSurface(*display, w, 3, [&](int x, int y) { return s[y * w + x]; });
+            auto dst = MakeSurface(*display, w + 2, 3, [](int x, int y) { return 100 + x + y; });
+            src->SetColorKey(low, high);
+            ASSERT_EQ(dst->BltFast(1, 0, *src, RECT{0, 0, w, 3}, true), S_OK);
+            const auto px = Read(*dst);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < w + 2; ++x) {
+                    uint8_t want = static_cast<uint8_t>(100 + x + y);
+                    if (x >= 1 && x <= w) {
+                        const uint8_t v = s[y * w + x - 1];
+                        if (v < low || v > high) want = v;
+                    }
+                    ASSERT_EQ(px[y * (w + 2) + x], want) << "w " << w << " key " << int(low) << ".." << int(high)
+                                                        << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SurfaceTest, KeyOnlyAppliesWhenAskedAndSet) {
+    auto keyed = MakeSurface(*display, 4, 1, [](int x, int) { return x % 2 == 0 ? 0 : 9; });
+    keyed->SetColorKey(0, 0);
+    auto plain = MakeSurface(*display, 4, 1, [](int x, int) { return x % 2 == 0 ? 0 : 9; });
+    struct Case {
+        Surface* src;
+        bool keyed;
+        std::vector<uint8_t> want;
+    };
+    for (const Case& c : {Case{keyed.get(), true, {5, 9, 5, 9}}, Case{keyed.get(), false, {0, 9, 0, 9}},
+                          Case{plain.get(), true, {0, 9, 0, 9}}}) {
+        auto dst = MakeSurface(*display, 4, 1, [](int, int) { return 5; });
+        ASSERT_EQ(dst->BltFast(0, 0, *c.src, RECT{0, 0, 4, 1}, c.keyed), S_OK);
+        EXPECT_EQ(Read(*dst), c.want);
+    }
+}
+
+TEST_F(SurfaceTest, KeyRangeWithLowAboveHighLeavesNothingOut) {
+    auto src = MakeSurface(*display, 3, 1, [](int x, int) { return x; });
+    src->SetColorKey(2, 1);
+    auto dst = MakeSurface(*display, 3, 1, [](int, int) { return 7; });
+    ASSERT_EQ(dst->BltFast(0, 0, *src, RECT{0, 0, 3, 1}, true), S_OK);
+    EXPECT_EQ(Read(*dst), (std::vector<uint8_t>{0, 1, 2}));
+}
+
+struct RefusedCase {
+    const char* name;
+    int32_t x, y;
+    RECT rect;
+};
+
+class RefusedBlitTest : public SurfaceTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Source 32 x 24, destination 64 x 48.
+TEST_P(RefusedBlitTest, DrawsNothingAndSaysInvalidRect) {
+    const RefusedCase& c = GetParam();
+    auto src = MakeSurface(*display, 32, 24, Pattern);
+    auto dst = MakeSurface(*display, 64, 48, [](int, int) { return 0xAB; });
+    const auto before = Read(*dst);
+    for (bool keyed : {false, true}) {
+        EXPECT_EQ(dst->BltFast(c.x, c.y, *src, c.rect, keyed), DDERR_INVALIDRECT);
+        EXPECT_EQ(Read(*dst), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rects, RefusedBlitTest,
+    ::testing::Values(RefusedCase{"ZeroWidth", 0, 0, {5, 0, 5, 10}}, RefusedCase{"ZeroHeight", 0, 0, {0, 5, 10, 5}},
+                      RefusedCase{"InvertedX", 0, 0, {10, 0, 5, 10}}, RefusedCase{"InvertedY", 0, 0, {0, 10, 10, 5}},
+                      RefusedCase{"SourceLeftNegative", 0, 0, {-1, 0, 4, 4}},
+                      RefusedCase{"SourceTopNegative", 0, 0, {0, -1, 4, 4}},
+                      RefusedCase{"SourceRightPastEdge", 0, 0, {0, 0, 33, 4}},
+                      RefusedCase{"SourceBottomPastEdge", 0, 0, {0, 0, 4, 25}},
+                      RefusedCase{"DestXNegative", -1, 0, {0, 0, 4, 4}},
+                      RefusedCase{"DestYNegative", 0, -1, {0, 0, 4, 4}},
+                      RefusedCase{"DestRightPastEdge", 61, 0, {0, 0, 4, 4}},
+                      RefusedCase{"DestBottomPastEdge", 0, 45, {0, 0, 4, 4}},
+                      RefusedCase{"DestXOverflows", INT_MAX - 1, 0, {0, 0, 4, 4}},
+                      RefusedCase{"DestYOverflows", 0, INT_MAX, {0, 0, 4, 4}},
+                      RefusedCase{"WidthOverflows", 0, 0, {INT_MIN, 0, INT_MAX, 4}},
+                      RefusedCase{"HugeRect", 0, 0, {0, 0, INT_MAX, INT_MAX}},
+                      RefusedCase{"DestMinInt", INT_MIN, INT_MIN, {0, 0, 4, 4}}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST_F(SurfaceTest, BlitWithinOneSurfaceHandlesOverlap) {
+    auto s = MakeSurface(*display, 10, 10, Pattern);
+    ASSERT_EQ(s->BltFast(2, 1, *s, RECT{0, 0, 8, 8}, false), S_OK);
+    const auto px = Read(*s);
+    for (int y = 1; y < 9; ++y) {
+        for (int x = 2; x < 10; ++x) ASSERT_EQ(px[y * 10 + x], Pattern(x - 2, y - 1)) << x << "," << y;
+    }
+}
+
+TEST_F(SurfaceTest, LostSurfacesFailUntilRestored) {
+    auto src = MakeSurface(*display, 8, 8, Pattern);
+    auto dst = MakeSurface(*display, 8, 8, [](int, int) { return 0; });
+    headless->LoseSurfaces();
+    plat::LockedRect r;
+    EXPECT_EQ(src->Lock(&r), DDERR_SURFACELOST);
+    EXPECT_EQ(dst->BltFast(0, 0, *src, RECT{0, 0, 8, 8}, false), DDERR_SURFACELOST);
+    EXPECT_EQ(dst->Restore(), S_OK);
+    // The source is still lost: restoring one surface restores only it.
+    EXPECT_EQ(dst->BltFast(0, 0, *src, RECT{0, 0, 8, 8}, false), DDERR_SURFACELOST);
+    EXPECT_EQ(src->Restore(), S_OK);
+    EXPECT_EQ(dst->BltFast(0, 0, *src, RECT{0, 0, 8, 8}, false), S_OK);
+    // A surface made after the loss is fine.
+    std::unique_ptr<Surface> fresh;
+    ASSERT_EQ(display->CreateSurface(4, 4, &fresh), S_OK);
+    EXPECT_EQ(fresh->Lock(&r), S_OK);
+    fresh->Unlock();
+}
+
+// ---------------------------------------------------------------------------
+// Primary surface and flips
+
+class PrimaryTest : public SurfaceTest {
+protected:
+    void SetUp() override {
+        SurfaceTest::SetUp();
+        ASSERT_EQ(display->SetCooperativeLevel(nullptr), S_OK);
+        ASSERT_EQ(display->SetDisplayMode(640, 480, 8), S_OK);
+        ASSERT_EQ(display->CreatePrimarySurface(&primary), S_OK);
+        ASSERT_EQ(primary->GetBackBuffer(&back), S_OK);
+        for (int i = 0; i < 256; ++i) {
+            palette[i] = plat::PaletteEntry{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+        }
+    }
+    std::unique_ptr<plat::PrimarySurface> primary;
+    Surface* back = nullptr;
+    plat::PaletteEntry palette[256];
+};
+
+TEST_F(PrimaryTest, PrimaryAndBackBufferAreTheScreenSize) {
+    EXPECT_EQ(primary->Width(), 640);
+    EXPECT_EQ(primary->Height(), 480);
+    EXPECT_EQ(back->Width(), 640);
+    EXPECT_EQ(back->Height(), 480);
+    EXPECT_EQ(display->SetDisplayMode(800, 600, 8), DDERR_INVALIDMODE);
+}
+
+TEST_F(PrimaryTest, FlipPresentsTheBackBufferAndSwapsBuffers) {
+    std::vector<uint8_t> pixels;
+    std::vector<plat::PaletteEntry> pal;
+    EXPECT_FALSE(headless->GetPresentedFrame(&pixels, &pal));
+
+    ASSERT_EQ(primary->SetPalette(palette), S_OK);
+    auto picture = MakeSurface(*display, 640, 480, [](int x, int y) { return (x + y) & 0xFF; });
+    ASSERT_EQ(back->BltFast(0, 0, *picture, RECT{0, 0, 640, 480}, false), S_OK);
+    EXPECT_EQ(headless->BackBufferPixels(), Read(*picture));
+    ASSERT_EQ(primary->Flip(), S_OK);
+
+    ASSERT_TRUE(headless->GetPresentedFrame(&pixels, &pal));
+    EXPECT_EQ(pixels, Read(*picture));
+    ASSERT_EQ(pal.size(), 256u);
+    EXPECT_EQ(pal[200].red, 200);
+    EXPECT_EQ(pal[200].green, 55);
+    EXPECT_EQ(Read(*primary), Read(*picture));
+    // The back buffer now holds what was visible before: the cleared screen.
+    EXPECT_EQ(headless->BackBufferPixels(), std::vector<uint8_t>(640 * 480, 0));
+    EXPECT_EQ(headless->FlipCalls(), 1);
+    EXPECT_EQ(headless->Palette().size(), 256u);
+}
+
+TEST_F(PrimaryTest, InjectedFlipAndLockResults) {
+    headless->FailNextFlips(DDERR_WASSTILLDRAWING, 2);
+    EXPECT_EQ(primary->Flip(), DDERR_WASSTILLDRAWING);
+    EXPECT_EQ(primary->Flip(), DDERR_WASSTILLDRAWING);
+    EXPECT_FALSE(headless->GetPresentedFrame(nullptr, nullptr));
+    EXPECT_EQ(primary->Flip(), S_OK);
+    EXPECT_EQ(headless->FlipCalls(), 3);
+
+    const int locksBefore = headless->LockCalls();
+    headless->FailNextLocks(DDERR_SURFACELOST, 1);
+    plat::LockedRect r;
+    EXPECT_EQ(back->Lock(&r), DDERR_SURFACELOST);
+    EXPECT_EQ(back->Lock(&r), S_OK);
+    back->Unlock();
+    EXPECT_EQ(headless->LockCalls(), locksBefore + 2);
+}
+
+TEST_F(PrimaryTest, LostChainIsRestoredThroughThePrimary) {
+    headless->LoseSurfaces();
+    EXPECT_EQ(primary->Flip(), DDERR_SURFACELOST);
+    plat::LockedRect r;
+    EXPECT_EQ(back->Lock(&r), DDERR_SURFACELOST);
+    EXPECT_EQ(primary->Restore(), S_OK);
+    EXPECT_EQ(back->Lock(&r), S_OK);
+    back->Unlock();
+    EXPECT_EQ(primary->Flip(), S_OK);
+}
+
+TEST_F(PrimaryTest, FlipRefusedWhileTheBackBufferIsLocked) {
+    plat::LockedRect r;
+    ASSERT_EQ(back->Lock(&r), S_OK);
+    EXPECT_TRUE(FAILED(primary->Flip()));
+    back->Unlock();
+    EXPECT_EQ(primary->Flip(), S_OK);
+}
+
+TEST_F(PrimaryTest, BackBufferGoesAwayWithThePrimary) {
+    primary.reset();
+    EXPECT_TRUE(headless->BackBufferPixels().empty());
+}
+
+}  // namespace
