@@ -1,2 +1,11 @@
 // Program entry point; the application shell takes over from here.
-int main() { return 0; }
+#include <string>
+#include <vector>
+
+#include "PexaMain.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return PexaMain(args);
+}

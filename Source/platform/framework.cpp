@@ -560,7 +560,7 @@ ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp()
-    : m_strAppName("pexa"), m_bFullScreen(TRUE), m_nMaxMRU(0), m_nCmdShow(SW_SHOW), m_nExitCode(0) {
+    : m_strAppName("pexa"), m_bFullScreen(TRUE), m_nMaxMRU(0), m_nCmdShow(SW_SHOW), m_nExitCode(0), m_bQuitReceived(false) {
     g_pApp = this;
 }
 
@@ -571,13 +571,17 @@ CWinApp::~CWinApp() {
 
 int CWinApp::Run() {
     plat::Message msg;
+    m_bQuitReceived = false;
     while (plat::Get().GetMessage(&msg)) {
         if (!ShouldDispatch(msg)) continue;
         OnBeforeDispatch(msg);
         PumpMessage(msg);
         OnAfterDispatch(msg);
     }
-    if (msg.message == WM_QUIT && m_nExitCode == 0) m_nExitCode = static_cast<int>(msg.wParam);
+    if (msg.message == WM_QUIT) {
+        m_bQuitReceived = true;
+        if (m_nExitCode == 0) m_nExitCode = static_cast<int>(msg.wParam);
+    }
     return ExitInstance();
 }
 

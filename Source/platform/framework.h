@@ -66,6 +66,7 @@ struct CRuntimeClass {
 #define DECLARE_DYNCREATE(theClass) extern const CRuntimeClass theClass##_runtimeClass;
 #define IMPLEMENT_DYNCREATE(theClass)                                           \
     static CCmdTarget* theClass##_CreateObject() { return new theClass; }        \
+    DECLARE_DYNCREATE(theClass)                                                 \
     const CRuntimeClass theClass##_runtimeClass = {#theClass, &theClass##_CreateObject};
 #define RUNTIME_CLASS(theClass) (&theClass##_runtimeClass)
 
@@ -189,6 +190,9 @@ public:
     // True when some map on the command's route has a handler for it (the
     // framework disables commands without one).
     virtual BOOL HasCommandHandler(UINT nID) const;
+    // Diagnostics: the object's validity check and its dump.
+    virtual void AssertValid() const {}
+    virtual void Dump() const {}
 
 protected:
     static const AFX_MSGMAP messageMap;
@@ -310,8 +314,6 @@ public:
     virtual void OnCloseDocument();
     virtual void DeleteContents() {}
     virtual void Serialize(CArchive& ar);
-    virtual void AssertValid() const {}
-    virtual void Dump() const {}
 
     void AddView(CView* pView);
     void RemoveView(CView* pView);
@@ -438,6 +440,7 @@ public:
     std::vector<std::string> m_args;  // the framework's command-line arguments
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     int m_nExitCode;
+    bool m_bQuitReceived;  // the loop ended on WM_QUIT (not for want of messages)
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,43 @@
+#include "MainFrm.h"
+
+#include <cstdio>
+
+#include "Screenshot.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+ON_MESSAGE(WM_CREATE, CMainFrame::OnCreate)
+END_MESSAGE_MAP()
+
+LRESULT CMainFrame::OnCreate(WPARAM wParam, LPARAM lParam) {
+    if (CFrameWnd::OnCreate(wParam, lParam) == -1) return -1;
+    return 0;
+}
+
+BOOL CMainFrame::PreCreateWindow() {
+    if (!CFrameWnd::PreCreateWindow()) return FALSE;
+    return TRUE;
+}
+
+BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
+    if (msg.message == WM_KEYDOWN) {
+        const LPARAM mods = msg.lParam & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
+        if (msg.wParam == kKeyEnter && mods == plat::kModAlt) {
+            plat::Get().SetFullscreen(!plat::Get().IsFullscreen());
+            return TRUE;
+        }
+        if (msg.wParam == kKeyF12 && mods == 0) {
+            std::string path, error;
+            if (SaveScreenshot(&path, &error))
+                std::fprintf(stderr, "pexa: saved %s\n", path.c_str());
+            else
+                std::fprintf(stderr, "pexa: no screenshot: %s\n", error.c_str());
+            return TRUE;
+        }
+    }
+    return CFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMainFrame::AssertValid() const { CFrameWnd::AssertValid(); }
+void CMainFrame::Dump() const { CFrameWnd::Dump(); }

@@ -1,0 +1,29 @@
+// Screenshots: the frame shown last, saved as an 8-bit BMP with its palette
+// under the next free name pexa-NNNN.bmp of a folder, never overwriting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// The bytes of an 8-bit bottom-up BMP: 14-byte file header, 40-byte info
+// header, 256 colours, rows padded to 4 bytes. pixels: width x height
+// palette indexes, top row first; palette: 256 entries (missing ones black).
+std::vector<uint8_t> EncodeBmp8(const uint8_t* pixels, int width, int height,
+                                const std::vector<plat::PaletteEntry>& palette);
+
+// Creates dir/pexa-NNNN.bmp for the lowest free NNNN (0000 to 9999); each
+// name is created exclusively, so an existing file is never touched. Returns
+// the path, or "" with a reason.
+std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>& bytes,
+                              std::string* error);
+
+// The folder F12 saves into: the directory the program was started in.
+void SetScreenshotFolder(const std::string& dir);
+const std::string& ScreenshotFolder();
+
+// Saves what the display shows now; false with a reason when nothing has
+// been shown yet or the file cannot be written.
+bool SaveScreenshot(std::string* path, std::string* error);

@@ -1,0 +1,64 @@
+#include "pexa.h"
+
+#include "MainFrm.h"
+#include "Session.h"
+#include "pexaDoc.h"
+#include "pexaView.h"
+
+DECLARE_DYNCREATE(CPexaView)
+
+CPexaApp theApp;
+
+BEGIN_MESSAGE_MAP(CPexaApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, CPexaApp::OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+CPexaApp::CPexaApp() : m_pSession(nullptr) {}
+
+BOOL CPexaApp::InitInstance() {
+    AfxEnableControlContainer();
+    Enable3dControlsStatic();
+    SetRegistryKey("Local AppWizard-Generated Applications");
+    LoadStdProfileSettings(4);
+
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CPexaDoc),
+                                          RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CPexaView)));
+
+    // No file named: a new, empty document, which starts the game.
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo)) return FALSE;
+
+    AfxGetMainWnd()->ShowWindow(SW_SHOW);
+    AfxGetMainWnd()->UpdateWindow();
+    return TRUE;
+}
+
+void CPexaApp::OnAppAbout() {
+    CAboutBox aboutDlg;
+    aboutDlg.DoModal();
+}
+
+// Ticks past the run's limit are not handled; the window closes instead.
+bool CPexaApp::ShouldDispatch(const plat::Message& msg) {
+    if (msg.message != WM_GAME_TICK || !m_pSession || !m_pSession->LimitReached()) return true;
+    m_pSession->RequestEnd();
+    return false;
+}
+
+void CPexaApp::OnBeforeDispatch(const plat::Message& msg) {
+    if (msg.message != WM_GAME_TICK || !m_pSession) return;
+    if (auto* pView = dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd))) m_pSession->BeforeTick(pView);
+}
+
+void CPexaApp::OnAfterDispatch(const plat::Message& msg) {
+    if (msg.message != WM_GAME_TICK || !m_pSession) return;
+    // The tick has run; its view is still there (closing is only posted).
+    if (auto* pView = dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd))) m_pSession->AfterTick(pView);
+}
+
+CAboutBox::CAboutBox() : CDialog(CAboutBox::IDD) {}
+
+void CAboutBox::DoDataExchange() { CDialog::DoDataExchange(); }

@@ -1,0 +1,36 @@
+// The application object and the about box.
+#pragma once
+
+#include "platform/framework.h"
+
+class CSession;
+
+class CPexaApp : public CWinApp {
+public:
+    CPexaApp();
+
+    BOOL InitInstance() override;
+    bool ShouldDispatch(const plat::Message& msg) override;
+    void OnBeforeDispatch(const plat::Message& msg) override;
+    void OnAfterDispatch(const plat::Message& msg) override;
+
+    void OnAppAbout();
+
+    // The demo, trace and recording of this run; null for none.
+    CSession* m_pSession;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CPexaApp theApp;
+
+// The about box: dialog 100 (caption, the two text lines, OK).
+class CAboutBox : public CDialog {
+public:
+    enum { IDD = 100 };
+    CAboutBox();
+    void DoDataExchange() override;
+};
+
+// The resource id of the document template, frame menu, accelerators and icon.
+constexpr UINT IDR_MAINFRAME = 128;

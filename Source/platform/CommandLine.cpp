@@ -1,0 +1,156 @@
+#include "platform/CommandLine.h"
+
+#include <climits>
+
+namespace {
+
+// A decimal count: digits only, no sign, at most INT32_MAX.
+bool ParseCount(const std::string& text, int32_t* out) {
+    if (text.empty() || text.size() > 10) return false;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > INT32_MAX) return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out,
+                          std::string* error) {
+    PexaOptions opt;
+    bool bOptionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (bOptionsEnded || arg.size() < 2 || arg[0] != '-') {
+            opt.docArgs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            bOptionsEnded = true;
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        // An option with a value: from "=VALUE" or the next argument.
+        auto value = [&](std::string* v) {
+            if (inlineValue) {
+                *v = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                *v = args[++i];
+            } else {
+                *error = name + " needs a value";
+                return false;
+            }
+            if (v->empty()) {
+                *error = name + " needs a non-empty value";
+                return false;
+            }
+            return true;
+        };
+        auto flag = [&](bool* b) {
+            if (inlineValue) {
+                *error = name + " takes no value";
+                return false;
+            }
+            *b = true;
+            return true;
+        };
+        bool ok = true;
+        if (name == "--windowed") {
+            bool b = false;
+            ok = flag(&b);
+            opt.bFullscreen = false;
+        } else if (name == "--fullscreen") {
+            bool b = false;
+            ok = flag(&b);
+            opt.bFullscreen = true;
+        } else if (name == "--headless") {
+            ok = flag(&opt.bHeadless);
+        } else if (name == "--timedemo") {
+            ok = flag(&opt.bTimedemo);
+        } else if (name == "--about") {
+            ok = flag(&opt.bAbout);
+        } else if (name == "--help") {
+            ok = flag(&opt.bHelp);
+        } else if (name == "--version") {
+            ok = flag(&opt.bVersion);
+        } else if (name == "--data") {
+            ok = value(&opt.strDataDir);
+        } else if (name == "--demo") {
+            ok = value(&opt.strDemo);
+        } else if (name == "--record") {
+            ok = value(&opt.strRecord);
+        } else if (name == "--trace") {
+            ok = value(&opt.strTrace);
+        } else if (name == "--frames") {
+            std::string v;
+            int32_t n = 0;
+            ok = value(&v);
+            if (ok && !ParseCount(v, &n)) {
+                *error = "--frames needs a count (0 to 2147483647), not '" + v + "'";
+                ok = false;
+            }
+            if (ok) opt.nFrames = n;
+        } else {
+            *error = "unknown option '" + arg + "'";
+            ok = false;
+        }
+        if (!ok) return false;
+    }
+    if (opt.bHelp || opt.bVersion || opt.bAbout) {
+        *out = opt;
+        return true;
+    }
+    if (opt.bTimedemo) {
+        if (opt.strDemo.empty()) {
+            *error = "--timedemo needs --demo FILE";
+            return false;
+        }
+        opt.bHeadless = true;
+    }
+    if (opt.bHeadless && opt.strDemo.empty() && !opt.nFrames) {
+        *error = "--headless needs --demo FILE or --frames N";
+        return false;
+    }
+    if (opt.docArgs.size() > 1) {
+        *error = "only one document may be named, not '" + opt.docArgs[1] + "'";
+        return false;
+    }
+    *out = opt;
+    return true;
+}
+
+std::string PexaUsage() {
+    return "Usage: pexa [OPTION]... [FILE]\n"
+           "A 640x480 arcade shooting game: walk with the arrow keys, aim with the mouse,\n"
+           "fire with the left button, load with the right, keypad 1-4 choose the weapon.\n"
+           "\n"
+           "  --fullscreen     play full screen (the default)\n"
+           "  --windowed       play in a window\n"
+           "  --data DIR       read the pictures and sounds from DIR (default: the\n"
+           "                   working directory when it holds them, else the\n"
+           "                   installed data folder)\n"
+           "  --headless       no window, no sound output, ticks back to back\n"
+           "                   (needs --demo or --frames)\n"
+           "  --demo FILE      play the input recorded in FILE\n"
+           "  --record FILE    record the input of this game into FILE\n"
+           "  --trace FILE     write the game state after every tick into FILE\n"
+           "  --frames N       stop after N ticks\n"
+           "  --timedemo       run the demo headless as fast as possible and print\n"
+           "                   the speed\n"
+           "  --about          show the about box and exit\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
+           "\n"
+           "FILE is the document to open; the game keeps nothing in it.\n"
+           "Alt+Enter switches between full screen and window; F12 saves the screen\n"
+           "as pexa-NNNN.bmp in the directory the program was started in.\n";
+}

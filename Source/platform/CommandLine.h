@@ -1,0 +1,33 @@
+// The program's own options, taken from the command line before the
+// framework sees the rest (its document argument).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PexaOptions {
+    bool bFullscreen = true;          // --fullscreen (default) / --windowed
+    std::string strDataDir;           // --data DIR; empty: the default folder
+    bool bHeadless = false;           // --headless
+    std::string strDemo;              // --demo FILE
+    std::string strRecord;            // --record FILE
+    std::string strTrace;             // --trace FILE
+    std::optional<int32_t> nFrames;   // --frames N
+    bool bTimedemo = false;           // --timedemo
+    bool bAbout = false;              // --about
+    bool bHelp = false;               // --help
+    bool bVersion = false;            // --version
+    std::vector<std::string> docArgs; // everything else, for the framework
+};
+
+// Parses args (without the program name). Options take their value as the
+// next argument or after '=' (--data=DIR); "--" ends the options. False with
+// a message for an unknown option, a missing or bad value, or options that
+// do not go together.
+bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out,
+                          std::string* error);
+
+// The --help text.
+std::string PexaUsage();
