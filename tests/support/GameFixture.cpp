@@ -197,6 +197,29 @@ std::vector<plat::Message> GameHarness::TakeMessages() {
     return out;
 }
 
+int GameHarness::Pixel(int x, int y) const {
+    std::vector<uint8_t> pixels;
+    std::vector<plat::PaletteEntry> palette;
+    if (!headless->GetPresentedFrame(&pixels, &palette) || x < 0 || y < 0 || x >= 640 || y >= 480) return -1;
+    return pixels[size_t(y) * 640 + size_t(x)];
+}
+
+void GameHarness::PaintPicture(int id, uint8_t (*pattern)(int x, int y)) {
+    CDD& dd = *view->m_pCDD;
+    if (!dd.m_pDD || id < 0 || id >= 18) return;
+    const PictureInfo& pic = kGamePictures[id];
+    std::unique_ptr<plat::Surface> surface;
+    if (dd.m_pDD->CreateSurface(pic.width, pic.height, &surface) != S_OK || !surface) return;
+    plat::LockedRect locked;
+    if (surface->Lock(&locked) == S_OK) {
+        for (int y = 0; y < locked.height; ++y)
+            for (int x = 0; x < locked.width; ++x) locked.bits[size_t(y) * locked.pitch + x] = pattern(x, y);
+        surface->Unlock();
+    }
+    if (pic.keyed) surface->SetColorKey(0, 0);
+    dd.m_pSurface[id] = std::move(surface);
+}
+
 void GameFixture::SetUp() {
     game = std::make_unique<GameHarness>(Options());
     view = game->view;

@@ -57,6 +57,13 @@ public:
     std::vector<std::string> TakeSounds();
     // Messages waiting for the frame window (WM_CLOSE after the quit).
     std::vector<plat::Message> TakeMessages();
+    // A pixel (palette index) of the frame shown by the last flip; -1 when
+    // nothing was shown.
+    int Pixel(int x, int y) const;
+    // Replaces picture `id` by a surface of the same size whose pixel (x, y)
+    // is pattern(x, y); its colour key stays.
+    void PaintPicture(int id, uint8_t (*pattern)(int x, int y));
+
     // Whether the picture files were read (data folder present).
     bool UsesDataFiles() const { return m_bDataFiles; }
 
@@ -85,6 +92,8 @@ protected:
     void Idle(int n) {
         for (int i = 0; i < n; ++i) game->Tick();
     }
+
+    int Pixel(int x, int y) const { return game->Pixel(x, y); }
 
     std::unique_ptr<GameHarness> game;
     CPexaView* view = nullptr;
