@@ -186,7 +186,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
     m_pMenu = res.FindMenu(nIDResource);
     m_pAccel = res.FindAccelerators(nIDResource);
     if (!CreateHandle(nullptr)) return FALSE;
-    if (pContext && pContext->m_pCurrentDoc) OnUpdateFrameTitle();
+    OnUpdateFrameTitle(pContext ? pContext->m_pCurrentDoc : nullptr);
 
     bool bMain = false;
     if (!AfxGetMainWnd()) {
@@ -302,10 +302,10 @@ CDocument* CFrameWnd::GetActiveDocument() const {
     return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
 }
 
-void CFrameWnd::OnUpdateFrameTitle() {
+void CFrameWnd::OnUpdateFrameTitle(CDocument* pDoc) {
     std::string app = AfxGetResources().LoadString(AFX_IDS_APP_TITLE);
     if (app.empty() && AfxGetApp()) app = AfxGetApp()->m_strAppName;
-    CDocument* doc = GetActiveDocument();
+    CDocument* doc = pDoc ? pDoc : GetActiveDocument();
     std::string docTitle = doc ? doc->GetTitle() : std::string();
     m_strTitle = docTitle.empty() ? app : docTitle + " - " + app;
 }

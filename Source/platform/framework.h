@@ -277,7 +277,8 @@ public:
     CDocument* GetActiveDocument() const;
     // Caption: "<document title> - <application title>".
     std::string GetTitle() const { return m_strTitle; }
-    void OnUpdateFrameTitle();
+    // From pDoc, else the active view's document.
+    void OnUpdateFrameTitle(CDocument* pDoc = nullptr);
 
     LRESULT OnCreate(WPARAM wParam, LPARAM lParam);  // WM_CREATE: makes the view
     LRESULT OnClose(WPARAM wParam, LPARAM lParam);   // WM_CLOSE
