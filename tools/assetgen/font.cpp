@@ -75,43 +75,41 @@ Mask TextMask(const std::string& text, int scale, int spacing, int slant) {
         if (col < 0 || row < 0 || col >= kGlyphW || row >= kGlyphH) return false;
         return (rows[row] & (0x10 >> col)) != 0;
     };
+    // Each font pixel is a square block; where two blocks touch only at a
+    // corner, the hull of the pair is filled so diagonal strokes run smooth.
+    std::vector<std::vector<Point>> shapes;
     int gx = 0;
     for (char ch : text) {
         const uint8_t* rows = Glyph(ch);
-        for (int y = 0; y < m.h; ++y)
-            for (int x = 0; x < kGlyphW * scale; ++x) {
-                int col = x / scale, row = y / scale;
-                bool on = ink(rows, col, row);
-                // Round off outer corners of the blocks (only where both
-                // neighbours on that corner are empty), keeping joins solid.
-                if (on) {
-                    float fx = (x % scale + 0.5f) / scale, fy = (y % scale + 0.5f) / scale;
-                    int sx = fx < 0.5f ? -1 : 1, sy = fy < 0.5f ? -1 : 1;
-                    if (!ink(rows, col + sx, row) && !ink(rows, col, row + sy)) {
-                        float dx = std::fabs(fx - 0.5f) * 2, dy = std::fabs(fy - 0.5f) * 2;
-                        float rr = 0.55f;
-                        float ex = dx - (1 - rr), ey = dy - (1 - rr);
-                        if (ex > 0 && ey > 0 && ex * ex + ey * ey > rr * rr) on = false;
-                    }
-                } else {
-                    // Fill inner corners so diagonal strokes join smoothly.
-                    float fx = (x % scale + 0.5f) / scale, fy = (y % scale + 0.5f) / scale;
-                    int sx = fx < 0.5f ? -1 : 1, sy = fy < 0.5f ? -1 : 1;
-                    if (ink(rows, col + sx, row) && ink(rows, col, row + sy) && !ink(rows, col + sx, row + sy)) {
-                        float dx = std::fabs(fx - 0.5f) * 2, dy = std::fabs(fy - 0.5f) * 2;
-                        if (dx + dy > 1.6f) on = true;
-                    } else if (ink(rows, col + sx, row + sy) && !ink(rows, col + sx, row) &&
-                               !ink(rows, col, row + sy)) {
-                        // Diagonal neighbour only: bridge the gap of a diagonal stroke.
-                        float dx = std::fabs(fx - 0.5f) * 2, dy = std::fabs(fy - 0.5f) * 2;
-                        if (dx + dy > 1.5f && std::fabs(dx - dy) < 0.45f) on = true;
-                    }
-                }
-                if (!on) continue;
-                int px = gx + x + slant * (m.h - 1 - y) / 8;
-                if (px >= 0 && px < m.w) m.bits[static_cast<size_t>(y) * m.w + px] = 1;
+        const float s = static_cast<float>(scale);
+        for (int row = 0; row < kGlyphH; ++row)
+            for (int col = 0; col < kGlyphW; ++col) {
+                if (!ink(rows, col, row)) continue;
+                float x0 = gx + col * s, y0 = row * s;
+                shapes.push_back({{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}});
+                if (ink(rows, col + 1, row + 1) && !ink(rows, col + 1, row) && !ink(rows, col, row + 1))
+                    shapes.push_back({{x0, y0}, {x0 + s, y0}, {x0 + 2 * s, y0 + s}, {x0 + 2 * s, y0 + 2 * s},
+                                      {x0 + s, y0 + 2 * s}, {x0, y0 + s}});
+                if (ink(rows, col - 1, row + 1) && !ink(rows, col - 1, row) && !ink(rows, col, row + 1))
+                    shapes.push_back({{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + 2 * s},
+                                      {x0 - s, y0 + 2 * s}, {x0 - s, y0 + s}});
             }
         gx += (kGlyphW + spacing) * scale;
+    }
+    for (const auto& poly : shapes) {
+        float minx = 1e9f, maxx = -1e9f, miny = 1e9f, maxy = -1e9f;
+        for (const Point& p : poly) {
+            minx = std::min(minx, p.x);
+            maxx = std::max(maxx, p.x);
+            miny = std::min(miny, p.y);
+            maxy = std::max(maxy, p.y);
+        }
+        for (int y = static_cast<int>(miny); y < static_cast<int>(std::ceil(maxy)); ++y)
+            for (int x = static_cast<int>(minx); x < static_cast<int>(std::ceil(maxx)); ++x) {
+                if (y < 0 || y >= m.h || !InsidePolygon(poly, x + 0.5f, y + 0.5f)) continue;
+                int px = x + slant * (m.h - 1 - y) / 8;
+                if (px >= 0 && px < m.w) m.bits[static_cast<size_t>(y) * m.w + px] = 1;
+            }
     }
     return m;
 }
