@@ -25,10 +25,15 @@ public:
     BOOL Create();
     BOOL CreatePrimarySurface();
     BOOL ClearSurface(plat::Surface* pSurface);
+    // Loads the BMP file as picture nId (0..99) and copies it into a surface
+    // of its own; only 8-bit, uncompressed, bottom-up pictures get one.
+    // Throws CFileException when the file cannot be opened.
     BOOL LoadSurface(int nId, const std::string& strFileName);
     BOOL CopyImageToSurface(plat::Surface* pSurface, CBmpImage* pImage);
     void SetColorKey(int nId, int nHigh, int nLow);
     BOOL SetPalette(CBmpImage* pImage);
+    // Copies *pRect of picture nId to (x, y) on the back buffer; draws nothing
+    // and returns FALSE for a rectangle reaching outside either surface.
     BOOL Blit(int nId, int x, int y, const RECT* pRect);
     void Flip();
     // After a loss: restores the lost picture surfaces and copies their

@@ -41,6 +41,10 @@ public:
     CWaveFile(const CWaveFile&) = delete;
     CWaveFile& operator=(const CWaveFile&) = delete;
 
+    // Reads the "fmt " and "data" chunks of a RIFF WAVE file. Every chunk but
+    // "data" must lie inside its parent; a "data" chunk that runs past the
+    // end of the file keeps its stated size (at most 64 MiB) with a silent
+    // tail. Files over 256 MiB are not read.
     HRESULT Read(const std::string& strFileName);
     // Reads from bytes already in memory (fuzzing, tests).
     HRESULT ReadMemory(const uint8_t* data, size_t size);
