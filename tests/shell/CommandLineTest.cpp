@@ -1,0 +1,97 @@
+// The program's own options: a table of argument lists that parse, with what
+// they give, and of lists that must be refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/CommandLine.h"
+
+namespace {
+
+struct Good {
+    std::vector<std::string> args;
+    std::function<void(const PexaOptions&)> check;
+};
+
+TEST(CommandLine, AcceptsTheOptionsAndLeavesTheRestToTheFramework) {
+    const std::vector<Good> cases = {
+        {{}, [](const PexaOptions& o) {
+             EXPECT_TRUE(o.bFullscreen);
+             EXPECT_FALSE(o.bHeadless);
+             EXPECT_TRUE(o.strDataDir.empty());
+             EXPECT_FALSE(o.nFrames);
+             EXPECT_TRUE(o.docArgs.empty());
+         }},
+        {{"--windowed"}, [](const PexaOptions& o) { EXPECT_FALSE(o.bFullscreen); }},
+        {{"--windowed", "--fullscreen"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bFullscreen); }},
+        {{"--data", "some dir"}, [](const PexaOptions& o) { EXPECT_EQ(o.strDataDir, "some dir"); }},
+        {{"--data=d"}, [](const PexaOptions& o) { EXPECT_EQ(o.strDataDir, "d"); }},
+        {{"--headless", "--demo", "a.demo", "--trace", "t.jsonl", "--frames", "0"},
+         [](const PexaOptions& o) {
+             EXPECT_TRUE(o.bHeadless);
+             EXPECT_EQ(o.strDemo, "a.demo");
+             EXPECT_EQ(o.strTrace, "t.jsonl");
+             EXPECT_EQ(o.nFrames, 0);
+         }},
+        {{"--headless", "--frames", "2147483647"},
+         [](const PexaOptions& o) { EXPECT_EQ(o.nFrames, 2147483647); }},
+        {{"--record", "r.demo", "--windowed"}, [](const PexaOptions& o) {
+             EXPECT_EQ(o.strRecord, "r.demo");
+             EXPECT_FALSE(o.bHeadless);
+         }},
+        {{"--timedemo", "--demo", "a.demo"}, [](const PexaOptions& o) {
+             EXPECT_TRUE(o.bTimedemo);
+             EXPECT_TRUE(o.bHeadless);  // a timedemo always runs headless
+         }},
+        {{"game.pexa"}, [](const PexaOptions& o) { EXPECT_EQ(o.docArgs, std::vector<std::string>{"game.pexa"}); }},
+        {{"--", "--windowed"}, [](const PexaOptions& o) {
+             EXPECT_TRUE(o.bFullscreen);
+             EXPECT_EQ(o.docArgs, std::vector<std::string>{"--windowed"});
+         }},
+        {{"-"}, [](const PexaOptions& o) { EXPECT_EQ(o.docArgs, std::vector<std::string>{"-"}); }},
+        {{"--about"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bAbout); }},
+        {{"--help", "--frames", "1"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bHelp); }},
+        {{"--version", "--headless"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bVersion); }},
+    };
+    for (const Good& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        PexaOptions o;
+        std::string error;
+        ASSERT_TRUE(ParsePexaCommandLine(c.args, &o, &error)) << error;
+        c.check(o);
+    }
+}
+
+TEST(CommandLine, RefusesBadValuesUnknownOptionsAndMismatches) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--frames", "abc"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frames", "+5"}, "--frames"},
+        {{"--frames", "1e3"}, "--frames"},
+        {{"--frames", "2147483648"}, "--frames"},
+        {{"--frames", ""}, "--frames"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--demo"}, "--demo needs a value"},
+        {{"--data="}, "--data"},
+        {{"--trace", ""}, "--trace"},
+        {{"--windowed=yes"}, "takes no value"},
+        {{"--speed", "2"}, "unknown option '--speed'"},
+        {{"-w"}, "unknown option '-w'"},
+        {{"--headless"}, "--headless needs"},
+        {{"--timedemo"}, "--timedemo needs --demo"},
+        {{"a.pexa", "b.pexa"}, "only one document"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::string joined;
+        for (const auto& a : args) joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        PexaOptions o;
+        std::string error;
+        EXPECT_FALSE(ParsePexaCommandLine(args, &o, &error));
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+}  // namespace
