@@ -58,8 +58,17 @@ TEST_F(MessageTest, EmptyQueueNeverBlocks) {
 TEST_F(MessageTest, PostsFromManyThreadsArriveInPerThreadOrder) {
     constexpr int kThreads = 6;
     constexpr int kEach = 5000;
-    std::vector<std::thread> posters;
     std::atomic<int> refused{0};
+    std::vector<std::thread> posters;
+    // Joined however the test ends.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            for (auto& t : threads) {
+                if (t.joinable()) t.join();
+            }
+        }
+    } joiner{posters};
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([t, &refused] {
             for (int i = 0; i < kEach; ++i) {

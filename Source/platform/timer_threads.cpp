@@ -1,0 +1,150 @@
+#include "platform/timer_threads.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace plat {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A thread that wakes this late has missed whole periods (a suspended
+// machine, a debugger): start counting again from now instead of posting
+// a burst of catch-up ticks.
+constexpr auto kResyncAfter = std::chrono::seconds(1);
+
+}  // namespace
+
+void TimerThreads::Run(Event* event, UINT id, UINT delayMs, TimerCallback callback, DWORD_PTR user,
+                       bool periodic) {
+    pthread_setname_np(pthread_self(), "pexa-timer");
+    const auto period = std::chrono::milliseconds(delayMs);
+    auto start = Clock::now();
+    uint64_t n = 1;
+    std::unique_lock<std::mutex> lock(event->mutex);
+    for (;;) {
+        const auto deadline = start + period * n;
+        if (event->wake.wait_until(lock, deadline, [event] { return event->stop; })) return;
+        lock.unlock();
+        callback(id, 0, user, 0, 0);
+        lock.lock();
+        if (!periodic) {
+            event->fired = true;
+            return;
+        }
+        ++n;
+        const auto now = Clock::now();
+        if (now - (start + period * n) > kResyncAfter) {
+            start = now;
+            n = 1;
+        }
+    }
+}
+
+UINT TimerThreads::Start(UINT delayMs, TimerCallback callback, DWORD_PTR user, bool periodic) {
+    if (callback == nullptr) return 0;
+    ReapFinished();
+    std::lock_guard<std::mutex> lock(mutex_);
+    UINT id = 0;
+    for (int tries = 0; tries < 1024 && id == 0; ++tries) {
+        UINT candidate = nextId_++;
+        if (candidate == 0) candidate = nextId_++;
+        if (events_.count(candidate) == 0) id = candidate;
+    }
+    if (id == 0) return 0;
+    auto event = std::make_unique<Event>();
+    try {
+        event->thread = std::thread(&TimerThreads::Run, event.get(), id, delayMs, callback, user, periodic);
+    } catch (const std::system_error&) {
+        return 0;
+    }
+    events_[id] = std::move(event);
+    return id;
+}
+
+void TimerThreads::Stop(Event& event) {
+    {
+        std::lock_guard<std::mutex> lock(event.mutex);
+        event.stop = true;
+    }
+    event.wake.notify_all();
+}
+
+UINT TimerThreads::Kill(UINT id) {
+    ReapFinished();
+    std::unique_ptr<Event> event;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = events_.find(id);
+        if (it == events_.end()) return kTimerError;
+        event = std::move(it->second);
+        events_.erase(it);
+    }
+    bool fired;
+    {
+        std::lock_guard<std::mutex> lock(event->mutex);
+        fired = event->fired;
+    }
+    Stop(*event);
+    if (event->thread.get_id() == std::this_thread::get_id()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_.push_back(std::move(event));
+    } else {
+        event->thread.join();
+    }
+    return fired ? kTimerError : kTimerNoError;
+}
+
+void TimerThreads::KillAll() {
+    std::map<UINT, std::unique_ptr<Event>> events;
+    std::vector<std::unique_ptr<Event>> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events.swap(events_);
+        finished.swap(finished_);
+    }
+    for (auto& entry : events) Stop(*entry.second);
+    const auto self = std::this_thread::get_id();
+    auto join = [self](std::unique_ptr<Event>& event) {
+        if (!event->thread.joinable()) return;
+        if (event->thread.get_id() == self) {
+            // Called from this event's own callback: the thread still runs
+            // on this Event, so it is left to end by itself.
+            event->thread.detach();
+            (void)event.release();
+            return;
+        }
+        event->thread.join();
+    };
+    for (auto& entry : events) join(entry.second);
+    for (auto& event : finished) join(event);
+}
+
+void TimerThreads::ReapFinished() {
+    std::vector<std::unique_ptr<Event>> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished.swap(finished_);
+    }
+    if (finished.empty()) return;
+    // Joined without the lock: a finishing callback may still call Start or
+    // Kill. The calling thread's own event goes back on the list.
+    const auto self = std::this_thread::get_id();
+    std::vector<std::unique_ptr<Event>> keep;
+    for (auto& event : finished) {
+        if (event->thread.get_id() == self) {
+            keep.push_back(std::move(event));
+        } else {
+            event->thread.join();
+        }
+    }
+    if (keep.empty()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& event : keep) finished_.push_back(std::move(event));
+}
+
+}  // namespace plat

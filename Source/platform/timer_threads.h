@@ -1,0 +1,53 @@
+// Periodic and one-shot timer events, each on a thread of its own that sleeps
+// until absolute deadlines (start + n * period), so the mean period is exact
+// however long each callback takes.
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+class TimerThreads {
+public:
+    TimerThreads() = default;
+    ~TimerThreads() { KillAll(); }
+    TimerThreads(const TimerThreads&) = delete;
+    TimerThreads& operator=(const TimerThreads&) = delete;
+
+    // The event id, 0 when no thread could be started.
+    UINT Start(UINT delayMs, TimerCallback callback, DWORD_PTR user, bool periodic);
+    // Stops the event and joins its thread (the callback in progress, if any,
+    // finishes first). kTimerError for an unknown id or a one-shot event that
+    // has fired. From the event's own callback it returns at once; the thread
+    // is joined later.
+    UINT Kill(UINT id);
+    void KillAll();
+
+private:
+    struct Event {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool stop = false;   // guarded by mutex
+        bool fired = false;  // one-shot: the callback has run; guarded by mutex
+    };
+
+    static void Run(Event* event, UINT id, UINT delayMs, TimerCallback callback, DWORD_PTR user, bool periodic);
+    static void Stop(Event& event);
+    void ReapFinished();
+
+    std::mutex mutex_;
+    std::map<UINT, std::unique_ptr<Event>> events_;
+    // Events killed from their own callback, joined at the next call.
+    std::vector<std::unique_ptr<Event>> finished_;
+    UINT nextId_ = 1;
+};
+
+}  // namespace plat
