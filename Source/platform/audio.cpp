@@ -13,12 +13,16 @@ namespace {
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint32_t kMaxRate = 768000;
+// Below this a few bytes of samples would be resampled into megabytes (44100
+// output frames for each input frame at 1 Hz), costing seconds and memory for
+// a sound nobody can hear.
+constexpr uint32_t kMinRate = 1000;
 // Silent source frames pushed after the samples to drain the resampler.
 constexpr size_t kTailPadFrames = 4096;
 
 bool IsPlainPcm(const WaveFormat& f) {
     return f.formatTag == kFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-           f.channels >= 1 && f.channels <= 8 && f.samplesPerSec >= 1 && f.samplesPerSec <= kMaxRate;
+           f.channels >= 1 && f.channels <= 8 && f.samplesPerSec >= kMinRate && f.samplesPerSec <= kMaxRate;
 }
 
 uint32_t FrameBytes(const WaveFormat& f) { return uint32_t{f.channels} * (f.bitsPerSample / 8u); }
