@@ -560,13 +560,20 @@ ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp()
-    : m_strAppName("pexa"), m_bFullScreen(TRUE), m_nMaxMRU(0), m_nCmdShow(SW_SHOW), m_nExitCode(0), m_bQuitReceived(false) {
+    : m_strAppName("pexa"),
+      m_bFullScreen(TRUE),
+      m_nMaxMRU(0),
+      m_nCmdShow(SW_SHOW),
+      m_nExitCode(0),
+      m_bQuitReceived(false),
+      m_pPreviousApp(g_pApp) {
     g_pApp = this;
 }
 
+// An application made for a while (tests) hands the role back when it goes.
 CWinApp::~CWinApp() {
     m_templates.clear();
-    if (g_pApp == this) g_pApp = nullptr;
+    if (g_pApp == this) g_pApp = m_pPreviousApp;
 }
 
 int CWinApp::Run() {

@@ -442,6 +442,7 @@ public:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     int m_nExitCode;
     bool m_bQuitReceived;  // the loop ended on WM_QUIT (not for want of messages)
+    CWinApp* m_pPreviousApp;
 
     DECLARE_MESSAGE_MAP()
 };
