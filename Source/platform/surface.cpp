@@ -36,14 +36,37 @@ inline void KeyedBytes(uint8_t* __restrict dst, const uint8_t* __restrict src, i
 }
 
 #if defined(__SSE2__)
-inline void KeyedBlock16(uint8_t* dst, const uint8_t* src, __m128i low, __m128i range) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    // (s - low) <= range, unsigned: max(s - low, range) == range.
+// Bytes to keep from dst: (s - low) <= range, unsigned, i.e.
+// max(s - low, range) == range.
+inline __m128i KeyedMix(__m128i s, __m128i d, __m128i low, __m128i range) {
     const __m128i off = _mm_sub_epi8(s, low);
     const __m128i keep = _mm_cmpeq_epi8(_mm_max_epu8(off, range), range);
-    const __m128i out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+    return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
+}
+
+inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline void Store8(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+
+// One row of 16 or more bytes. A last partial block is done as the block
+// ending at the row's end, overlapping bytes done before; it is worked out
+// from the bytes as they were, before any store, so the overlap gives the
+// same bytes and no load waits on a store it half overlaps.
+inline void KeyedRow16(uint8_t* dst, const uint8_t* src, int32_t width, __m128i low, __m128i range) {
+    const int32_t last = width - 16;
+    const __m128i tail = KeyedMix(Load16(src + last), Load16(dst + last), low, range);
+    for (int32_t i = 0; i < last; i += 16) Store16(dst + i, KeyedMix(Load16(src + i), Load16(dst + i), low, range));
+    Store16(dst + last, tail);
+}
+
+// One row of 8 to 15 bytes, as two overlapping 8-byte halves.
+inline void KeyedRow8(uint8_t* dst, const uint8_t* src, int32_t width, __m128i low, __m128i range) {
+    const int32_t last = width - 8;
+    const __m128i head = KeyedMix(Load8(src), Load8(dst), low, range);
+    const __m128i tail = KeyedMix(Load8(src + last), Load8(dst + last), low, range);
+    Store8(dst, head);
+    Store8(dst + last, tail);
 }
 #endif
 
@@ -57,18 +80,14 @@ void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
     }
     const uint8_t range = static_cast<uint8_t>(high - low);
 #if defined(__SSE2__)
-    if (width >= 16) {
+    if (width >= 8) {
         const __m128i vlow = _mm_set1_epi8(static_cast<char>(low));
         const __m128i vrange = _mm_set1_epi8(static_cast<char>(range));
         for (int32_t row = 0; row < height; ++row) {
-            int32_t i = 0;
-            for (; i + 16 <= width; i += 16) {
-                KeyedBlock16(dst + i, src + i, vlow, vrange);
-            }
-            // The last partial block overlaps bytes already done; doing them
-            // again gives the same bytes, since a kept byte is left alone.
-            if (i < width) {
-                KeyedBlock16(dst + width - 16, src + width - 16, vlow, vrange);
+            if (width >= 16) {
+                KeyedRow16(dst, src, width, vlow, vrange);
+            } else {
+                KeyedRow8(dst, src, width, vlow, vrange);
             }
             dst += dstPitch;
             src += srcPitch;
