@@ -50,6 +50,9 @@ CSession::~CSession() {
 
 bool CSession::Open(const PexaOptions& options, std::string* error) {
     m_bTimedemo = options.bTimedemo;
+    // A live game's files are complete up to the last tick even if the
+    // program is killed; a headless run writes them in big blocks.
+    m_bFlushEachTick = !options.bHeadless;
     if (!options.strDemo.empty()) {
         if (!LoadDemo(options.strDemo, &m_demo, error)) return false;
         m_bDemo = true;
@@ -136,6 +139,10 @@ void CSession::AfterTick(CPexaView* pView) {
             for (int k = 0; k < 256; ++k)
                 if (pView->m_pKeyboard->m_abKeys[k] & 0x80) tick.keys.push_back(uint8_t(k));
         Write(m_record, FormatDemoTick(tick));
+    }
+    if (m_bFlushEachTick) {
+        if (m_trace && std::fflush(m_trace.get()) != 0) m_bWriteFailed = true;
+        if (m_record && std::fflush(m_record.get()) != 0) m_bWriteFailed = true;
     }
     m_sounds.clear();
     if (LimitReached()) RequestEnd();

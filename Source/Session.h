@@ -74,6 +74,7 @@ private:
     Demo m_demo;
     bool m_bDemo = false;
     bool m_bTimedemo = false;
+    bool m_bFlushEachTick = false;  // live games: the files stay current
     long m_nLimit = -1;  // -1: no limit
     long m_nTicks = 0;
     bool m_bEndRequested = false;
