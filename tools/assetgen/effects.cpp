@@ -77,7 +77,7 @@ Canvas MakePokbalE() {
     Canvas c(128, 64);
     // Picture 0 (the first moment): a small hot flash.
     c.SetClip(0, 0, 64, 64);
-    Fireball(c, 18.f, 18.f, 9.f, 1.f, 0.f, 3);
+    Fireball(c, 16.f, 16.f, 12.f, 1.f, 0.f, 3);
     c.ResetClip();
     // Picture 1 (the one shown): a full fireball with flying sparks.
     c.SetClip(65, 0, 128, 64);
@@ -94,10 +94,13 @@ Canvas MakePokbalP() {
     for (int n = 0; n < 9; ++n) {
         const int left = 64 * n + 1;
         c.SetClip(left, 0, left + 63, 64);
-        const float cx = left + 22.f, cy = 24.f;
         float t = n / 8.f;
+        // It starts on the gunman (his centre is at 12, 16 of the cell) and
+        // swells down and right so the grown ball stays inside the cell.
+        const float shift = std::min(1.f, t * 2.f);
+        const float cx = left + 13.f + 8.f * shift, cy = 17.f + 6.f * shift;
         // Grows over the first frames, then cools and drifts into smoke.
-        float r = 6.f + 17.f * std::min(1.f, t * 2.2f);
+        float r = 12.f + 10.f * std::min(1.f, t * 2.2f);
         float heat = std::clamp(1.1f - t * 1.05f, 0.f, 1.f);
         float smoke = std::clamp(t * 1.3f, 0.f, 1.f);
         if (n >= 3) {

@@ -116,7 +116,9 @@ Buffer Kick() {
     for (size_t i = 0; i < b.size(); ++i) {
         double t = i / kRate;
         double hz = 48 + 110 * std::exp(-t / 0.025);
-        b[i] = Sine(o.Step(hz)) * Decay(t, 0.11, 0.001) + (t < 0.004 ? 0.5f * static_cast<float>(1 - t / 0.004) : 0.f);
+        // The beater's click: a short burst with a soft edge, so no step in the wave.
+        float click = t < 0.004 ? 0.5f * static_cast<float>(std::min(1.0, t / 0.0006) * (1 - t / 0.004)) : 0.f;
+        b[i] = Sine(o.Step(hz)) * Decay(t, 0.11, 0.001) + click;
     }
     return b;
 }

@@ -232,6 +232,7 @@ Samples MakeLoad0() {
 Samples MakeLoad1() {
     // Pump action: the fore-end slides back and slams forward.
     Buffer b(Frames(0.5), 0.f);
+    Click(b, 0.0, 2000, 0.006, 0.6f, 4, 28);
     Slide(b, 0.0, 0.09, 900, 1600, 0.8f, 23);
     Click(b, 0.085, 1500, 0.018, 1.0f, 5, 24);
     Slide(b, 0.16, 0.07, 1700, 1000, 0.7f, 25);
@@ -243,6 +244,7 @@ Samples MakeLoad1() {
 Samples MakeLoad2() {
     // A round pressed into the magazine: a dull push and a spring click.
     Buffer b(Frames(0.14), 0.f);
+    Click(b, 0.0, 1400, 0.005, 0.5f, 4, 35);
     Slide(b, 0.0, 0.03, 500, 900, 0.6f, 33);
     Click(b, 0.028, 2800, 0.007, 1.0f, 7, 34);
     return Finish(b, 0.03);
