@@ -27,15 +27,25 @@ fs::path GoldenDir() {
     return {};
 }
 
-std::vector<std::string> GoldenNames() {
+// Each demo twice: with solid-colour pictures and silent sounds, and with the
+// generated pictures and sounds (real sound buffers, real pictures drawn).
+struct Replay {
+    std::string name;
+    bool dataFiles;
+};
+
+std::vector<Replay> Replays() {
     std::vector<std::string> names;
     const fs::path dir = GoldenDir();
-    if (dir.empty()) return {"none"};
+    if (dir.empty()) return {{"none", false}};
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().extension() == ".demo" && fs::exists(fs::path(entry.path()).replace_extension(".trace.jsonl.gz")))
             names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
-    return names;
+    std::vector<Replay> replays;
+    for (bool data : {false, true})
+        for (const std::string& name : names) replays.push_back({name, data});
+    return replays;
 }
 
 // Where two trace lines first differ, with some context.
@@ -46,12 +56,12 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
     return "\n  want ..." + want.substr(from, 160) + "\n  got  ..." + got.substr(from, 160);
 }
 
-class GoldenTrace : public ::testing::TestWithParam<std::string> {};
+class GoldenTrace : public ::testing::TestWithParam<Replay> {};
 
 TEST_P(GoldenTrace, ReplaysToTheRecordedTrace) {
     const fs::path dir = GoldenDir();
     if (dir.empty()) GTEST_SKIP() << "no recorded demos";
-    const std::string name = GetParam();
+    const std::string name = GetParam().name;
 
     Demo demo;
     std::string error;
@@ -61,7 +71,9 @@ TEST_P(GoldenTrace, ReplaysToTheRecordedTrace) {
 
     GameOptions options;
     options.seed = demo.seed;
+    options.dataFiles = GetParam().dataFiles;
     GameHarness game(options);
+    if (options.dataFiles && !game.UsesDataFiles()) GTEST_SKIP() << "no generated pictures and sounds";
     std::vector<std::string> got;
     for (size_t t = 0; t < demo.ticks.size(); ++t) {
         const DemoTick& d = demo.ticks[t];
@@ -76,7 +88,9 @@ TEST_P(GoldenTrace, ReplaysToTheRecordedTrace) {
     EXPECT_EQ(got.size(), want.size()) << name << ": tick count";
 }
 
-INSTANTIATE_TEST_SUITE_P(Demos, GoldenTrace, ::testing::ValuesIn(GoldenNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Demos, GoldenTrace, ::testing::ValuesIn(Replays()),
+                         [](const ::testing::TestParamInfo<Replay>& info) {
+                             return info.param.name + (info.param.dataFiles ? "_data" : "");
+                         });
 
 }  // namespace
