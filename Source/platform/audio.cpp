@@ -127,10 +127,13 @@ void Mixer::Mix(int16_t* out, uint32_t frames) {
         uint64_t done = 0;
         while (done < frames && v->playing) {
             const uint64_t n = std::min<uint64_t>(frames - done, v->frames - v->position);
-            if (!v->samples.empty()) {
+            // Frames past the converted samples are silent.
+            const uint64_t have = v->samples.size() / channels;
+            if (v->position < have) {
+                const uint64_t m = std::min<uint64_t>(n, have - v->position);
                 const int16_t* s = v->samples.data() + v->position * channels;
                 int32_t* a = accumulator_.data() + done * channels;
-                for (size_t i = 0, e = static_cast<size_t>(n) * channels; i < e; ++i) a[i] += s[i];
+                for (size_t i = 0, e = static_cast<size_t>(m) * channels; i < e; ++i) a[i] += s[i];
             }
             done += n;
             v->position += n;
@@ -217,16 +220,28 @@ HRESULT StaticSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** region1,
 void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     if (!locked_) return;
     locked_ = false;
+    // Trailing digital silence is not converted (a forged data size gives
+    // megabytes of it): the mixer plays the frames past the samples as
+    // silence.
+    const size_t whole = raw_.size() / frameBytes_ * frameBytes_;
+    const uint8_t silence = format_.bitsPerSample == 8 ? 0x80 : 0;
+    size_t used = whole;
+    while (used > 0 && raw_[used - 1] == silence) --used;
+    used = (used + frameBytes_ - 1) / frameBytes_ * frameBytes_;
     std::vector<int16_t> samples;
     try {
-        if (!ConvertPcm(format_, raw_.data(), raw_.size(), mixer_->Format(), &samples)) samples.clear();
+        if (!ConvertPcm(format_, raw_.data(), used, mixer_->Format(), &samples)) samples.clear();
     } catch (const std::bad_alloc&) {
         samples.clear();
     }
     const auto channels = static_cast<size_t>(mixer_->Format().channels);
     std::lock_guard<std::mutex> lock(mixer_->Mutex());
     voice_.samples.swap(samples);
-    if (!voice_.samples.empty()) voice_.frames = voice_.samples.size() / channels;
+    if (used < whole) {
+        voice_.frames = std::max<uint64_t>(DeviceFrames(whole / frameBytes_), voice_.samples.size() / channels);
+    } else if (!voice_.samples.empty()) {
+        voice_.frames = voice_.samples.size() / channels;
+    }
     if (voice_.position >= voice_.frames) voice_.position = 0;
 }
 
