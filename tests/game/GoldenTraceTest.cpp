@@ -17,7 +17,6 @@ fs::path GoldenDir() {
         fs::path(PEXA_SOURCE_DIR) / "tests" / "replay" / "golden",
         fs::path(PEXA_SOURCE_DIR) / "tests" / "replay",
         fs::path(PEXA_SOURCE_DIR) / ".." / "shared" / "golden",
-        fs::path("/work/shared/golden"),
     };
     for (const fs::path& dir : candidates) {
         std::error_code ec;
