@@ -8,27 +8,23 @@
 
 namespace plat {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A thread that wakes this late has missed whole periods (a suspended
-// machine, a debugger): start counting again from now instead of posting
-// a burst of catch-up ticks.
-constexpr auto kResyncAfter = std::chrono::seconds(1);
-
-}  // namespace
+void TickSchedule::Advance(Clock::time_point now) {
+    const Clock::time_point handled = Next();
+    ++n;
+    if (now - handled > kResyncAfter) {
+        start = now;
+        n = 1;
+    }
+}
 
 void TimerThreads::Run(Event* event, UINT id, UINT delayMs, TimerCallback callback, DWORD_PTR user,
                        bool periodic) {
     pthread_setname_np(pthread_self(), "pexa-timer");
-    const auto period = std::chrono::milliseconds(delayMs);
-    auto start = Clock::now();
-    uint64_t n = 1;
+    TickSchedule schedule{TickSchedule::Clock::now(),
+                          std::chrono::duration_cast<TickSchedule::Clock::duration>(std::chrono::milliseconds(delayMs))};
     std::unique_lock<std::mutex> lock(event->mutex);
     for (;;) {
-        const auto deadline = start + period * n;
-        if (event->wake.wait_until(lock, deadline, [event] { return event->stop; })) return;
+        if (event->wake.wait_until(lock, schedule.Next(), [event] { return event->stop; })) return;
         lock.unlock();
         callback(id, 0, user, 0, 0);
         lock.lock();
@@ -36,12 +32,7 @@ void TimerThreads::Run(Event* event, UINT id, UINT delayMs, TimerCallback callba
             event->fired = true;
             return;
         }
-        ++n;
-        const auto now = Clock::now();
-        if (now - (start + period * n) > kResyncAfter) {
-            start = now;
-            n = 1;
-        }
+        schedule.Advance(TickSchedule::Clock::now());
     }
 }
 

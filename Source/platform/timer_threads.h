@@ -3,6 +3,7 @@
 // however long each callback takes.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -13,6 +14,25 @@
 #include "platform/platform.h"
 
 namespace plat {
+
+// The deadlines of one event: the n-th is start + n * period, so a late
+// wake-up does not push the following ones back.
+struct TickSchedule {
+    using Clock = std::chrono::steady_clock;
+
+    // A tick handled this late has missed whole periods (a suspended machine,
+    // a debugger): counting starts again from then instead of posting a
+    // burst of catch-up ticks.
+    static constexpr std::chrono::seconds kResyncAfter{1};
+
+    Clock::time_point start;
+    Clock::duration period;
+    int64_t n = 1;  // signed: "now - deadline" must be able to go negative
+
+    Clock::time_point Next() const { return start + period * n; }
+    // Moves on after the tick of Next() was handled at `now`.
+    void Advance(Clock::time_point now);
+};
 
 class TimerThreads {
 public:
