@@ -436,7 +436,9 @@ CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, const CRuntimeClass* pD
                                        const CRuntimeClass* pViewClass)
     : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass), m_pOnlyDoc(nullptr) {}
 
-CSingleDocTemplate::~CSingleDocTemplate() { CloseAllDocuments(); }
+// Documents are closed by the application's ExitInstance; a template that goes
+// at the process's end (static destruction) leaves whatever is left alone.
+CSingleDocTemplate::~CSingleDocTemplate() = default;
 
 void CSingleDocTemplate::SetDefaultTitle(CDocument* pDocument) {
     std::string title;
