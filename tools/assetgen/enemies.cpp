@@ -67,29 +67,34 @@ void Dart(Canvas& out, int ox) {
     Exhaust(out, ox + ax, 2.5f, 2.f);
 }
 
-// Type 3: a heavy flying-wing bomber.
+// Type 3: a heavy bomber with engines under broad swept wings.
 void Bomber(Canvas& out, int ox) {
     Relief r(42, 42);
     int hull = r.AddMaterial(Mat(Olive, 2.f, 12.f, 0.5f));
-    int plate = r.AddMaterial(Mat(Olive, 1.f, 9.f, 0.4f));
+    int wingMat = r.AddMaterial(Mat(Olive, 1.5f, 11.f, 0.4f));
     int engine = r.AddMaterial(Mat(Steel, 2.f, 12.f, 0.9f));
     int glass = r.AddMaterial(Mat(Ice, 3.f, 14.f, 1.4f, 10.f));
     int mark = r.AddMaterial(Mat(Red, 3.f, 12.f, 0.4f));
+    int dark = r.AddMaterial(Mat(Olive, 0.5f, 6.f, 0.3f));
     const float ax = 21.f;
-    r.Slab(Mirror({{ax, 6.f}, {1.2f, 24.f}, {1.2f, 30.f}, {8.f, 32.f}, {14.f, 28.f}, {ax - 4.f, 36.f}}, ax), 0.f, 3.f,
-           2.f, hull);
-    r.Ellipsoid(ax, 22.f, 6.5f, 18.5f, 0.f, 1.f, 5.f, hull);
-    for (int s = -1; s <= 1; s += 2) {
-        float ex = ax + s * 11.f;
-        r.Capsule({ex, 8.f}, {ex, 26.f}, 3.2f, 1.5f, 3.f, engine);
-        r.PaintPolygon({{ex - 3.f, 24.f}, {ex + 3.f, 24.f}, {ex + 3.f, 25.5f}, {ex - 3.f, 25.5f}}, plate);
-        r.PaintEllipse(ax + s * 6.f, 31.f, 2.f, 1.5f, mark);
+    // Wings, then the tailplane.
+    r.Slab(Mirror({{ax, 11.f}, {1.2f, 25.f}, {1.2f, 29.5f}, {5.f, 30.5f}, {ax - 5.f, 27.f}}, ax), 0.f, 2.5f, 2.f, wingMat);
+    r.Slab(Mirror({{ax, 2.f}, {10.f, 5.f}, {10.f, 8.5f}, {ax - 3.f, 9.f}}, ax), 0.f, 1.5f, 1.5f, wingMat);
+    // Engines hung under the wings.
+    for (int s2 = -1; s2 <= 1; s2 += 2) {
+        float ex = ax + s2 * 10.5f;
+        r.Capsule({ex, 15.f}, {ex, 29.f}, 2.8f, 1.f, 2.8f, engine);
+        r.PaintPolygon({{ex - 3.f, 27.f}, {ex + 3.f, 27.f}, {ex + 3.f, 28.f}, {ex - 3.f, 28.f}}, dark);
+        r.PaintEllipse(ax + s2 * 16.f, 27.5f, 1.8f, 1.2f, mark);
     }
-    r.PaintPolygon(Mirror({{ax - 3.f, 12.f}, {ax - 1.f, 30.f}}, ax), plate, 0.f);
-    r.Ellipsoid(ax, 33.f, 3.f, 4.f, 0.f, 4.f, 2.f, glass);
+    // Fuselage with a glazed nose at the bottom.
+    r.Ellipsoid(ax, 21.5f, 5.f, 19.5f, 0.f, 1.f, 5.5f, hull);
+    r.PaintPolygon(Mirror({{ax - 1.f, 6.f}, {ax - 1.f, 30.f}}, ax), dark);
+    r.Ellipsoid(ax, 34.f, 3.f, 4.5f, 0.f, 4.5f, 2.f, glass);
+    r.Ellipsoid(ax, 17.f, 2.f, 2.f, 0.f, 6.f, 1.f, engine);  // dorsal turret
     RenderCell(out, r, ox, 0);
-    Exhaust(out, ox + ax - 11.f, 5.5f, 2.6f);
-    Exhaust(out, ox + ax + 11.f, 5.5f, 2.6f);
+    Exhaust(out, ox + ax - 10.5f, 13.f, 2.3f);
+    Exhaust(out, ox + ax + 10.5f, 13.f, 2.3f);
 }
 
 // Type 4: a helicopter, rotor blurred.
@@ -110,17 +115,23 @@ void Copter(Canvas& out, int ox) {
     r.Ellipsoid(12.f, 25.5f, 3.5f, 3.f, 0.f, 3.f, 2.f, glass);
     r.Ellipsoid(12.f, 17.f, 1.8f, 1.8f, 0.f, 6.f, 1.5f, hub);
     RenderCell(out, r, ox, 0);
-    // Rotor disc: a thin dithered blur with two blade streaks.
+    // Rotor: two blades, the faint rim of the disc they sweep.
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 24; ++x) {
-            float d = std::hypot(x + 0.5f - 12.f, y + 0.5f - 17.f);
-            if (d > 11.5f || d < 2.5f) continue;
-            float an = std::atan2(y + 0.5f - 17.f, x + 0.5f - 12.f);
-            float blade = std::fabs(std::sin(an - 0.5f));
-            if (blade < 0.12f) out.Put(ox + x, y, Shade(Grey, 4));
-            else if (d > 10.5f && ((x + y) & 1)) out.Put(ox + x, y, Shade(Grey, 6));
-            else if (((x * 3 + y * 5) % 7) == 0) out.Put(ox + x, y, Shade(Grey, 8));
+            float dx = x + 0.5f - 12.f, dy = y + 0.5f - 17.f;
+            float d = std::hypot(dx, dy);
+            if (d > 11.5f || d < 2.f) continue;
+            float an = std::atan2(dy, dx);
+            bool blade = std::fabs(std::sin(an - 0.45f)) * d < 0.7f || std::fabs(std::sin(an - 2.0f)) * d < 0.7f;
+            if (blade) out.Put(ox + x, y, Shade(Grey, d > 9.f ? 8 : 11));
+            else if (d > 10.5f && ((x + y) & 1)) out.Put(ox + x, y, Shade(Grey, 7));
         }
+    // Where blades and rim close round a single pixel, the blur fills it.
+    for (int y = 1; y < 31; ++y)
+        for (int x = 1; x < 23; ++x)
+            if (out.Get(ox + x, y) == kKey && out.Get(ox + x - 1, y) != kKey && out.Get(ox + x + 1, y) != kKey &&
+                out.Get(ox + x, y - 1) != kKey && out.Get(ox + x, y + 1) != kKey)
+                out.Put(ox + x, y, Shade(Grey, 7));
 }
 
 // Type 5: an armoured gunboat with twin cannons.

@@ -232,12 +232,13 @@ Samples MakeBgm() {
         for (int s = 0; s < 16; s += 2) {
             bool open = s == 14 && !fill;
             AddWrapped(loop, Hat(open ? 0.09 : 0.018, 600 + bar * 16 + s), (barStart + s) * kStep,
-                       open ? 0.12f : 0.1f);
-            AddWrapped(loop, Hat(0.012, 900 + bar * 16 + s), (barStart + s + 1) * kStep, 0.05f);
+                       open ? 0.2f : 0.17f);
+            AddWrapped(loop, Hat(0.012, 900 + bar * 16 + s), (barStart + s + 1) * kStep, 0.08f);
         }
         if (bar % 8 == 0) AddWrapped(loop, Crash(700 + bar), barStart * kStep, 0.16f);
     }
-    Normalise(loop, -1.2);
+    // The tune sits below the effects, which play over it.
+    Normalise(loop, -4.0);
     return ToPcm(loop);
 }
 

@@ -159,7 +159,7 @@ Buffer Blast(const BlastParams& p) {
     Noise noise(p.seed);
     Noise debris(p.seed + 7);
     Svf roar, rumble, crackF;
-    crackF.Set(3000, 1.2);
+    crackF.Set(1800, 0.9);
     Osc boom;
     for (int i = 0; i < n; ++i) {
         double t = i / kRate;
@@ -173,7 +173,7 @@ Buffer Blast(const BlastParams& p) {
         double hz = p.boomTo + (p.boomFrom - p.boomTo) * std::exp(-t / 0.08);
         float bo = Sine(boom.Step(hz)) * Decay(t, p.boomTau, 0.002) * static_cast<float>(p.boomGain);
         crackF.Process(debris.Crackle(p.crackleRate * std::exp(-t / p.crackleTau)));
-        float cr = crackF.band * static_cast<float>(p.crackleGain);
+        float cr = crackF.low * static_cast<float>(p.crackleGain);
         b[i] = 1.6f * r + ru + bo + cr;
     }
     float peak = 0;
@@ -269,7 +269,7 @@ Samples MakeBombP() {
         double t = i / kRate;
         double hz = 660.0 * std::pow(2.0, -t * 2.2) * (1.0 + 0.03 * Sine(vib.Step(9)));
         float env = Decay(t, 0.6, 0.02);
-        b[i] = 0.8f * b[i] + 0.28f * env * (Square(wail.Step(hz), 0.3) * 0.6f + Triangle(wail.Phase() * 0.5) * 0.4f);
+        b[i] = 0.85f * b[i] + 0.2f * env * (Square(wail.Step(hz), 0.3) * 0.6f + Triangle(wail.Phase() * 0.5) * 0.4f);
     }
     return Finish(b, 0.3);
 }

@@ -162,15 +162,18 @@ void DrawCapsule(Canvas& out, int y0, Ramp ramp, char letter) {
     Relief r(24, 12);
     int shell = r.AddMaterial(Mat(ramp, 3.f, 13.5f, 0.9f, 14.f));
     int cap = r.AddMaterial(Mat(Steel, 3.f, 13.f, 1.f, 14.f));
-    r.Capsule({5.5f, 6.f}, {18.5f, 6.f}, 4.6f, 0.f, 4.5f, shell);
-    r.Capsule({2.6f, 6.f}, {4.2f, 6.f}, 3.6f, 0.f, 3.6f, cap);
-    r.Capsule({19.8f, 6.f}, {21.4f, 6.f}, 3.6f, 0.f, 3.6f, cap);
+    r.Capsule({6.f, 6.f}, {18.f, 6.f}, 4.5f, 0.f, 4.5f, shell);
+    r.Capsule({4.f, 6.f}, {4.4f, 6.f}, 2.9f, 0.f, 3.4f, cap);
+    r.Capsule({19.6f, 6.f}, {20.f, 6.f}, 2.9f, 0.f, 3.4f, cap);
     RenderCell(out, r, 0, y0);
     // The letter, dark with a light edge, stamped in the middle.
     const uint8_t* g = Glyph(letter);
     for (int row = 0; row < kGlyphH; ++row)
         for (int col = 0; col < kGlyphW; ++col)
-            if (g[row] & (0x10 >> col)) out.Put(10 + col, y0 + 2 + row, Shade(ramp, 1));
+            if (g[row] & (0x10 >> col)) {
+                out.Put(10 + col, y0 + 2 + row, Shade(Grey, 15));
+                if (!(col + 1 < kGlyphW && (g[row] & (0x10 >> (col + 1))))) out.Put(11 + col, y0 + 2 + row, Shade(ramp, 2));
+            }
 }
 
 void DrawBombItem(Canvas& out, int y0) {
@@ -190,23 +193,19 @@ void DrawBombItem(Canvas& out, int y0) {
     out.Put(19, y0 + 0, Shade(Fire, 13));
 }
 
+// A heart: two round lobes over a point, as one height field.
 void DrawHeart(Relief& r, float cx, float cy, float s, int mat) {
-    // Two lobes and a point, as a height field.
-    r.Shape(0, 0, r.Width() - 1, r.Height() - 1, mat, [=](float px, float py) {
-        float x = (px - cx) / s, y = (py - cy) / s;
-        // Classic implicit heart: (x^2 + y^2 - 1)^3 - x^2 y^3 <= 0, with y up.
-        float yy = -y + 0.25f;
-        float q = x * x + yy * yy - 1.f;
-        float v = q * q * q - x * x * yy * yy * yy;
-        if (v > 0) return std::numeric_limits<float>::quiet_NaN();
-        return std::min(4.f, 3.f * std::sqrt(std::max(0.f, -v) * 3.f)) * s / 5.f;
-    });
+    const float lobe = 0.52f * s;
+    r.Ellipsoid(cx - 0.48f * s, cy - 0.35f * s, lobe, lobe, 0.f, 0.f, lobe, mat);
+    r.Ellipsoid(cx + 0.48f * s, cy - 0.35f * s, lobe, lobe, 0.f, 0.f, lobe, mat);
+    r.Slab({{cx - 0.98f * s, cy - 0.25f * s}, {cx + 0.98f * s, cy - 0.25f * s}, {cx, cy + 0.98f * s}}, 0.f, 0.45f * s,
+           0.5f * s, mat);
 }
 
 void DrawHeartItem(Canvas& out, int y0) {
     Relief r(24, 12);
     int red = r.AddMaterial(Mat(Red, 3.f, 13.f, 1.f, 12.f));
-    DrawHeart(r, 12.f, 6.f, 4.4f, red);
+    DrawHeart(r, 12.f, 5.5f, 5.2f, red);
     RenderCell(out, r, 0, y0);
 }
 
@@ -222,43 +221,45 @@ void DrawOrb(Canvas& out, int x0, int size, Ramp ramp, float coreLevel) {
 }
 
 void DrawHugeShot(Canvas& out, int x0) {
+    // A ball of plasma: a white-hot core, a violet body stirred by noise, a
+    // corona of flame tongues and a few arcs of lightning.
     Canvas c(96, 96);
-    const float ctr = 48.f;
-    Rng rng(77);
-    // Corona: spiky flames around the ball.
+    const float ctr = 48.f, radius = 46.f;
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 96; ++x) {
             float dx = x + 0.5f - ctr, dy = y + 0.5f - ctr;
-            float d = std::hypot(dx, dy);
+            float d = std::hypot(dx, dy) / radius;
             float an = std::atan2(dy, dx);
-            float spikes = 0.5f + 0.5f * std::sin(an * 9.f) * std::sin(an * 5.f + 1.3f);
-            float n = ValueNoise(std::cos(an) * 20 + 50, std::sin(an) * 20 + 50, 6.f, 5);
-            float reach = 33.f + 11.f * spikes * n + 3.f * n;
-            if (d > reach || d > 47.f) continue;
-            float t = 1.f - d / reach;
-            c.Put(x, y, DitherShade(Purple, 4.f + 11.f * t, x, y));
+            float tongue = Fbm(std::cos(an) * 30.f + 60.f, std::sin(an) * 30.f + 60.f + d * 20.f, 7.f, 3, 17);
+            float reach = 0.6f + 0.42f * tongue;
+            if (d > reach || d > 1.f) continue;
+            float swirl = Fbm(x + 3.f * std::sin(y * 0.15f), y + 3.f * std::cos(x * 0.15f), 10.f, 3, 19) - 0.5f;
+            float lvl;
+            if (d < 0.62f) {
+                float u = 1.f - d / 0.62f;
+                lvl = 7.f + 8.f * std::pow(u, 0.8f) + 3.f * swirl - 2.f * (dx + dy) / (radius * 4.f);
+            } else {
+                lvl = 11.f - 8.f * (d - 0.6f) / std::max(0.05f, reach - 0.6f) + 2.f * swirl;
+            }
+            c.Put(x, y, DitherShade(Purple, lvl, x, y));
         }
-    // The ball itself, lit from the top-left.
-    Relief r(96, 96);
-    int core = r.AddMaterial(Mat(Purple, 7.f, 15.f, 1.4f, 8.f));
-    r.Ellipsoid(ctr, ctr, 27.f, 27.f, 0.f, 0.f, 27.f, core);
-    RenderOptions opt;
-    opt.outline = false;
-    r.Render(c, 0, 0, opt);
-    // Energy rings swirling over the surface.
-    for (int k = 0; k < 3; ++k) {
-        float tilt = 0.35f + 0.25f * k;
-        float rot = k * 1.1f;
-        for (int i = 0; i < 600; ++i) {
-            float t = i * 2.f * kPi / 600.f;
-            float ex = 30.f * std::cos(t), ey = 30.f * tilt * std::sin(t);
-            float px = ctr + ex * std::cos(rot) - ey * std::sin(rot);
-            float py = ctr + ex * std::sin(rot) + ey * std::cos(rot);
-            c.Put(static_cast<int>(px), static_cast<int>(py), Shade(Teal, 13 + (i / 40) % 3));
+    Glow(c, ctr - 3.f, ctr - 3.f, 9.f, Purple, 15.f, 12.f, 1.2f);
+    Glow(c, ctr - 4.f, ctr - 4.f, 4.f, Grey, 15.f, 14.f, 1.f);
+    // Lightning arcs from the core to the rim.
+    Rng rng(88);
+    for (int k = 0; k < 5; ++k) {
+        float an = static_cast<float>(k * 2 * kPi / 5 + rng.Range(-0.3, 0.3));
+        float px = ctr + 10.f * std::cos(an), py = ctr + 10.f * std::sin(an);
+        for (int step = 0; step < 9; ++step) {
+            an += static_cast<float>(rng.Range(-0.5, 0.5));
+            float nx = px + 3.6f * std::cos(an), ny = py + 3.6f * std::sin(an);
+            if (c.Get(static_cast<int>(nx), static_cast<int>(ny)) == kKey) break;
+            c.Line(static_cast<int>(px), static_cast<int>(py), static_cast<int>(nx), static_cast<int>(ny),
+                   Shade(Teal, step < 5 ? 15 : 13));
+            px = nx;
+            py = ny;
         }
     }
-    Glow(c, ctr - 8.f, ctr - 8.f, 9.f, Grey, 15.f, 13.f, 0.8f);
-    (void)rng;
     out.Blit(c, x0, 0);
 }
 
@@ -280,7 +281,7 @@ void DrawDust(Canvas& out, int x0, int y0, int frame) {
             for (int x = 0; x < 24; ++x) {
                 float d = std::hypot(x + 0.5f - px, y + 0.5f - py) / rad;
                 if (d > 1.f) continue;
-                if (frame == 1 && Bayer(x, y) > 0.75f - 0.4f * d) continue;  // thinning out
+                if (frame == 1 && Hash2(x, y, 7) > 1.25f - d) continue;  // thinning out at the edge
                 float lvl = 10.f - 5.f * d + (px - x > 0 ? 1.f : -1.f) + (py - y > 0 ? 1.f : -1.f);
                 c.Put(x, y, DitherShade(Sand, lvl - (frame ? 2.f : 0.f), x, y));
             }

@@ -47,17 +47,38 @@ enum Tag : uint8_t { kFree = 0, kRoad = 1, kWater = 2, kField = 3, kBuilt = 4, k
 
 // --------------------------------------------------------------- layout
 
-// The road's centre line, from the bottom edge up to the fortress gate.
-float RoadX(float y) {
-    float w = Smooth(520.f, 760.f, y);
-    return 200.f + w * (70.f * std::sin((y - 520.f) / 190.f) + 22.f * std::sin((y - 520.f) / 71.f));
-}
-constexpr float kRoadHalf = 13.f;
-constexpr float kRoadTop = 500.f;
-
 // The river's centre line (it crosses the strip from left to right).
 float RiverY(float x) { return 1010.f + 32.f * std::sin(x / 62.f + 0.6f) + 12.f * std::sin(x / 23.f + 1.f); }
 float RiverHalf(float x) { return 22.f + 6.f * std::sin(x / 41.f + 2.f); }
+
+// The road's centre line, from the bottom edge up to the fortress gate,
+// running straight across the bridge.
+float RoadWind(float y) {
+    float w = Smooth(520.f, 760.f, y);
+    return 200.f + w * (70.f * std::sin((y - 520.f) / 190.f) + 22.f * std::sin((y - 520.f) / 71.f));
+}
+struct Crossing {
+    float x, y, half;  // bridge centre and half its length
+};
+const Crossing& RiverCrossing() {
+    static const Crossing c = [] {
+        float x = RoadWind(1010.f);
+        float y = RiverY(x);
+        for (int i = 0; i < 4; ++i) {  // settle where the road meets the river
+            x = RoadWind(y);
+            y = RiverY(x);
+        }
+        return Crossing{x, y, RiverHalf(x) * 1.3f + 14.f};
+    }();
+    return c;
+}
+float RoadX(float y) {
+    const Crossing& c = RiverCrossing();
+    float straight = 1.f - Smooth(c.half + 4.f, c.half + 70.f, std::fabs(y - c.y));
+    return RoadWind(y) + (c.x - RoadWind(y)) * straight;
+}
+constexpr float kRoadHalf = 13.f;
+constexpr float kRoadTop = 500.f;
 
 // The moat before the fortress wall.
 constexpr float kMoatY = 560.f;
@@ -640,9 +661,8 @@ Canvas MakeBack() {
     Sandbags(objects, g, {{150, 640}, {170, 650}});
     // The bridge over the river and the causeway over the moat.
     {
-        float ry = RiverY(RoadX(1010.f));
-        float half = RiverHalf(RoadX(ry)) * 1.25f + 10.f;
-        Bridge(objects, g, RoadX(ry), ry - half, ry + half);
+        const Crossing& cr = RiverCrossing();
+        Bridge(objects, g, cr.x, cr.y - cr.half, cr.y + cr.half);
     }
     Bridge(objects, g, RoadX(kMoatY), kMoatY - kMoatHalf - 6, kMoatY + kMoatHalf + 6);
 
