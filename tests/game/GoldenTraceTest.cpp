@@ -11,20 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The recorded demos: the project's replay fixtures, else the shared folder.
-fs::path GoldenDir() {
-    const fs::path candidates[] = {
-        fs::path(PEXA_SOURCE_DIR) / "tests" / "replay" / "golden",
-        fs::path(PEXA_SOURCE_DIR) / "tests" / "replay",
-        fs::path(PEXA_SOURCE_DIR) / ".." / "shared" / "golden",
-    };
-    for (const fs::path& dir : candidates) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir, ec))
-            if (entry.path().extension() == ".demo") return dir;
-    }
-    return {};
-}
+// The recorded demos: the project's replay fixtures.
+fs::path GoldenDir() { return fs::path(PEXA_SOURCE_DIR) / "tests" / "replay" / "golden"; }
 
 // Each demo twice: with solid-colour pictures and silent sounds, and with the
 // generated pictures and sounds (real sound buffers, real pictures drawn).
@@ -36,7 +24,6 @@ struct Replay {
 std::vector<Replay> Replays() {
     std::vector<std::string> names;
     const fs::path dir = GoldenDir();
-    if (dir.empty()) return {{"none", false}};
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().extension() == ".demo" && fs::exists(fs::path(entry.path()).replace_extension(".trace.jsonl.gz")))
             names.push_back(entry.path().stem().string());
