@@ -110,7 +110,7 @@ void BaseGround(Ground& g) {
                 float lvl = 6.f + 3.5f * (n1 - 0.5f) + 1.8f * (n2 - 0.5f) + 1.f * grit;
                 Ramp r = Earth;
                 if (n1 < 0.38f) r = Olive, lvl += 0.5f;
-                else if (n2 > 0.7f) r = Sand, lvl -= 0.5f;
+                else if (Fbm(x, y, 22.f, 3, 6) > 0.7f) r = Sand, lvl -= 1.5f;
                 g.Set(x, y, r, lvl);
             }
             // Blend band: speckle the two into each other.
@@ -155,8 +155,10 @@ void Rivers(Ground& g) {
                 continue;
             }
             float depth = 1.f - d * d;
-            float ripple = std::sin(x * 0.35f + std::sin(y * 0.21f) * 2.f + y * 0.05f);
-            float lvl = 8.f - 4.f * depth + (ripple > 0.85f ? 2.5f : 0.f) + 0.6f * (Hash2(x, y, 23) - 0.5f);
+            // Glints drawn out along the current, which runs across the strip.
+            float glint = ValueNoise(x * 0.3f, y * 1.4f, 1.f, 25) * ValueNoise(x, y, 9.f, 26);
+            float lvl = 8.f - 4.f * depth + (glint > 0.5f ? 3.f : glint > 0.38f ? 1.2f : 0.f) +
+                        1.2f * (Fbm(x, y, 14.f, 2, 27) - 0.5f) + 0.6f * (Hash2(x, y, 23) - 0.5f);
             if (d > 0.85f) lvl += 2.5f;  // shallows and foam at the bank
             g.Set(x, y, Water, lvl, kWater);
         }
@@ -168,8 +170,8 @@ void Rivers(Ground& g) {
                 bool top = y < kMoatY;
                 g.Set(x, y, Stone, (top ? 5.f : 10.f) + 0.8f * (Hash2(x / 6, y, 24) - 0.5f) + (x % 12 == 0 ? -2.f : 0.f), kWater);
             } else {
-                float ripple = std::sin(x * 0.3f + y * 0.9f);
-                g.Set(x, y, Water, 4.f + 2.f * d / kMoatHalf + (ripple > 0.9f ? 2.f : 0.f), kWater);
+                float glint = ValueNoise(x * 0.3f, y * 1.4f, 1.f, 28) * ValueNoise(x, y, 9.f, 29);
+                g.Set(x, y, Water, 4.f + 2.f * d / kMoatHalf + (glint > 0.5f ? 2.5f : 0.f), kWater);
             }
         }
 }
