@@ -20,7 +20,8 @@ struct Frame2 {
     Point c;   // body centre
     Point d;   // facing direction
     Point p;   // to his right
-    Point At(float u, float v) const { return {c.x + u * d.x + v * p.x, c.y + u * d.y + v * p.y}; }
+    float k;   // model scale
+    Point At(float u, float v) const { return {c.x + k * (u * d.x + v * p.x), c.y + k * (u * d.y + v * p.y)}; }
 };
 
 void DrawGunman(Canvas& out, int cellX, int cellY, int pose, int weapon) {
@@ -46,11 +47,14 @@ void DrawGunman(Canvas& out, int cellX, int cellY, int pose, int weapon) {
     Frame2 f;
     f.d = {std::sin(a), -std::cos(a)};
     f.p = {std::cos(a), std::sin(a)};
-    f.c = {12.f - 1.2f * f.d.x, 16.5f - 1.2f * f.d.y};
+    // Set back from the cell's centre, so the gun reaches the edge in every pose.
+    f.k = 1.15f;
+    f.c = {12.f - 2.f * f.d.x, 16.5f - 2.f * f.d.y};
+    const float k = f.k;
     auto at = [&](float u, float v) { return f.At(u, v); };
     auto ell = [&](float u, float v, float ru, float rv, float base, float dome, int m) {
         Point q = at(u, v);
-        r.Ellipsoid(q.x, q.y, rv, ru, a, base, dome, m);
+        r.Ellipsoid(q.x, q.y, k * rv, k * ru, a, base, dome, m);
     };
 
     // Boots step out behind, the backpack sits on the back, then the shoulders.
@@ -60,9 +64,9 @@ void DrawGunman(Canvas& out, int cellX, int cellY, int pose, int weapon) {
     ell(-0.3f, 0.f, 4.6f, 7.6f, 3.f, 5.f, jacket);
 
     auto arm = [&](Point shoulder, Point elbow, Point hand) {
-        r.Capsule(shoulder, elbow, 2.f, 6.f, 2.f, sleeve);
-        r.Capsule(elbow, hand, 1.7f, 6.5f, 2.f, sleeve);
-        r.Ellipsoid(hand.x, hand.y, 1.6f, 1.6f, 0.f, 8.f, 1.5f, skin);
+        r.Capsule(shoulder, elbow, k * 2.f, 6.f, 2.f, sleeve);
+        r.Capsule(elbow, hand, k * 1.7f, 6.5f, 2.f, sleeve);
+        r.Ellipsoid(hand.x, hand.y, k * 1.6f, k * 1.6f, 0.f, 8.f, 1.5f, skin);
     };
 
     if (weapon == 3) {
@@ -70,21 +74,21 @@ void DrawGunman(Canvas& out, int cellX, int cellY, int pose, int weapon) {
         arm(at(0.f, -5.8f), at(3.5f, -5.5f), at(6.f, -3.f));
         arm(at(0.f, 5.8f), at(3.f, 7.3f), at(5.5f, 6.6f));
         Point b = at(7.5f, 6.6f);
-        r.Ellipsoid(b.x, b.y, 3.f, 3.f, 0.f, 8.f, 3.f, bombMat);
+        r.Ellipsoid(b.x, b.y, k * 3.f, k * 3.f, 0.f, 8.f, 3.f, bombMat);
         Point fz = at(9.8f, 7.6f);
-        r.Ellipsoid(fz.x, fz.y, 1.2f, 1.2f, 0.f, 11.f, 1.f, spark);
+        r.Ellipsoid(fz.x, fz.y, k * 1.2f, k * 1.2f, 0.f, 11.f, 1.f, spark);
     } else {
         // Two-handed grip, gun forward.
         float gripU = weapon == 1 ? 5.5f : 6.5f;
         if (weapon == 0) {
-            r.Capsule(at(gripU - 0.5f, 0.f), at(10.5f, 0.f), 1.1f, 9.f, 1.f, steel);
+            r.Capsule(at(gripU - 0.5f, 0.f), at(10.5f, 0.f), k * 1.1f, 9.f, 1.f, steel);
             ell(gripU + 1.8f, 0.f, 1.8f, 1.8f, 9.f, 1.5f, steel);
         } else if (weapon == 1) {
-            r.Capsule(at(1.f, 0.8f), at(5.5f, 0.3f), 1.5f, 8.f, 1.f, wood);
-            r.Capsule(at(5.f, 0.f), at(11.f, 0.f), 1.2f, 9.f, 1.f, black);
+            r.Capsule(at(1.f, 0.8f), at(5.5f, 0.3f), k * 1.5f, 8.f, 1.f, wood);
+            r.Capsule(at(5.f, 0.f), at(10.8f, 0.f), k * 1.2f, 9.f, 1.f, black);
             ell(8.2f, 0.f, 1.8f, 1.9f, 9.5f, 1.f, wood);
         } else {
-            r.Capsule(at(gripU - 2.5f, 0.f), at(10.8f, 0.f), 1.4f, 9.f, 1.2f, black);
+            r.Capsule(at(gripU - 2.5f, 0.f), at(10.6f, 0.f), k * 1.4f, 9.f, 1.2f, black);
             ell(gripU + 1.5f, -2.3f, 2.f, 1.2f, 8.5f, 1.f, black);
         }
         arm(at(0.f, -5.8f), at(3.2f, -4.8f), at(gripU, -1.3f));
