@@ -6,8 +6,8 @@
 
 namespace assets {
 
-const std::vector<PictureSpec>& Pictures() {
-    static const std::vector<PictureSpec> table = [] {
+const std::vector<PictureEntry>& Pictures() {
+    static const std::vector<PictureEntry> table = [] {
         std::vector<Rect> chara, target, enemy, pokbalP, splint, item, fire;
         for (int w = 0; w < 4; ++w)
             for (int p = 0; p < 8; ++p) chara.push_back({24 * p, 32 * w, 24 * p + 24, 32 * w + 32});
@@ -34,7 +34,7 @@ const std::vector<PictureSpec>& Pictures() {
         CellRule solid{-2, -2, true, true, 0.2, 0.95};
         CellRule lettering{-1, -1, true, true, 0.05, 0.8};
         CellRule flames{-1, -1, false, false, 0.1, 0.85};
-        return std::vector<PictureSpec>{
+        return std::vector<PictureEntry>{
             {"back.bmp", 400, 1681, false, {}, {}},
             {"open.bmp", 640, 480, false, {}, {}},
             {"leftp.bmp", 48, 480, false, {}, {}},
@@ -67,12 +67,12 @@ uint8_t Picture::At(int x, int y) const {
     return bits[static_cast<size_t>(Height() - 1 - y) * m_stride + x];
 }
 
-const std::vector<SoundSpec>& Sounds() {
+const std::vector<SoundEntry>& Sounds() {
     // Weapon sounds end before their slot is emptied (16 frames of 50 ms,
     // 0.8 s); the enemy explosion before its 1.1 s; the gunman's explosion
     // outlasts the nine frames in which it is played again and again (a
     // shorter one would restart each frame); the tune runs 20 to 40 s.
-    static const std::vector<SoundSpec> table = {
+    static const std::vector<SoundEntry> table = {
         {"011.wav", 0.05, 0.8}, {"012.wav", 0.05, 0.8},  {"013.wav", 0.02, 0.8},  {"021.wav", 0.05, 0.8},
         {"022.wav", 0.05, 0.8}, {"023.wav", 0.05, 0.8},  {"031.wav", 0.03, 0.8},  {"032.wav", 0.03, 0.8},
         {"033.wav", 0.02, 0.8}, {"041.wav", 0.3, 0.8},   {"Bomb_e.wav", 0.3, 1.1}, {"Bomb_p.wav", 0.5, 4.0},

@@ -28,7 +28,7 @@ struct CellRule {
     double minCover = 0.05, maxCover = 0.95;  // share of the cell that is drawn
 };
 
-struct PictureSpec {
+struct PictureEntry {
     const char* file;
     int width;
     int height;
@@ -38,7 +38,7 @@ struct PictureSpec {
 };
 
 // All 18 pictures, in the order the game loads them.
-const std::vector<PictureSpec>& Pictures();
+const std::vector<PictureEntry>& Pictures();
 
 // An 8-bit picture loaded with the game's reader, with top-down pixel access.
 class Picture {
@@ -55,12 +55,12 @@ private:
     int m_stride = 0;
 };
 
-struct SoundSpec {
+struct SoundEntry {
     const char* file;
     double minSeconds;
     double maxSeconds;
 };
-const std::vector<SoundSpec>& Sounds();
+const std::vector<SoundEntry>& Sounds();
 
 // A sound read with the game's reader: its format and its samples.
 struct Sound {

@@ -17,7 +17,7 @@
 namespace {
 
 using assets::Picture;
-using assets::PictureSpec;
+using assets::PictureEntry;
 using assets::Rect;
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
@@ -29,26 +29,26 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-class PictureTest : public HeadlessFixture, public ::testing::WithParamInterface<PictureSpec> {};
+class PictureTest : public HeadlessFixture, public ::testing::WithParamInterface<PictureEntry> {};
 
 // Every picture loads with the game's reader, with no message, at its size,
 // 8-bit with a 40-byte header, 256 colours and nothing after the rows.
 TEST_P(PictureTest, LoadsAsUncompressedEightBitAtItsSize) {
-    const PictureSpec& spec = GetParam();
-    Picture pic(spec.file);
+    const PictureEntry& entry = GetParam();
+    Picture pic(entry.file);
     EXPECT_TRUE(headless->MessageBoxes().empty()) << headless->MessageBoxes().front();
-    ASSERT_TRUE(pic.Ok()) << spec.file;
-    EXPECT_EQ(pic.Width(), spec.width);
-    EXPECT_EQ(pic.Height(), spec.height);
+    ASSERT_TRUE(pic.Ok()) << entry.file;
+    EXPECT_EQ(pic.Width(), entry.width);
+    EXPECT_EQ(pic.Height(), entry.height);
     EXPECT_EQ(pic.Image().GetNumColors(), 256);
     EXPECT_EQ(pic.Image().m_pbmih->biSize, 40u);
     EXPECT_EQ(pic.Image().m_pbmih->biBitCount, 8);
     EXPECT_EQ(pic.Image().m_pbmih->biCompression, 0u);
     EXPECT_EQ(pic.Image().m_bmfh.bfOffBits, 14u + 40u + 1024u);
 
-    std::vector<uint8_t> bytes = FileBytes(assets::DataFile(spec.file));
-    const size_t stride = (static_cast<size_t>(spec.width) + 3) & ~size_t{3};
-    EXPECT_EQ(bytes.size(), 1078 + stride * spec.height);
+    std::vector<uint8_t> bytes = FileBytes(assets::DataFile(entry.file));
+    const size_t stride = (static_cast<size_t>(entry.width) + 3) & ~size_t{3};
+    EXPECT_EQ(bytes.size(), 1078 + stride * entry.height);
     EXPECT_EQ(Le32(bytes, 2), bytes.size());  // bfSize
 }
 
@@ -63,32 +63,32 @@ TEST_P(PictureTest, SharesTheBackgroundPalette) {
 
 // The key is a colour of its own, and pictures drawn opaque do not use it.
 TEST_P(PictureTest, KeyIndexOnlyInKeyedPictures) {
-    const PictureSpec& spec = GetParam();
-    Picture pic(spec.file);
+    const PictureEntry& entry = GetParam();
+    Picture pic(entry.file);
     ASSERT_TRUE(pic.Ok());
     const BYTE* table = pic.Image().GetColorTable();
     for (int i = 1; i < 256; ++i)
         EXPECT_FALSE(table[4 * i] == table[0] && table[4 * i + 1] == table[1] && table[4 * i + 2] == table[2])
             << "palette entry " << i << " repeats the key colour";
-    if (spec.keyed) return;
+    if (entry.keyed) return;
     long keyPixels = 0;
     for (int y = 0; y < pic.Height(); ++y)
         for (int x = 0; x < pic.Width(); ++x) keyPixels += pic.At(x, y) == 0;
-    EXPECT_EQ(keyPixels, 0) << spec.file;
+    EXPECT_EQ(keyPixels, 0) << entry.file;
 }
 
 // In keyed pictures each cell holds a shape: enough of it drawn, on the key
 // background, covering the point the game places on it, and with no
 // one-pixel key holes inside (they would show the playfield through it).
 TEST_P(PictureTest, CellsHoldSolidShapesOnTheKey) {
-    const PictureSpec& spec = GetParam();
-    if (!spec.keyed) GTEST_SKIP() << "drawn opaque";
-    const assets::CellRule& rule = spec.rule;
-    Picture pic(spec.file);
+    const PictureEntry& entry = GetParam();
+    if (!entry.keyed) GTEST_SKIP() << "drawn opaque";
+    const assets::CellRule& rule = entry.rule;
+    Picture pic(entry.file);
     ASSERT_TRUE(pic.Ok());
-    for (size_t i = 0; i < spec.cells.size(); ++i) {
-        const Rect& r = spec.cells[i];
-        SCOPED_TRACE(std::string(spec.file) + " cell " + std::to_string(i));
+    for (size_t i = 0; i < entry.cells.size(); ++i) {
+        const Rect& r = entry.cells[i];
+        SCOPED_TRACE(std::string(entry.file) + " cell " + std::to_string(i));
         long visible = 0, holes = 0;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {
@@ -121,7 +121,7 @@ TEST_P(PictureTest, CellsHoldSolidShapesOnTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPictures, PictureTest, ::testing::ValuesIn(assets::Pictures()),
-                         [](const ::testing::TestParamInfo<PictureSpec>& info) {
+                         [](const ::testing::TestParamInfo<PictureEntry>& info) {
                              std::string name = info.param.file;
                              name = name.substr(0, name.find('.'));
                              std::replace(name.begin(), name.end(), '_', 'X');

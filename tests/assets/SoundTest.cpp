@@ -16,7 +16,7 @@
 namespace {
 
 using assets::Sound;
-using assets::SoundSpec;
+using assets::SoundEntry;
 
 // -1 dBFS of a 16-bit sample.
 const int kPeakLimit = static_cast<int>(32767 * std::pow(10.0, -1.0 / 20.0));
@@ -27,14 +27,14 @@ int Peak(const std::vector<int16_t>& s) {
     return peak;
 }
 
-class SoundTest : public ::testing::TestWithParam<SoundSpec> {};
+class SoundTest : public ::testing::TestWithParam<SoundEntry> {};
 
 // 16-bit mono PCM at 22,050 Hz, exactly a "fmt " chunk of 16 bytes and a
 // "data" chunk, with the RIFF size matching the file.
 TEST_P(SoundTest, IsPlainMonoPcm) {
-    const SoundSpec& spec = GetParam();
-    Sound s = assets::LoadSound(spec.file);
-    ASSERT_TRUE(s.ok) << spec.file;
+    const SoundEntry& entry = GetParam();
+    Sound s = assets::LoadSound(entry.file);
+    ASSERT_TRUE(s.ok) << entry.file;
     EXPECT_EQ(s.formatTag, 1);
     EXPECT_EQ(s.channels, 1);
     EXPECT_EQ(s.samplesPerSec, 22050u);
@@ -42,7 +42,7 @@ TEST_P(SoundTest, IsPlainMonoPcm) {
     EXPECT_EQ(s.blockAlign, 2);
     EXPECT_EQ(s.avgBytesPerSec, 44100u);
 
-    std::ifstream in(assets::DataFile(spec.file), std::ios::binary);
+    std::ifstream in(assets::DataFile(entry.file), std::ios::binary);
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GE(b.size(), 44u);
     auto le32 = [&](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; };
@@ -57,35 +57,35 @@ TEST_P(SoundTest, IsPlainMonoPcm) {
 // Lengths: a weapon sound ends before the ageing pass empties its slot (and
 // so stops it), and so on, per the table.
 TEST_P(SoundTest, LastsWithinItsLimits) {
-    const SoundSpec& spec = GetParam();
-    Sound s = assets::LoadSound(spec.file);
+    const SoundEntry& entry = GetParam();
+    Sound s = assets::LoadSound(entry.file);
     ASSERT_TRUE(s.ok);
-    EXPECT_GE(s.Seconds(), spec.minSeconds) << spec.file;
-    EXPECT_LE(s.Seconds(), spec.maxSeconds) << spec.file;
+    EXPECT_GE(s.Seconds(), entry.minSeconds) << entry.file;
+    EXPECT_LE(s.Seconds(), entry.maxSeconds) << entry.file;
 }
 
 // Loud, but never above -1 dBFS, so nothing clips; it starts at once (a shot
 // must be heard in the frame it is fired) and fades to silence at the end
 // (no click when it stops by itself).
 TEST_P(SoundTest, LevelsOnsetAndEnd) {
-    const SoundSpec& spec = GetParam();
-    Sound s = assets::LoadSound(spec.file);
+    const SoundEntry& entry = GetParam();
+    Sound s = assets::LoadSound(entry.file);
     ASSERT_TRUE(s.ok);
     ASSERT_FALSE(s.samples.empty());
     const int peak = Peak(s.samples);
-    EXPECT_LE(peak, kPeakLimit) << spec.file;
-    EXPECT_GE(peak, kPeakLimit / 4) << spec.file << " is too quiet (below -13 dBFS)";
+    EXPECT_LE(peak, kPeakLimit) << entry.file;
+    EXPECT_GE(peak, kPeakLimit / 4) << entry.file << " is too quiet (below -13 dBFS)";
 
     const size_t window = 22050 / 100;  // 10 ms
     std::vector<int16_t> start(s.samples.begin(), s.samples.begin() + std::min(window, s.samples.size()));
-    EXPECT_GE(Peak(start), peak / 20) << spec.file << " starts late";
-    if (std::string(spec.file) != "BGM.wav") {
-        EXPECT_LE(std::abs(static_cast<int>(s.samples.back())), 64) << spec.file << " ends on a click";
+    EXPECT_GE(Peak(start), peak / 20) << entry.file << " starts late";
+    if (std::string(entry.file) != "BGM.wav") {
+        EXPECT_LE(std::abs(static_cast<int>(s.samples.back())), 64) << entry.file << " ends on a click";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSounds, SoundTest, ::testing::ValuesIn(assets::Sounds()),
-                         [](const ::testing::TestParamInfo<SoundSpec>& info) {
+                         [](const ::testing::TestParamInfo<SoundEntry>& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
                          });

@@ -133,8 +133,8 @@ void Relief::Render(Canvas& c, int ox, int oy, const RenderOptions& opt) const {
             nz /= len;
             float light = std::clamp(0.12f + 1.05f * Diffuse(nx, ny, nz), 0.f, 1.f);
             float level = m.lo + (m.hi - m.lo) * light;
-            float spec = std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl);
-            level += m.gloss * 7.f * std::pow(spec, m.shine);
+            float highlight = std::max(0.f, (nx * hx + ny * hy + nz * hz) / hl);
+            level += m.gloss * 7.f * std::pow(highlight, m.shine);
             level += m_tone[Index(x, y)];
             if (opt.selfShadow) {
                 for (int k = 1; k <= 4; ++k) {

@@ -292,7 +292,7 @@ void TreeCrown(Canvas& c, const Tree& t, uint32_t seed) {
 }
 
 // A house with a gabled roof; ridge along x when wide.
-void House(Canvas& c, Ground& g, int x0, int y0, int w, int h, Ramp roof, uint32_t seed) {
+void House(Canvas& c, Ground& g, int x0, int y0, int w, int h, Ramp roof) {
     Relief rel(w + 2, h + 2);
     int tiles = rel.AddMaterial(Mat(roof, 2.f, 13.f, 0.2f));
     int chimney = rel.AddMaterial(Mat(Stone, 2.f, 11.f, 0.2f));
@@ -311,7 +311,6 @@ void House(Canvas& c, Ground& g, int x0, int y0, int w, int h, Ramp roof, uint32
     opt.outlineColour = Shade(roof, 0);
     opt.crease = 0.f;
     rel.Render(c, x0, y0, opt);
-    (void)seed;
 }
 
 // A flat-roofed concrete bunker with a dark firing slit.
@@ -628,15 +627,15 @@ Canvas MakeBack() {
     for (const Tree& t : trees) TreeShadow(g, t);
 
     Canvas c(kW, kH);
-    // Buildings cast their shadows before the ground is dithered, then draw.
-    // A temporary canvas holds the raised objects so the ground can be
-    // quantised after every shadow is in.
+    // Raised objects are drawn onto their own layer while they darken the
+    // ground with their shadows; the ground is dithered once every shadow is
+    // in, and the layer goes on top.
     Canvas objects(kW, kH, kKey);
     // Farmhouses near the road.
-    House(objects, g, 270, 1560 - 46, 48, 28, Red, 1);
-    House(objects, g, 236 + 0, 1392, 30, 40, Earth, 2);
-    House(objects, g, 30, 1248, 44, 26, Red, 3);
-    House(objects, g, 150, 1465, 26, 20, Stone, 4);
+    House(objects, g, 270, 1560 - 46, 48, 28, Red);
+    House(objects, g, 236 + 0, 1392, 30, 40, Earth);
+    House(objects, g, 30, 1248, 44, 26, Red);
+    House(objects, g, 150, 1465, 26, 20, Stone);
     // River rocks and bank boulders.
     for (int i = 0; i < 14; ++i) {
         float x = static_cast<float>(rng.Range(10, 390));
@@ -669,7 +668,6 @@ Canvas MakeBack() {
     Bridge(objects, g, RoadX(kMoatY), kMoatY - kMoatHalf - 6, kMoatY + kMoatHalf + 6);
 
     // Fortress: the side walls, the front wall with its gate, towers and guns.
-    Canvas fort(kW, kH, kKey);
     auto wallShadow = [&](int x0, int y0, int w, int h) {
         CastShadow(g, x0, y0, x0 + w, y0 + h, 9, 3.5f,
                    [=](int x, int y) { return x >= x0 && x < x0 + w && y >= y0 && y < y0 + h; });
@@ -700,7 +698,6 @@ Canvas MakeBack() {
     Tower(towers, g, 17.f, 517.f, 19.f);
     Tower(towers, g, 383.f, 517.f, 19.f);
     c.Blit(towers, 0, 0);
-    (void)fort;
     return c;
 }
 

@@ -11,8 +11,6 @@
 namespace assetgen {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 struct Lettering {
     Ramp face = Ice;        // ramp of the letters' face
     float bevel = 4.f;      // width of the chamfer, in pixels
