@@ -81,10 +81,10 @@ Canvas MakePokbalE() {
     c.ResetClip();
     // Picture 1 (the one shown): a full fireball with flying sparks.
     c.SetClip(65, 0, 128, 64);
-    Fireball(c, 65 + 18.f, 18.f, 17.f, 0.95f, 0.25f, 5);
-    Fireball(c, 65 + 26.f, 12.f, 7.f, 0.8f, 0.2f, 6);
-    Fireball(c, 65 + 11.f, 26.f, 7.f, 0.8f, 0.3f, 7);
-    Debris(c, 65 + 18.f, 18.f, 17.f, 26.f, 22, 8);
+    Fireball(c, 65 + 20.f, 20.f, 20.f, 0.95f, 0.25f, 5);
+    Fireball(c, 65 + 30.f, 12.f, 8.f, 0.85f, 0.2f, 6);
+    Fireball(c, 65 + 11.f, 29.f, 8.f, 0.85f, 0.3f, 7);
+    Debris(c, 65 + 20.f, 20.f, 20.f, 31.f, 26, 8);
     c.ResetClip();
     return c;
 }
