@@ -44,7 +44,7 @@ TEST_P(PictureTest, LoadsAsUncompressedEightBitAtItsSize) {
     EXPECT_EQ(pic.Image().m_pbmih->biSize, 40u);
     EXPECT_EQ(pic.Image().m_pbmih->biBitCount, 8);
     EXPECT_EQ(pic.Image().m_pbmih->biCompression, 0u);
-    EXPECT_EQ(pic.Image().m_bmfh.bfOffBits, 14u + 40u + 1024u);
+    EXPECT_EQ(DWORD{pic.Image().m_bmfh.bfOffBits}, 14u + 40u + 1024u);
 
     std::vector<uint8_t> bytes = FileBytes(assets::DataFile(entry.file));
     const size_t stride = (static_cast<size_t>(entry.width) + 3) & ~size_t{3};
