@@ -119,6 +119,7 @@ CPexaView::~CPexaView() {
     // The timer goes first: nothing may post to this window once it is gone.
     delete m_pTimer;
     m_pTimer = nullptr;
+    if (g_hWndView == GetSafeHwnd()) g_hWndView = nullptr;
     // Whatever the quit operation did not empty (the window was closed some
     // other way).
     EmptyTables();

@@ -43,8 +43,14 @@ start_xvfb() {
     while [ "$(now_ms)" -lt "$deadline" ]; do
       if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi  # lost a race for :$n
       if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
+        # Another script may have started its server on :$n at the same
+        # moment; ours is the one if it is still running a little later.
+        sleep 0.3
+        if kill -0 "$XVFB_PID" 2>/dev/null; then
+          export DISPLAY=":$n"
+          return 0
+        fi
+        break
       fi
       sleep 0.05
     done
