@@ -46,11 +46,14 @@ public:
         lost_ = false;
         acquiredAt_ = state_->focusLosses;
         if (kind_ == DeviceKind::Mouse) {
-            // Movement made before the acquire is not reported.
+            // Movement and clicks made before the acquire are not reported.
             state_->mouseAcquired = true;
             state_->mouseDx = 0;
             state_->mouseDy = 0;
+            state_->mousePressed = 0;
             if (state_->onMouseGrab) state_->onMouseGrab(true);
+        } else {
+            state_->keysPressed.fill(0);
         }
         return S_OK;
     }
@@ -71,17 +74,21 @@ public:
         if (lost_) return DIERR_INPUTLOST;
         if (!acquired_) return DIERR_NOTACQUIRED;
         if (kind_ == DeviceKind::Keyboard) {
-            std::memcpy(data, state_->keys.data(), 256);
+            auto* out = static_cast<uint8_t*>(data);
+            for (size_t i = 0; i < 256; ++i) out[i] = state_->keys[i] | state_->keysPressed[i];
+            state_->keysPressed.fill(0);
             return S_OK;
         }
         MouseState m{};
+        const uint8_t buttons = state_->mouseButtons | state_->mousePressed;
         m.lX = state_->mouseDx;
         m.lY = state_->mouseDy;
         m.lZ = 0;
-        m.rgbButtons[0] = (state_->mouseButtons & 1) ? 0x80 : 0;
-        m.rgbButtons[1] = (state_->mouseButtons & 2) ? 0x80 : 0;
+        m.rgbButtons[0] = (buttons & 1) ? 0x80 : 0;
+        m.rgbButtons[1] = (buttons & 2) ? 0x80 : 0;
         state_->mouseDx = 0;
         state_->mouseDy = 0;
+        state_->mousePressed = 0;
         std::memcpy(data, &m, sizeof m);
         return S_OK;
     }
@@ -114,6 +121,16 @@ private:
 
 }  // namespace
 
+void InputState::KeyDown(uint8_t code) {
+    keys[code] = 0x80;
+    keysPressed[code] = 0x80;
+}
+
+void InputState::ButtonDown(uint8_t bit) {
+    mouseButtons |= bit;
+    mousePressed |= bit;
+}
+
 void InputState::AddMouseMotion(int32_t dx, int32_t dy) {
     if (!focused || !mouseAcquired) return;
     mouseDx = SaturatingAdd(mouseDx, dx);
@@ -125,7 +142,9 @@ void InputState::FocusLost() {
     ++focusLosses;
     // Keys and buttons released elsewhere would never be seen going up.
     keys.fill(0);
+    keysPressed.fill(0);
     mouseButtons = 0;
+    mousePressed = 0;
     mouseDx = 0;
     mouseDy = 0;
     if (mouseAcquired) {

@@ -18,6 +18,9 @@ struct InputState {
     uint64_t focusLosses = 0;
 
     std::array<uint8_t, 256> keys{};  // bit 7 = down, by key code
+    // Keys pressed since the last keyboard read: a tap shorter than a tick
+    // still reads as down once.
+    std::array<uint8_t, 256> keysPressed{};
 
     // Movement gathered while a mouse is acquired and the window has the
     // focus, reported and cleared by the next mouse read.
@@ -25,13 +28,18 @@ struct InputState {
     int32_t mouseDx = 0;
     int32_t mouseDy = 0;
     uint8_t mouseButtons = 0;  // bit 0 left, bit 1 right
+    uint8_t mousePressed = 0;  // pressed since the last mouse read
 
     // Called with true when a mouse becomes acquired while focused, false
     // when it stops being so (the SDL backend grabs the pointer).
     std::function<void(bool)> onMouseGrab;
 
+    // Events as the window reports them.
+    void KeyDown(uint8_t code);
+    void KeyUp(uint8_t code) { keys[code] = 0; }
+    void ButtonDown(uint8_t bit);
+    void ButtonUp(uint8_t bit) { mouseButtons = static_cast<uint8_t>(mouseButtons & ~bit); }
     void AddMouseMotion(int32_t dx, int32_t dy);
-    // Focus changes as the window reports them.
     void FocusLost();
     void FocusGained() { focused = true; }
 };

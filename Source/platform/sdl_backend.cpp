@@ -448,7 +448,11 @@ private:
             const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode);
             if (code == 0) return false;
             const bool down = event.type == SDL_KEYDOWN;
-            input_->keys[code] = down ? 0x80 : 0;
+            if (down) {
+                if (event.key.repeat == 0) input_->KeyDown(code);
+            } else {
+                input_->KeyUp(code);
+            }
             if (!down || event.key.repeat != 0 || mainWindow_ == nullptr) return false;
             *out = Message{mainWindow_, WM_KEYDOWN, code, Modifiers(event.key.keysym.mod)};
             return true;
@@ -463,9 +467,9 @@ private:
                                                                           : 0;
             if (bit == 0) return false;
             if (event.type == SDL_MOUSEBUTTONDOWN && input_->focused) {
-                input_->mouseButtons |= bit;
+                input_->ButtonDown(bit);
             } else {
-                input_->mouseButtons &= static_cast<uint8_t>(~bit);
+                input_->ButtonUp(bit);
             }
             return false;
         }

@@ -662,9 +662,11 @@ TEST_F(SdlInputTest, MouseGathersMotionOnlyWhileAcquiredAndFocused) {
     EXPECT_EQ(m.lX, 2);
     EXPECT_EQ(m.lY, 6);
     EXPECT_EQ(m.rgbButtons[0], 0x80);
-    EXPECT_EQ(m.rgbButtons[1], 0);
+    EXPECT_EQ(m.rgbButtons[1], 0x80);  // clicked since the last read
     ASSERT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
     EXPECT_EQ(m.lX, 0);
+    EXPECT_EQ(m.rgbButtons[0], 0x80);  // still held
+    EXPECT_EQ(m.rgbButtons[1], 0);
 
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushMotion(50, 50);
@@ -675,6 +677,41 @@ TEST_F(SdlInputTest, MouseGathersMotionOnlyWhileAcquiredAndFocused) {
     ASSERT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
     EXPECT_EQ(m.lX, 0);
     EXPECT_EQ(m.rgbButtons[0], 0);  // released while away
+}
+
+// A tap or click shorter than a tick (press and release between two reads)
+// reads as down once, then up.
+TEST_F(SdlInputTest, TapsBetweenReadsAreSeenOnce) {
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Drain();
+    ASSERT_EQ(keyboard->Acquire(), S_OK);
+    ASSERT_EQ(mouse->Acquire(), S_OK);
+    PushKey(SDL_SCANCODE_RETURN, true);
+    PushKey(SDL_SCANCODE_RETURN, false);
+    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(SDL_BUTTON_LEFT, false);
+    Drain();
+    uint8_t state[256];
+    plat::MouseState m{};
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
+    EXPECT_EQ(state[plat::key::kReturn], 0x80);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
+    EXPECT_EQ(m.rgbButtons[0], 0x80);
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
+    EXPECT_EQ(state[plat::key::kReturn], 0);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
+    EXPECT_EQ(m.rgbButtons[0], 0);
+}
+
+TEST_F(SdlInputTest, ClicksBeforeTheMouseIsAcquiredAreNotReported) {
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(SDL_BUTTON_LEFT, false);
+    Drain();
+    ASSERT_EQ(mouse->Acquire(), S_OK);
+    plat::MouseState m{};
+    ASSERT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
+    EXPECT_EQ(m.rgbButtons[0], 0);
 }
 
 TEST_F(SdlTest, MessageBoxWithoutADisplayGoesToStderr) {
