@@ -200,7 +200,11 @@ public:
         auto video = std::make_shared<SdlVideo>();
         int w = kScreenWidth;
         int h = kScreenHeight;
-        WindowedSize(&w, &h);
+        if (fullscreen) {
+            DesktopSize(0, &w, &h);
+        } else {
+            WindowedSize(&w, &h);
+        }
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         video->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -244,6 +248,15 @@ public:
     void SetFullscreen(bool fullscreen) override {
         fullscreen_ = fullscreen;
         if (!video_) return;
+        if (fullscreen) {
+            // Also cover the desktop by size: an X server without a window
+            // manager ignores the full-screen request itself.
+            int w = kScreenWidth;
+            int h = kScreenHeight;
+            DesktopSize(SDL_GetWindowDisplayIndex(video_->window), &w, &h);
+            SDL_SetWindowPosition(video_->window, 0, 0);
+            SDL_SetWindowSize(video_->window, w, h);
+        }
         SDL_SetWindowFullscreen(video_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         if (!fullscreen) {
             int w = kScreenWidth;
@@ -420,6 +433,14 @@ private:
             usable.h >= 2 * kScreenHeight + 64) {
             *w = 2 * kScreenWidth;
             *h = 2 * kScreenHeight;
+        }
+    }
+
+    static void DesktopSize(int display, int* w, int* h) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+            *w = mode.w;
+            *h = mode.h;
         }
     }
 
