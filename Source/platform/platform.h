@@ -88,6 +88,7 @@ public:
     virtual ~Display() = default;
     // Exclusive use of the window for the whole screen.
     virtual HRESULT SetCooperativeLevel(HWND hwnd) = 0;
+    // Only 640 x 480 x 8 exists (DDERR_INVALIDMODE otherwise).
     virtual HRESULT SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) = 0;
     virtual HRESULT CreatePrimarySurface(std::unique_ptr<PrimarySurface>* out) = 0;
     virtual HRESULT CreateSurface(int32_t width, int32_t height, std::unique_ptr<Surface>* out) = 0;
@@ -131,7 +132,9 @@ class SoundDevice {
 public:
     virtual ~SoundDevice() = default;
     virtual HRESULT SetCooperativeLevel(HWND hwnd) = 0;
-    // Fails (E_FAIL) for a format the device cannot convert or a size of 0.
+    // Fails (E_FAIL) for a size of 0 or a format other than PCM of 8 or 16
+    // bits, 1 to 8 channels, that the device cannot convert (so that sound
+    // stays silent); E_OUTOFMEMORY past 256 MiB.
     virtual HRESULT CreateSoundBuffer(const WaveFormat& format, uint32_t bytes,
                                       std::unique_ptr<SoundBuffer>* out) = 0;
 };
@@ -155,12 +158,17 @@ public:
     virtual ~InputDevice() = default;
     virtual HRESULT SetDataFormat() = 0;  // 256 key bytes or the 16-byte mouse state
     virtual HRESULT SetCooperativeLevel(HWND hwnd) = 0;  // exclusive, foreground
-    // Fails with E_ACCESSDENIED while the window has no focus.
+    // Fails with E_ACCESSDENIED while the window has no focus, E_INVALIDARG
+    // before SetDataFormat. Acquiring an acquired device changes nothing; a
+    // new acquire of the mouse drops movement and clicks made before it.
     virtual HRESULT Acquire() = 0;
     virtual HRESULT Unacquire() = 0;
     // Keyboard: 256 bytes, bit 7 = down. Mouse: a MouseState with the movement
-    // since the last read. Fails with DIERR_INPUTLOST after a focus loss (until
-    // acquired again) and DIERR_NOTACQUIRED before the first acquire.
+    // since the last read. A key or button pressed since the last read counts
+    // as down even if already released (a tap shorter than a tick). Fails with
+    // DIERR_INPUTLOST after a focus loss (until acquired again),
+    // DIERR_NOTACQUIRED before the first acquire and E_INVALIDARG for a size
+    // other than 256 (keyboard) or 16 (mouse).
     virtual HRESULT GetDeviceState(uint32_t size, void* data) = 0;
 };
 
@@ -227,10 +235,14 @@ public:
     virtual UINT TimeGetDevCaps(TimerCaps* caps, UINT size) = 0;
     virtual UINT TimeBeginPeriod(UINT ms) = 0;
     virtual UINT TimeEndPeriod(UINT ms) = 0;
-    // Returns the event id, 0 on failure. The callback runs on a timer thread
-    // (SDL) or inside GetMessage when the queue is empty (headless).
+    // Returns the event id, 0 on failure (a delay outside the caps). The
+    // callback runs on a timer thread (SDL) or inside GetMessage when the
+    // queue is empty (headless). Periodic events keep to start + n * delay.
     virtual UINT TimeSetEvent(UINT delay, UINT resolution, TimerCallback callback,
                               DWORD_PTR user, UINT flags) = 0;
+    // Stops the event; once it returns the callback does not run again
+    // (except when called from that callback). kTimerError for an unknown id
+    // or a one-shot event that has already fired.
     virtual UINT TimeKillEvent(UINT id) = 0;
 
     // Milliseconds since the backend started (steady clock).
@@ -255,6 +267,8 @@ void Reset();  // destroys the backend (tests, and the end of the program)
 struct SdlOptions {
     bool fullscreen = true;
 };
+// Null (with the reason on stderr) when SDL cannot start. The window opens
+// only with OpenWindow; until then there is no primary surface.
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options);
 
 // ---------------------------------------------------------------------------
@@ -300,10 +314,13 @@ public:
 
     // Input for the following reads.
     virtual void SetKeys(const uint8_t keys[256]) = 0;
+    // As with a real mouse, movement counts only while a mouse is acquired and
+    // the window has the focus (the first acquire drops what came before).
     // The movement the next mouse read reports (replacing any movement not
     // read yet) and the buttons held from now on: bit 0 left, bit 1 right.
     virtual void SetMouse(int32_t dx, int32_t dy, uint8_t buttons) = 0;
-    // Losing the focus makes acquired devices lost; they must be acquired again.
+    // The window starts with the focus. Losing it makes acquired devices lost
+    // (and releases every key and button); they must be acquired again.
     virtual void SetFocus(bool focused) = 0;
 
     // Marks every surface lost, as when another program takes the display:

@@ -483,8 +483,6 @@ TEST_F(SdlTest, KillReturnsWithoutWaitingOutThePeriod) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
-std::atomic<UINT> g_selfId{0};
-
 void KillSelf(UINT id, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
     const UINT result = plat::Get().TimeKillEvent(id);
     plat::Get().PostMessage(nullptr, WM_USER + 3, result, static_cast<LPARAM>(id));
