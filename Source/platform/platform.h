@@ -240,9 +240,9 @@ public:
     // queue is empty (headless). Periodic events keep to start + n * delay.
     virtual UINT TimeSetEvent(UINT delay, UINT resolution, TimerCallback callback,
                               DWORD_PTR user, UINT flags) = 0;
-    // Stops the event; once it returns the callback does not run again
-    // (except when called from that callback). kTimerError for an unknown id
-    // or a one-shot event that has already fired.
+    // Stops the event: once it returns, the callback has finished (unless
+    // this is called from it) and does not run again. kTimerError for an
+    // unknown id or a one-shot event that has already fired.
     virtual UINT TimeKillEvent(UINT id) = 0;
 
     // Milliseconds since the backend started (steady clock).
