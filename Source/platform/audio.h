@@ -19,7 +19,7 @@ struct DeviceFormat {
 };
 
 // Converts PCM samples (8-bit unsigned or 16-bit signed little-endian, 1 to 8
-// channels) to the device format. A trailing partial frame is dropped.
+// channels, 1 to 768 kHz) to the device format. A trailing partial frame is dropped.
 // False for a format that cannot be converted.
 bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
                 std::vector<int16_t>* out);
@@ -76,7 +76,7 @@ class StaticSoundBuffer final : public SoundBuffer {
 public:
     // Largest raw and converted sizes accepted (bytes).
     static constexpr uint32_t kMaxBytes = 256u << 20;
-    static constexpr uint64_t kMaxConvertedBytes = 1024ull << 20;
+    static constexpr uint64_t kMaxConvertedBytes = 128ull << 20;  // 12 minutes of 44.1 kHz stereo
 
     // E_FAIL for a size of 0 or a format that is not PCM 8/16-bit or cannot
     // be converted; E_OUTOFMEMORY for sizes past the limits.

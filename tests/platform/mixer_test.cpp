@@ -181,6 +181,9 @@ TEST_F(MixerTest, RefusesFormatsItCannotPlay) {
         {"no channels", {1, 0, 44100, 0, 0, 16, 0}, 100},
         {"nine channels", {1, 9, 44100, 793800, 18, 16, 0}, 180},
         {"zero rate", {1, 1, 0, 0, 2, 16, 0}, 100},
+        {"999 Hz", {1, 1, 999, 999, 1, 8, 0}, 100},
+        {"too long once converted", {1, 1, 8000, 8000, 1, 8, 0}, 100u << 20},
+        {"too long", {1, 2, 44100, 176400, 4, 16, 0}, 0xFFFFFFF0u},
     };
     for (const Case& c : cases) {
         std::unique_ptr<SoundBuffer> b;
