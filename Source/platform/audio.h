@@ -19,7 +19,8 @@ struct DeviceFormat {
 };
 
 // Converts PCM samples (8-bit unsigned or 16-bit signed little-endian, 1 to 8
-// channels, 1 to 768 kHz) to the device format. A trailing partial frame is dropped.
+// channels, 1 to 768 kHz) to the device format. A trailing partial frame is
+// dropped.
 // False for a format that cannot be converted.
 bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
                 std::vector<int16_t>* out);

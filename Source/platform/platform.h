@@ -132,10 +132,10 @@ class SoundDevice {
 public:
     virtual ~SoundDevice() = default;
     virtual HRESULT SetCooperativeLevel(HWND hwnd) = 0;
-    // Fails (E_FAIL) for a size of 0 or a format other than PCM of 8 or 16
-    // bits, 1 to 8 channels, 1 to 768 kHz, that the device cannot convert (so
-    // that sound stays silent); E_OUTOFMEMORY for a sound over 256 MiB, or
-    // over 128 MiB once converted.
+    // Fails (E_FAIL) for a size of 0 or a format the device cannot play:
+    // anything but PCM of 8 or 16 bits, 1 to 8 channels, 1 to 768 kHz (that
+    // sound stays silent). E_OUTOFMEMORY for a sound over 256 MiB, or over
+    // 128 MiB once converted.
     virtual HRESULT CreateSoundBuffer(const WaveFormat& format, uint32_t bytes,
                                       std::unique_ptr<SoundBuffer>* out) = 0;
 };
