@@ -115,10 +115,18 @@ int PexaMain(const std::vector<std::string>& args) {
     CSession session;
     if (!session.Open(options, &error)) return Usage(error);
 
-    if (options.bHeadless)
+    if (options.bHeadless) {
         plat::Set(plat::CreateHeadlessBackend());
-    else
-        plat::Set(plat::CreateSdlBackend(plat::SdlOptions{options.bFullscreen}));
+    } else {
+        std::unique_ptr<plat::Backend> sdl = plat::CreateSdlBackend(plat::SdlOptions{options.bFullscreen});
+        if (!sdl) {
+            // SDL has said why on stderr; without a display there is no game.
+            std::fprintf(stderr, "pexa: cannot open the display (try --headless for a run without one)\n");
+            session.Close(&error);
+            return 1;
+        }
+        plat::Set(std::move(sdl));
+    }
 
     CResources& res = AfxGetResources();
     if (!res.LoadFolder(AfxFindResourceFolder(), &error))

@@ -469,8 +469,12 @@ private:
             const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode);
             if (code == 0) return false;
             const bool down = event.type == SDL_KEYDOWN;
+            // Alt+Enter belongs to the window (full screen / window switch):
+            // the game's keyboard does not see that Enter, so it cannot also
+            // start the game from the title screen.
+            const bool windowKey = code == key::kReturn && (event.key.keysym.mod & KMOD_ALT) != 0;
             if (down) {
-                if (event.key.repeat == 0) input_->KeyDown(code);
+                if (event.key.repeat == 0 && !windowKey) input_->KeyDown(code);
             } else {
                 input_->KeyUp(code);
             }

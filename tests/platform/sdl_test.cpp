@@ -602,6 +602,24 @@ TEST_F(SdlInputTest, KeyPressesBecomeKeyDownMessagesForTheMainWindow) {
     EXPECT_EQ(m.lParam, plat::kModShift | plat::kModCtrl);
 }
 
+TEST_F(SdlInputTest, AltEnterIsTheWindowsAndNotTheGamesEnter) {
+    uint8_t state[256];
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Drain();
+    ASSERT_EQ(keyboard->Acquire(), S_OK);
+    PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    const auto m = Next();  // the window still hears it (full screen switch)
+    EXPECT_EQ(m.wParam, plat::key::kReturn);
+    EXPECT_EQ(m.lParam, plat::kModAlt);
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
+    EXPECT_EQ(state[plat::key::kReturn], 0);  // the title screen does not start
+    PushKey(SDL_SCANCODE_RETURN, false);
+    PushKey(SDL_SCANCODE_RETURN, true);
+    Drain();
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
+    EXPECT_EQ(state[plat::key::kReturn], 0x80);
+}
+
 TEST_F(SdlInputTest, QuitEventAsksTheMainWindowToClose) {
     SDL_Event e{};
     e.type = SDL_QUIT;
