@@ -46,11 +46,6 @@ const PictureRow kPictures[] = {
 constexpr const char* kSoundPlayerBomb = "Bomb_p.wav";
 constexpr const char* kSoundBgm = "BGM.wav";
 
-template <typename T, size_t N>
-void ClearTable(T* (&table)[N]) {
-    for (T*& p : table) p = nullptr;
-}
-
 RECT MakeRect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
 }  // namespace
@@ -63,10 +58,25 @@ CPexaView::CPexaView()
       m_pTimer(nullptr),
       m_nFrame(0),
       m_pCDD(nullptr),
+      m_sndEnemyBomb{},
+      m_sndFire0{},
+      m_sndHit0{},
+      m_sndReload0{},
       m_sndFire1(nullptr),
       m_sndHit1(nullptr),
       m_sndReload1(nullptr),
+      m_sndFire2{},
+      m_sndHit2{},
+      m_sndReload2{},
+      m_sndBomb{},
       m_rcGun{{0, 0, 128, 54}, {0, 55, 128, 108}, {0, 109, 128, 162}, {0, 163, 128, 216}},
+      m_enemy{},
+      m_enemyBlast{},
+      m_playerBlast{},
+      m_splinter{},
+      m_item{},
+      m_shot{},
+      m_fire{},
       m_imgOpen(0),
       m_imgBack(0),
       m_imgLeftP(0),
@@ -96,23 +106,8 @@ CPexaView::CPexaView()
       m_rcLife{},
       m_rcOver{},
       m_rcNumber{} {
-    // The slot tables start empty so that a view destroyed before its
+    // The slot tables start empty (above), so that a view destroyed before its
     // start-up frees nothing it does not hold.
-    ClearTable(m_sndEnemyBomb);
-    ClearTable(m_sndFire0);
-    ClearTable(m_sndHit0);
-    ClearTable(m_sndReload0);
-    ClearTable(m_sndFire2);
-    ClearTable(m_sndHit2);
-    ClearTable(m_sndReload2);
-    ClearTable(m_sndBomb);
-    ClearTable(m_enemy);
-    ClearTable(m_enemyBlast);
-    ClearTable(m_playerBlast);
-    ClearTable(m_splinter);
-    ClearTable(m_item);
-    ClearTable(m_shot);
-    ClearTable(m_fire);
 }
 
 CPexaView::~CPexaView() {
@@ -229,25 +224,8 @@ void CPexaView::OnInitialUpdate() {
     m_rcLife = MakeRect(0, 0, 32, 32);
     m_rcOver = MakeRect(0, 0, 512, 64);
 
-    // 13. Every slot table empty.
-    ClearTable(m_enemy);
-    ClearTable(m_item);
-    ClearTable(m_playerBlast);
-    ClearTable(m_fire);
-    ClearTable(m_splinter);
-    ClearTable(m_shot);
-    ClearTable(m_enemyBlast);
-    ClearTable(m_sndEnemyBomb);
-    ClearTable(m_sndFire0);
-    ClearTable(m_sndHit0);
-    ClearTable(m_sndReload0);
-    ClearTable(m_sndFire2);
-    ClearTable(m_sndHit2);
-    ClearTable(m_sndReload2);
-    ClearTable(m_sndBomb);
-    m_sndFire1 = nullptr;
-    m_sndHit1 = nullptr;
-    m_sndReload1 = nullptr;
+    // 13. Every slot table empty (the three weapon-1 sounds too).
+    EmptyTables();
 
     // 14. The initial game state: the title screen.
     m_nMoveStep = 4;

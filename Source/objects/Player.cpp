@@ -1,17 +1,9 @@
 #include "objects/Player.h"
 
-namespace {
-// Start values, also restored by Respawn.
-constexpr int kStartX = 236;
-constexpr int kStartY = 382;
-constexpr int kStartTargetX = 236;
-constexpr int kStartTargetY = 218;
-}  // namespace
-
 CPlayer::CPlayer()
     : m_nPose(0),
-      m_x(kStartX),
-      m_y(kStartY),
+      m_x(236),
+      m_y(382),
       m_nLives(3),
       m_nDamage(10),
       m_bTriggerUp(1),
@@ -25,8 +17,8 @@ CPlayer::CPlayer()
       m_nBombs(3),
       m_rcChara{0, 0, 24, 32},
       m_nWeapon(0),
-      m_tx(kStartTargetX),
-      m_ty(kStartTargetY),
+      m_tx(236),
+      m_ty(218),
       m_rcTarget{0, 0, 24, 24} {}
 
 // A step that would reach or pass the bound is refused whole, so the 24x32
@@ -118,22 +110,9 @@ void CPlayer::UpdateTarget() {
 // Back to the start after an explosion, one life fewer; m_bTriggerUp keeps
 // its value.
 void CPlayer::Respawn() {
-    m_nPose = 0;
-    m_x = kStartX;
-    m_y = kStartY;
-    m_bHit = 0;
-    m_nDamage = 10;
-    m_nAmmo0 = 42;
-    m_nMag0 = 6;
-    m_nAmmo1 = 5;
-    m_bMag1 = 1;
-    m_nAmmo2 = 0;
-    m_nMag2 = 30;
-    m_nBombs = 3;
-    m_rcChara = RECT{0, 0, 24, 32};
-    m_nWeapon = 0;
-    m_tx = kStartTargetX;
-    m_ty = kStartTargetY;
-    m_rcTarget = RECT{0, 0, 24, 24};
-    m_nLives -= 1;
+    const int nLives = m_nLives - 1;
+    const BOOL bTriggerUp = m_bTriggerUp;
+    *this = CPlayer();
+    m_nLives = nLives;
+    m_bTriggerUp = bTriggerUp;
 }
