@@ -1,0 +1,130 @@
+// The flip: CDD::Flip on the SDL backend (the palette lookup into the
+// streaming texture, the copy to the renderer and the present) and on the
+// headless one (no conversion), against SDL's own 8-to-32-bit conversion of
+// the same back buffer: SDL_BlitSurface into a 32-bit surface, the same blit
+// into the locked texture followed by the same copy and present, and
+// SDL_ConvertSurface.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+#include "display/CDD.h"
+
+namespace {
+
+// A display with back.bmp's palette and a back buffer holding a game frame's
+// worth of colours (the background picture).
+struct Screen {
+    explicit Screen(bench::Backend kind) : backend(kind), cd(bench::DataDir()), dd(nullptr) {
+        ok = backend.Ok() && dd.Create() && dd.LoadSurface(0, "back.bmp") && dd.SetPalette(dd.m_pImage[0]);
+        if (!ok) return;
+        const RECT whole{0, 1201, 400, 1681};
+        const RECT left{0, 0, 48, 480};
+        dd.Blit(0, 48, 0, &whole);
+        dd.Blit(0, 0, 0, &left);
+        dd.Blit(0, 448, 0, &whole);  // refused (past the edge): the panel stays black
+    }
+    bench::BackendScope backend;
+    bench::WorkingDir cd;
+    CDD dd;
+    bool ok = false;
+};
+
+void BM_FlipOurs(benchmark::State& state, bench::Backend kind) {
+    Screen screen(kind);
+    if (!screen.ok) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) screen.dd.Flip();
+}
+BENCHMARK_CAPTURE(BM_FlipOurs, sdl_dummy, bench::Backend::Sdl)->Name("Flip/ours: CDD::Flip, SDL backend");
+BENCHMARK_CAPTURE(BM_FlipOurs, headless, bench::Backend::Headless)->Name("Flip/ours: CDD::Flip, headless");
+
+// SDL's side: an INDEX8 surface over the back buffer with the same palette.
+struct SdlScreen {
+    SdlScreen() : screen(bench::Backend::Headless) {
+        if (!screen.ok) return;
+        plat::LockedRect locked;
+        if (screen.dd.m_pBack->Lock(&locked) != S_OK) return;
+        screen.dd.m_pBack->Unlock();
+        src = SDL_CreateRGBSurfaceWithFormatFrom(locked.bits, locked.width, locked.height, 8, locked.pitch,
+                                                 SDL_PIXELFORMAT_INDEX8);
+        SDL_Color colors[256];
+        for (int i = 0; i < 256; ++i)
+            colors[i] = SDL_Color{screen.dd.m_pPalette[i].red, screen.dd.m_pPalette[i].green,
+                                  screen.dd.m_pPalette[i].blue, 255};
+        if (src) SDL_SetPaletteColors(src->format->palette, colors, 0, 256);
+    }
+    ~SdlScreen() {
+        if (src) SDL_FreeSurface(src);
+    }
+    Screen screen;
+    SDL_Surface* src = nullptr;
+};
+
+void BM_SdlBlitTo32(benchmark::State& state) {
+    SdlScreen s;
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s.src || !dst) {
+        state.SkipWithError("no SDL surface");
+        return;
+    }
+    for (auto _ : state) SDL_BlitSurface(s.src, nullptr, dst, nullptr);
+    SDL_FreeSurface(dst);
+}
+BENCHMARK(BM_SdlBlitTo32)->Name("Flip/sdl: SDL_BlitSurface 8->32 bit");
+
+void BM_SdlConvert(benchmark::State& state) {
+    SdlScreen s;
+    if (!s.src) {
+        state.SkipWithError("no SDL surface");
+        return;
+    }
+    for (auto _ : state) {
+        SDL_Surface* out = SDL_ConvertSurfaceFormat(s.src, SDL_PIXELFORMAT_ARGB8888, 0);
+        benchmark::DoNotOptimize(out);
+        SDL_FreeSurface(out);
+    }
+}
+BENCHMARK(BM_SdlConvert)->Name("Flip/sdl: SDL_ConvertSurface 8->32 bit");
+
+// SDL's conversion in place of our lookup, with the same texture, copy and
+// present as our SDL backend does (a window of its own on the same driver).
+void BM_SdlBlitAndPresent(benchmark::State& state) {
+    SdlScreen s;
+    if (!s.src || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no SDL video");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STREAMING, 640, 480)
+                                    : nullptr;
+    if (!texture) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        SDL_RenderSetLogicalSize(renderer, 640, 480);
+        for (auto _ : state) {
+            void* bits = nullptr;
+            int pitch = 0;
+            SDL_LockTexture(texture, nullptr, &bits, &pitch);
+            SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(bits, 640, 480, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+            SDL_BlitSurface(s.src, nullptr, dst, nullptr);
+            SDL_FreeSurface(dst);
+            SDL_UnlockTexture(texture);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+            SDL_RenderPresent(renderer);
+        }
+    }
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_SdlBlitAndPresent)->Name("Flip/sdl: SDL_BlitSurface into the texture + present");
+
+}  // namespace
