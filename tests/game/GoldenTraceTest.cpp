@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "Demo.h"
+#include "Trace.h"
 #include "support/GameFixture.h"
 #include "support/TraceDump.h"
 
@@ -51,7 +53,7 @@ TEST_P(GoldenTrace, ReplaysToTheRecordedTrace) {
 
     Demo demo;
     std::string error;
-    ASSERT_TRUE(ReadDemo((dir / (name + ".demo")).string(), &demo, &error)) << error;
+    ASSERT_TRUE(LoadDemo((dir / (name + ".demo")).string(), &demo, &error)) << error;
     const std::vector<std::string> want = ReadLines((dir / (name + ".trace.jsonl.gz")).string());
     ASSERT_FALSE(want.empty());
 
@@ -63,8 +65,8 @@ TEST_P(GoldenTrace, ReplaysToTheRecordedTrace) {
     std::vector<std::string> got;
     for (size_t t = 0; t < demo.ticks.size(); ++t) {
         const DemoTick& d = demo.ticks[t];
-        game.Tick(d.keys, d.dx, d.dy, static_cast<uint8_t>(d.buttons));
-        got.push_back(TraceLine(*game.view, static_cast<int>(t) + 1, game.TakeSounds()));
+        game.Tick(std::vector<int>(d.keys.begin(), d.keys.end()), d.dx, d.dy, d.buttons);
+        got.push_back(FormatTraceLine(static_cast<long>(t) + 1, *game.view, game.TakeSounds()));
         if (!game.TakeMessages().empty()) break;  // the quit ran in this tick
     }
 
