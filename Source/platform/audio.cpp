@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -143,8 +144,30 @@ void Mixer::Mix(int16_t* out, uint32_t frames) {
             }
         }
     }
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<int16_t>(std::clamp<int32_t>(accumulator_[i], INT16_MIN, INT16_MAX));
+    Limit(out, frames);
+}
+
+void Mixer::Limit(int16_t* out, uint32_t frames) {
+    const size_t channels = static_cast<size_t>(format_.channels);
+    // Per-frame step back towards unity gain: a time constant of ~50 ms.
+    const float release = 1.0f / (0.05f * static_cast<float>(std::max(format_.rate, 1)));
+    for (size_t f = 0; f < frames; ++f) {
+        const int32_t* a = accumulator_.data() + f * channels;
+        int16_t* o = out + f * channels;
+        int32_t peak = 0;
+        for (size_t c = 0; c < channels; ++c) peak = std::max(peak, a[c] < 0 ? -a[c] : a[c]);
+        if (static_cast<float>(peak) * gain_ > static_cast<float>(INT16_MAX)) {
+            gain_ = static_cast<float>(INT16_MAX) / static_cast<float>(peak);
+        }
+        if (gain_ >= 1.0f) {
+            for (size_t c = 0; c < channels; ++c) o[c] = static_cast<int16_t>(std::clamp<int32_t>(a[c], INT16_MIN, INT16_MAX));
+            continue;
+        }
+        for (size_t c = 0; c < channels; ++c) {
+            const long v = std::lround(static_cast<float>(a[c]) * gain_);
+            o[c] = static_cast<int16_t>(std::clamp<long>(v, INT16_MIN, INT16_MAX));
+        }
+        gain_ = std::min(1.0f, gain_ + (1.0f - gain_) * release + 1e-6f);
     }
 }
 

@@ -44,8 +44,12 @@ public:
 
     DeviceFormat Format() const { return format_; }
 
-    // Writes `frames` frames of every playing voice, summed with saturation,
-    // and advances their positions. Safe from the audio thread.
+    // Writes `frames` frames of every playing voice, summed, and advances
+    // their positions. Safe from the audio thread. A sum that would leave the
+    // 16-bit range (a bomb and a dozen explosions starting together) is turned
+    // down instead of clipped: the gain drops at once to what keeps that
+    // frame's peak at full scale and comes back to 1 over about 50 ms; the
+    // result is saturated in any case. Sums within range pass unchanged.
     void Mix(int16_t* out, uint32_t frames);
 
     // Voices register for the whole of their life. The mutex guards every
@@ -55,10 +59,13 @@ public:
     std::mutex& Mutex() { return mutex_; }
 
 private:
+    void Limit(int16_t* out, uint32_t frames);  // accumulator_ -> out
+
     const DeviceFormat format_;
     std::mutex mutex_;
     std::vector<Voice*> voices_;
     std::vector<int32_t> accumulator_;
+    float gain_ = 1.0f;
 };
 
 // What the owner of a sound device wants to see or refuse (the headless

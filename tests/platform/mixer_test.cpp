@@ -1,4 +1,5 @@
 // Sound buffers and the mixer, through the headless backend.
+#include <cmath>
 #include <cstring>
 
 #include "headless_fixture.h"
@@ -69,21 +70,39 @@ std::vector<int16_t> Seq(std::initializer_list<std::pair<int, int>> runs) {
     return v;
 }
 
-TEST_F(MixerTest, SumsSaturateAtTheSixteenBitLimits) {
+TEST_F(MixerTest, LoudSumsAreTurnedDownNotClippedAndQuietOnesPassExactly) {
     auto a = Native(8, Loud, LoudNegative);
     auto b = Native(8, Loud, LoudNegative);
     auto c = Native(8, Small, Small);
+    c->Play(false);
+    EXPECT_EQ(Left(2), (std::vector<int16_t>{5, 5}));  // within range: unchanged
+    c->SetCurrentPosition(0);
     a->Play(false);
     b->Play(false);
     c->Play(false);
+    // 20000 + 20000 + 5 would clip: the frame's peak is brought to full scale
+    // and the other channel keeps its proportion instead of flattening.
     const auto mixed = headless->MixAudio(4);
+    const int right = static_cast<int>(std::lround(-39995.0 * 32767.0 / 40005.0));
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(mixed[i * 2], 32767);
-        EXPECT_EQ(mixed[i * 2 + 1], -32768);
+        EXPECT_NEAR(mixed[i * 2 + 1], right, 1);
     }
     b->Stop();
     a->Stop();
-    EXPECT_EQ(Left(2), (std::vector<int16_t>{5, 5}));
+    c->SetCurrentPosition(0);
+    c->Play(true);
+    const auto after = headless->MixAudio(4);
+    EXPECT_LT(after[0], 5);  // still turned down just after the loud moment
+    const auto later = headless->MixAudio(plat::kHeadlessAudioRate / 2);
+    EXPECT_EQ(later[later.size() - 2], 5);  // back to unity within half a second
+}
+
+TEST_F(MixerTest, SumsNeverWrapEvenFarBeyondTheRange) {
+    std::vector<std::unique_ptr<SoundBuffer>> voices;
+    for (int i = 0; i < 40; ++i) voices.push_back(Native(64, Loud, LoudNegative));
+    for (auto& v : voices) v->Play(true);
+    for (int16_t s : headless->MixAudio(64)) EXPECT_GE(s < 0 ? -static_cast<int>(s) : s, 32000);
 }
 
 TEST_F(MixerTest, OnceBufferStopsAtItsEndAndRewinds) {
