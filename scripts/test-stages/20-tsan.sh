@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # ThreadSanitizer over the code that runs on more than one thread: the timer
 # threads that post ticks, the message queue they post into, and the mixer
-# that the audio thread reads.
+# that the audio thread reads; then the program itself in a window (SDL's
+# dummy drivers) playing recorded demos in real time, with its timer thread,
+# its audio thread and the sounds it loads and plays.
 source "$(dirname "$0")/../common.sh"
 source "$PEXA_ROOT/scripts/test-stages/sanitizers.env"
 
 dir="${PEXA_BUILD}-tsan"
-filter='*Timer*:*Message*:*Queue*:*Thread*:*Mixer*:*Tick*'
+filter='*Timer*.*:Message*.*:*Queue*.*:Mixer*.*:Sdl*.*:*Schedule*.*:*Thread*'
 cmake -S "$PEXA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPEXA_SANITIZE=thread \
   -DPEXA_BUILD_TESTS=ON -DPEXA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$dir" -j "$PEXA_JOBS" --target platform_tests devices_tests
+cmake --build "$dir" -j "$PEXA_JOBS" --target platform_tests devices_tests pexa
 ran=0
 for program in "$dir"/tests/platform_tests "$dir"/tests/devices_tests; do
   [ -x "$program" ] || continue
@@ -24,3 +26,22 @@ if [ "$ran" -eq 0 ]; then
   exit 1
 fi
 echo "tsan: $ran timer, message and mixer tests passed under ThreadSanitizer"
+
+demos="$PEXA_ROOT/tests/replay/golden"
+pids=()
+names=(bombs weapon2)
+for name in "${names[@]}"; do
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 "$dir/pexa" --windowed --data "$dir/data" \
+    --demo "$demos/$name.demo" >"$dir/tsan-$name.out" 2>&1 &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  if [ "$status" -ne 0 ] || grep -q 'WARNING: ThreadSanitizer' "$dir/tsan-${names[$i]}.out"; then
+    echo "tsan: pexa --windowed --demo ${names[$i]}.demo: FAILED (exit status $status)" >&2
+    head -n 40 "$dir/tsan-${names[$i]}.out" >&2
+    exit 1
+  fi
+done
+echo "tsan: pexa --windowed played ${names[*]} (real timer and audio threads) with no report"
