@@ -101,6 +101,48 @@ bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, Dev
 }
 
 // ---------------------------------------------------------------------------
+// ConversionCache
+
+namespace {
+bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
+    return a.formatTag == b.formatTag && a.channels == b.channels && a.samplesPerSec == b.samplesPerSec &&
+           a.bitsPerSample == b.bitsPerSample;
+}
+}  // namespace
+
+bool ConversionCache::Convert(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
+                              std::vector<int16_t>* out) {
+    if (bytes > kMaxRawBytes) return ConvertPcm(format, data, bytes, device, out);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Entry& e : entries_) {
+            if (SameFormat(e.format, format) && e.raw.size() == bytes &&
+                (bytes == 0 || std::memcmp(e.raw.data(), data, bytes) == 0)) {
+                e.used = ++clock_;
+                ++hits_;
+                *out = e.converted;
+                return true;
+            }
+        }
+    }
+    if (!ConvertPcm(format, data, bytes, device, out)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Entry entry{format, std::vector<uint8_t>(data, data + bytes), *out, ++clock_};
+    if (entries_.size() < kEntries) {
+        entries_.push_back(std::move(entry));
+    } else {
+        *std::min_element(entries_.begin(), entries_.end(),
+                          [](const Entry& a, const Entry& b) { return a.used < b.used; }) = std::move(entry);
+    }
+    return true;
+}
+
+size_t ConversionCache::Hits() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hits_;
+}
+
+// ---------------------------------------------------------------------------
 // Mixer
 
 void Mixer::Add(Voice* voice) {
@@ -253,7 +295,7 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     used = (used + frameBytes_ - 1) / frameBytes_ * frameBytes_;
     std::vector<int16_t> samples;
     try {
-        if (!ConvertPcm(format_, raw_.data(), used, mixer_->Format(), &samples)) samples.clear();
+        if (!mixer_->Conversions().Convert(format_, raw_.data(), used, mixer_->Format(), &samples)) samples.clear();
     } catch (const std::bad_alloc&) {
         samples.clear();
     }

@@ -36,6 +36,33 @@ struct Voice {
     bool looping = false;
 };
 
+// The conversions made lately, so that a sound loaded afresh for every play
+// (the game's one-shot sounds) is resampled once rather than at every shot.
+// A hit needs the same format and the very same bytes.
+class ConversionCache {
+public:
+    // Entries kept, and the largest raw sound worth keeping.
+    static constexpr size_t kEntries = 24;
+    static constexpr size_t kMaxRawBytes = 512u << 10;
+
+    // ConvertPcm, answered from the cache when it can be.
+    bool Convert(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
+                 std::vector<int16_t>* out);
+    size_t Hits() const;
+
+private:
+    struct Entry {
+        WaveFormat format;
+        std::vector<uint8_t> raw;
+        std::vector<int16_t> converted;
+        uint64_t used = 0;  // when it was last asked for
+    };
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+    uint64_t clock_ = 0;
+    size_t hits_ = 0;
+};
+
 class Mixer {
 public:
     explicit Mixer(DeviceFormat format) : format_(format) {}
@@ -57,6 +84,7 @@ public:
     void Add(Voice* voice);
     void Remove(Voice* voice);
     std::mutex& Mutex() { return mutex_; }
+    ConversionCache& Conversions() { return conversions_; }
 
 private:
     void Limit(int16_t* out, uint32_t frames);  // accumulator_ -> out
@@ -66,6 +94,7 @@ private:
     std::vector<Voice*> voices_;
     std::vector<int32_t> accumulator_;
     float gain_ = 1.0f;
+    ConversionCache conversions_;
 };
 
 // What the owner of a sound device wants to see or refuse (the headless

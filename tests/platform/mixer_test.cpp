@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "headless_fixture.h"
+#include "platform/audio.h"
 
 namespace {
 
@@ -256,6 +257,52 @@ TEST_F(MixerTest, BuffersOutliveTheDeviceAndTheBackend) {
     EXPECT_FALSE(s->IsPlaying());
     s.reset();
     plat::Set(plat::CreateHeadlessBackend());
+}
+
+
+// The game loads each one-shot sound afresh from its file at every shot; the
+// conversion to the device format is made once and then answered from the
+// cache -- but only for the very same format and bytes.
+TEST(ConversionCacheTest, SameBytesConvertOnceAndAnythingElseConvertsAfresh) {
+    const WaveFormat mono22k{1, 1, 22050, 44100, 2, 16, 0};
+    const plat::DeviceFormat device{44100, 2};
+    std::vector<int16_t> pcm(2000);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(static_cast<int>((i * 37) % 20000) - 10000);
+    auto bytes = [](const std::vector<int16_t>& v) { return reinterpret_cast<const uint8_t*>(v.data()); };
+    const size_t size = pcm.size() * 2;
+
+    std::vector<int16_t> direct;
+    ASSERT_TRUE(plat::ConvertPcm(mono22k, bytes(pcm), size, device, &direct));
+    plat::ConversionCache cache;
+    std::vector<int16_t> first, second;
+    ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &first));
+    ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &second));
+    EXPECT_EQ(first, direct);
+    EXPECT_EQ(second, direct);
+    EXPECT_EQ(cache.Hits(), 1u);
+
+    // One sample different, or another rate: converted afresh, correctly.
+    std::vector<int16_t> other = pcm;
+    other.back() = 1234;
+    std::vector<int16_t> got, want;
+    ASSERT_TRUE(cache.Convert(mono22k, bytes(other), size, device, &got));
+    ASSERT_TRUE(plat::ConvertPcm(mono22k, bytes(other), size, device, &want));
+    EXPECT_EQ(got, want);
+    WaveFormat mono11k = mono22k;
+    mono11k.samplesPerSec = 11025;
+    ASSERT_TRUE(cache.Convert(mono11k, bytes(pcm), size, device, &got));
+    ASSERT_TRUE(plat::ConvertPcm(mono11k, bytes(pcm), size, device, &want));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(cache.Hits(), 1u);
+
+    // Past its size the cache forgets the oldest entries and still answers right.
+    for (int n = 0; n < static_cast<int>(plat::ConversionCache::kEntries) + 4; ++n) {
+        std::vector<int16_t> v(pcm.size(), static_cast<int16_t>(n * 100));
+        ASSERT_TRUE(cache.Convert(mono22k, bytes(v), size, device, &got));
+    }
+    ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &got));
+    EXPECT_EQ(got, direct);
+    EXPECT_EQ(cache.Hits(), 1u);
 }
 
 }  // namespace
