@@ -128,12 +128,16 @@ bool ConversionCache::Convert(const WaveFormat& format, const uint8_t* data, siz
     if (!ConvertPcm(format, data, bytes, device, out)) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     Entry entry{format, std::vector<uint8_t>(data, data + bytes), *out, ++clock_};
-    if (entries_.size() < kEntries) {
-        entries_.push_back(std::move(entry));
-    } else {
-        *std::min_element(entries_.begin(), entries_.end(),
-                          [](const Entry& a, const Entry& b) { return a.used < b.used; }) = std::move(entry);
+    if (Bytes(entry) > kMaxTotalBytes) return true;
+    // Make room by forgetting the entries asked for longest ago.
+    while (!entries_.empty() && (entries_.size() >= kEntries || totalBytes_ + Bytes(entry) > kMaxTotalBytes)) {
+        const auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                             [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        totalBytes_ -= Bytes(*oldest);
+        entries_.erase(oldest);
     }
+    totalBytes_ += Bytes(entry);
+    entries_.push_back(std::move(entry));
     return true;
 }
 

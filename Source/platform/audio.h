@@ -41,9 +41,11 @@ struct Voice {
 // A hit needs the same format and the very same bytes.
 class ConversionCache {
 public:
-    // Entries kept, and the largest raw sound worth keeping.
+    // Entries kept, the largest raw sound worth keeping (the game's one-shot
+    // sounds are 3 to 50 KiB) and the most memory all entries may hold.
     static constexpr size_t kEntries = 24;
-    static constexpr size_t kMaxRawBytes = 512u << 10;
+    static constexpr size_t kMaxRawBytes = 128u << 10;
+    static constexpr size_t kMaxTotalBytes = 8u << 20;
 
     // ConvertPcm, answered from the cache when it can be.
     bool Convert(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
@@ -58,7 +60,10 @@ private:
         uint64_t used = 0;  // when it was last asked for
     };
     mutable std::mutex mutex_;
+    static size_t Bytes(const Entry& e) { return e.raw.size() + e.converted.size() * sizeof(int16_t); }
+
     std::vector<Entry> entries_;
+    size_t totalBytes_ = 0;
     uint64_t clock_ = 0;
     size_t hits_ = 0;
 };

@@ -303,6 +303,14 @@ TEST(ConversionCacheTest, SameBytesConvertOnceAndAnythingElseConvertsAfresh) {
     ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &got));
     EXPECT_EQ(got, direct);
     EXPECT_EQ(cache.Hits(), 1u);
+
+    // A long sound (the music) is converted every time and not kept.
+    std::vector<int16_t> tune(plat::ConversionCache::kMaxRawBytes / 2 + 2, 300);
+    ASSERT_TRUE(cache.Convert(mono22k, bytes(tune), tune.size() * 2, device, &got));
+    ASSERT_TRUE(cache.Convert(mono22k, bytes(tune), tune.size() * 2, device, &got));
+    EXPECT_EQ(cache.Hits(), 1u);
+    ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &got));  // still kept
+    EXPECT_EQ(cache.Hits(), 2u);
 }
 
 }  // namespace
