@@ -396,10 +396,7 @@ public:
     }
 
     bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
-        if (!display_->presented) return false;
-        if (pixels != nullptr) *pixels = display_->presentedPixels;
-        if (palette != nullptr) *palette = display_->presentedPalette;
-        return true;
+        return display_->GetPresentedFrame(pixels, palette);
     }
 
     void Shutdown() override { timers_.KillAll(); }

@@ -41,6 +41,14 @@ struct DisplayShared {
 
     std::vector<PaletteEntry> palette;  // the palette set last; empty when none
     const MemorySurface* liveBack = nullptr;  // back buffer of the newest primary
+
+    // Backend::GetPresentedFrame for the backends over this display.
+    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const {
+        if (!presented) return false;
+        if (pixels != nullptr) *pixels = presentedPixels;
+        if (palette != nullptr) *palette = presentedPalette;
+        return true;
+    }
 };
 
 constexpr int32_t kScreenWidth = 640;
