@@ -32,33 +32,18 @@ wait_for() {
 }
 
 XVFB_PID=""
-# Starts Xvfb on the first free display number from 90 and exports DISPLAY.
+# Starts Xvfb on a display number of its own choosing and exports DISPLAY.
+# -displayfd makes the server itself take the first free number (through its
+# lock file), so scripts running side by side never share or kill a server.
 start_xvfb() {
-  local n
-  for n in $(seq 90 189); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local deadline=$(( $(now_ms) + 5000 ))
-    while [ "$(now_ms)" -lt "$deadline" ]; do
-      if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi  # lost a race for :$n
-      if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        # Another script may have started its server on :$n at the same
-        # moment; ours is the one if it is still running a little later.
-        sleep 0.3
-        if kill -0 "$XVFB_PID" 2>/dev/null; then
-          export DISPLAY=":$n"
-          return 0
-        fi
-        break
-      fi
-      sleep 0.05
-    done
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-    XVFB_PID=""
-  done
-  fail "no display number free for Xvfb"
+  local numberfile="$WORK/xvfb.display"
+  rm -f "$numberfile"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_for 10 "Xvfb to choose its display" '[ -s "$numberfile" ] || ! kill -0 "$XVFB_PID"'
+  kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$numberfile" | tr -d '[:space:]')"
+  wait_for 10 "the X server on $DISPLAY" 'xdotool getdisplaygeometry'
 }
 
 stop_xvfb() {
