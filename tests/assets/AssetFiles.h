@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ struct SoundEntry {
     double maxSeconds;
 };
 const std::vector<SoundEntry>& Sounds();
+
+// Test listings name the file rather than dumping the entry's bytes.
+inline void PrintTo(const PictureEntry& e, std::ostream* os) { *os << e.file; }
+inline void PrintTo(const SoundEntry& e, std::ostream* os) { *os << e.file; }
 
 // A sound read with the game's reader: its format and its samples.
 struct Sound {

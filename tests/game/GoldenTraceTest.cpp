@@ -23,6 +23,8 @@ struct Replay {
     bool dataFiles;
 };
 
+void PrintTo(const Replay& r, std::ostream* os) { *os << r.name << (r.dataFiles ? " with the data files" : ""); }
+
 std::vector<Replay> Replays() {
     std::vector<std::string> names;
     const fs::path dir = GoldenDir();

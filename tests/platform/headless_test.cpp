@@ -290,6 +290,7 @@ struct FaultCase {
     bool plat::HeadlessFaults::*flag;
     HRESULT (*step)();
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 HRESULT DisplayStep(int stage) {
     std::unique_ptr<plat::Display> d;

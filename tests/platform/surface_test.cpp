@@ -139,6 +139,7 @@ struct RefusedCase {
     int32_t x, y;
     RECT rect;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedBlitTest : public SurfaceTest, public ::testing::WithParamInterface<RefusedCase> {};
 

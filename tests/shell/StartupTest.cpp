@@ -174,6 +174,8 @@ struct FaultCase {
     bool starts;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<std::string> kFourMouseBoxes(4, "Failed Create Mouse");
 
 std::vector<FaultCase> FaultCases() {
