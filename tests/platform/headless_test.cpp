@@ -59,16 +59,7 @@ TEST_F(MessageTest, PostsFromManyThreadsArriveInPerThreadOrder) {
     constexpr int kThreads = 6;
     constexpr int kEach = 5000;
     std::atomic<int> refused{0};
-    std::vector<std::thread> posters;
-    // Joined however the test ends.
-    struct Joiner {
-        std::vector<std::thread>& threads;
-        ~Joiner() {
-            for (auto& t : threads) {
-                if (t.joinable()) t.join();
-            }
-        }
-    } joiner{posters};
+    std::vector<std::jthread> posters;  // joined however the test ends
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([t, &refused] {
             for (int i = 0; i < kEach; ++i) {

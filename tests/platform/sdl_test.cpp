@@ -412,16 +412,7 @@ TEST_F(SdlTest, ThreadsPostWhileTheMainThreadReads) {
     Start();
     constexpr int kThreads = 4;
     constexpr int kEach = 3000;
-    std::vector<std::thread> posters;
-    // Joined however the test ends.
-    struct Joiner {
-        std::vector<std::thread>& threads;
-        ~Joiner() {
-            for (auto& t : threads) {
-                if (t.joinable()) t.join();
-            }
-        }
-    } joiner{posters};
+    std::vector<std::jthread> posters;  // joined however the test ends
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([t] {
             for (int i = 0; i < kEach; ++i) {
