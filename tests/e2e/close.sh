@@ -9,10 +9,7 @@ WORK=$3
 source "$(dirname "$0")/common.bash"
 
 need_tools Xvfb xdotool cc
-rm -rf "$WORK"
-mkdir -p "$WORK"
-WORK=$(realpath "$WORK")
-cd "$WORK"
+fresh_workdir
 # Without a window manager, a small helper sends the window manager's close.
 cc -o wm_close "$E2E_DIR/wm_close.c" -lX11 || fail "cannot build the close helper"
 

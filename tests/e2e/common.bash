@@ -10,6 +10,14 @@ fail() {
   exit 1
 }
 
+# fresh_workdir: empties $WORK, makes it absolute and goes there.
+fresh_workdir() {
+  rm -rf "$WORK"
+  mkdir -p "$WORK"
+  WORK=$(realpath "$WORK")
+  cd "$WORK"
+}
+
 need_tools() {
   local t
   for t in "$@"; do

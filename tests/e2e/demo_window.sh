@@ -9,10 +9,7 @@ WORK=$3
 source "$(dirname "$0")/common.bash"
 
 need_tools Xvfb xdotool gzip
-rm -rf "$WORK"
-mkdir -p "$WORK"
-WORK=$(realpath "$WORK")
-cd "$WORK"
+fresh_workdir
 trap stop_xvfb EXIT
 start_xvfb
 export SDL_AUDIODRIVER=dummy

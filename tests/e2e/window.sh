@@ -11,10 +11,7 @@ WORK=$3
 source "$(dirname "$0")/common.bash"
 
 need_tools Xvfb xdotool import
-rm -rf "$WORK"
-mkdir -p "$WORK"
-WORK=$(realpath "$WORK")
-cd "$WORK"
+fresh_workdir
 
 PEXA_PID=""
 cleanup() {
