@@ -14,6 +14,23 @@ constexpr int kScreenBits = 8;
 
 bool ValidId(int nId) { return nId >= 0 && nId < MAX_SURFACES; }
 
+// Runs `attempt` (a lock or a flip) again, at most kDisplayRetryLimit times in
+// all, while it reports a surface still drawing, or a lost one -- then after
+// `recover`. Any other result ends the tries and is returned.
+template <typename Attempt, typename Recover>
+HRESULT RetryWhileLostOrDrawing(Attempt attempt, Recover recover) {
+    HRESULT hr = E_FAIL;
+    for (int tries = 0; tries < kDisplayRetryLimit; ++tries) {
+        hr = attempt();
+        if (hr == DDERR_SURFACELOST) {
+            recover();
+            continue;
+        }
+        if (hr != DDERR_WASSTILLDRAWING) break;
+    }
+    return hr;
+}
+
 }  // namespace
 
 CDD::CDD(HWND hWnd)
@@ -77,15 +94,9 @@ BOOL CDD::CreatePrimarySurface() {
 BOOL CDD::ClearSurface(plat::Surface* pSurface) {
     if (!pSurface) return FALSE;
     plat::LockedRect locked;
-    HRESULT hr = E_FAIL;
-    for (int tries = 0; tries < kDisplayRetryLimit; ++tries) {
-        hr = pSurface->Lock(&locked);
-        if (hr == DDERR_SURFACELOST) {
-            if (m_pPrimary) m_pPrimary->Restore();
-            continue;
-        }
-        if (hr != DDERR_WASSTILLDRAWING) break;
-    }
+    const HRESULT hr = RetryWhileLostOrDrawing([&] { return pSurface->Lock(&locked); }, [this] {
+        if (m_pPrimary) m_pPrimary->Restore();
+    });
     if (hr != S_OK || !locked.bits) return FALSE;
     std::memset(locked.bits, 0, size_t(locked.pitch) * size_t(locked.height));
     pSurface->Unlock();
@@ -114,18 +125,12 @@ BOOL CDD::LoadSurface(int nId, const std::string& strFileName) {
 BOOL CDD::CopyImageToSurface(plat::Surface* pSurface, CBmpImage* pImage) {
     if (!pSurface || !pImage || !pImage->IsDrawable8Bit()) return FALSE;
     plat::LockedRect locked;
-    HRESULT hr = E_FAIL;
-    for (int tries = 0; tries < kDisplayRetryLimit; ++tries) {
-        hr = pSurface->Lock(&locked);
-        if (hr == DDERR_SURFACELOST) {
-            if (m_pPrimary) m_pPrimary->Restore();
-            ClearSurface(m_pBack);
-            // The picture surface may itself be the lost one.
-            pSurface->Restore();
-            continue;
-        }
-        if (hr != DDERR_WASSTILLDRAWING) break;
-    }
+    const HRESULT hr = RetryWhileLostOrDrawing([&] { return pSurface->Lock(&locked); }, [this, pSurface] {
+        if (m_pPrimary) m_pPrimary->Restore();
+        ClearSurface(m_pBack);
+        // The picture surface may itself be the lost one.
+        pSurface->Restore();
+    });
     if (hr != S_OK || !locked.bits) return FALSE;
 
     const size_t stride = (size_t(pImage->GetWidth()) + 3) & ~size_t{3};
@@ -175,15 +180,11 @@ BOOL CDD::Blit(int nId, int x, int y, const RECT* pRect) {
 
 void CDD::Flip() {
     if (!m_pPrimary) return;
-    for (int tries = 0; tries < kDisplayRetryLimit; ++tries) {
-        const HRESULT hr = m_pPrimary->Flip();
-        if (hr == DDERR_SURFACELOST) {
-            m_pPrimary->Restore();
-            RestorePictures();
-            continue;
-        }
-        if (hr != DDERR_WASSTILLDRAWING) break;
-    }
+    RetryWhileLostOrDrawing([this] { return m_pPrimary->Flip(); },
+                            [this] {
+                                m_pPrimary->Restore();
+                                RestorePictures();
+                            });
 }
 
 void CDD::RestorePictures() {
