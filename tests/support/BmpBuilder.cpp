@@ -1,21 +1,9 @@
 #include "support/BmpBuilder.h"
+#include "support/ByteWriter.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-}  // namespace
 
 int64_t BmpBuilder::Stride() const {
     return (int64_t(uint32_t(width)) * bitCount + 31) / 32 * 4;
