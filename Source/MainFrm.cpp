@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Screenshot.h"
+#include "app/Screenshot.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 

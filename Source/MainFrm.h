@@ -4,7 +4,7 @@
 // (a screenshot).
 #pragma once
 
-#include "platform/framework.h"
+#include "framework/framework.h"
 
 class CMainFrame : public CFrameWnd {
 public:

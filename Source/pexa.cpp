@@ -1,7 +1,8 @@
 #include "pexa.h"
+#include "timer/CMMTimer.h"
 
 #include "MainFrm.h"
-#include "Session.h"
+#include "replay/Session.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
 

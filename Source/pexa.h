@@ -1,7 +1,7 @@
 // The application object and the about box.
 #pragma once
 
-#include "platform/framework.h"
+#include "framework/framework.h"
 
 class CSession;
 

@@ -1,7 +1,7 @@
 // The document: the game keeps nothing in it.
 #pragma once
 
-#include "platform/framework.h"
+#include "framework/framework.h"
 
 class CPexaDoc : public CDocument {
 public:

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "GameRandom.h"
-#include "Session.h"
+#include "replay/Session.h"
 #include "display/CBmpImage.h"
 #include "display/CDD.h"
 #include "input/CKeyboard.h"

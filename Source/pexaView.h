@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "objects/Player.h"
-#include "platform/framework.h"
+#include "framework/framework.h"
 #include "sound/CSound.h"
 
 class CKeyboard;

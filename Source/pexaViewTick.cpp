@@ -1,6 +1,7 @@
 // The tick: title screen, play and game over; the fixed order of a play frame
 // and the hits on the gunman.
 #include "display/CDD.h"
+#include "timer/CMMTimer.h"
 #include "input/CKeyboard.h"
 #include "objects/Effects.h"
 #include "objects/Enemy.h"

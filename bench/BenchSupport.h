@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework.h"
+#include "framework/framework.h"
 #include "platform/platform.h"
 
 class CPexaView;

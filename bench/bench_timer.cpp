@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "timer/CMMTimer.h"
 
 namespace {
 

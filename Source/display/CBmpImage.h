@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/FileException.h"
 #include "platform/wintypes.h"
 
 #pragma pack(push, 1)
@@ -58,13 +59,6 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40);
 struct CPalette {
     std::unique_ptr<PALETTEENTRY[]> entries;
     int count = 0;
-};
-
-// Thrown when the file cannot be opened at all; carries the name and cause.
-struct CFileException {
-    std::string fileName;
-    std::string cause;
-    std::string Message() const { return fileName + ": " + cause; }
 };
 
 class CBmpImage {

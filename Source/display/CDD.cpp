@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "display/CBmpImage.h"
-#include "platform/framework.h"
+#include "framework/framework.h"
 
 namespace {
 

@@ -60,4 +60,3 @@ constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_USER = 0x0400;
-constexpr UINT WM_GAME_TICK = WM_USER + 2;

@@ -4,6 +4,9 @@
 
 #include "platform/platform.h"
 
+// The game's own window message: one tick of the game per message.
+constexpr UINT WM_GAME_TICK = WM_USER + 2;
+
 using LPTIMECALLBACK = plat::TimerCallback;
 
 // The view's own window, written once before the timer starts; read only by

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Demo.h"
-#include "DemoInput.h"
+#include "replay/Demo.h"
+#include "replay/DemoInput.h"
 #include "input/CKeyboard.h"
 #include "support/GameFixture.h"
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "Demo.h"
-#include "Trace.h"
+#include "replay/Demo.h"
+#include "replay/Trace.h"
 #include "support/GameFixture.h"
 #include "support/TraceDump.h"
 

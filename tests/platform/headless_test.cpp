@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "headless_fixture.h"
+#include "timer/CMMTimer.h"
 
 namespace {
 

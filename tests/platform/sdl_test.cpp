@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/keytable.h"
+#include "timer/CMMTimer.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace {
 

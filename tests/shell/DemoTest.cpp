@@ -2,8 +2,8 @@
 // the input a playing demo hands the game tick by tick.
 #include <gtest/gtest.h>
 
-#include "Demo.h"
-#include "DemoInput.h"
+#include "replay/Demo.h"
+#include "replay/DemoInput.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "input/CKeyboard.h"
+#include "timer/CMMTimer.h"
 #include "pexa.h"
 #include "support/HeadlessFixture.h"
 #include "support/RunProgram.h"

@@ -7,8 +7,9 @@
 #include <fstream>
 
 #include "MainFrm.h"
+#include "timer/CMMTimer.h"
 #include "pexa.h"
-#include "Screenshot.h"
+#include "app/Screenshot.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
 #include "support/HeadlessFixture.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Screenshot.h"
+#include "app/Screenshot.h"
 #include "support/RunProgram.h"
 #include "support/ToolFiles.h"
 

@@ -2,7 +2,7 @@
 // slots only and in slot order, the sounds of the tick.
 #include <gtest/gtest.h>
 
-#include "Trace.h"
+#include "replay/Trace.h"
 #include "objects/Effects.h"
 #include "objects/Enemy.h"
 #include "objects/EnemyShot.h"

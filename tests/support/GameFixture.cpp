@@ -1,4 +1,5 @@
 #include "support/GameFixture.h"
+#include "timer/CMMTimer.h"
 
 #include <unistd.h>
 

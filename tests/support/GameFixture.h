@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pexaView.h"
-#include "platform/framework.h"
+#include "framework/framework.h"
 #include "platform/platform.h"
 
 struct GameOptions {

@@ -1,4 +1,4 @@
-#include "Demo.h"
+#include "replay/Demo.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Demo.h"
+#include "replay/Demo.h"
 #include "platform/platform.h"
 
 // The input of the current tick, shared by the devices.

@@ -20,9 +20,9 @@ std::optional<uint32_t> PexaUsedSeed();
 #include <string>
 #include <vector>
 
-#include "Demo.h"
-#include "DemoInput.h"
-#include "platform/CommandLine.h"
+#include "replay/Demo.h"
+#include "replay/DemoInput.h"
+#include "app/CommandLine.h"
 
 class CPexaView;
 

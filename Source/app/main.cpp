@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "PexaMain.h"
+#include "app/PexaMain.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;

@@ -1,4 +1,4 @@
-#include "PexaMain.h"
+#include "app/PexaMain.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Screenshot.h"
-#include "Session.h"
+#include "app/Screenshot.h"
+#include "replay/Session.h"
 #include "pexa.h"
-#include "platform/CommandLine.h"
-#include "platform/framework.h"
+#include "app/CommandLine.h"
+#include "framework/framework.h"
 
 #ifndef PEXA_VERSION
 #define PEXA_VERSION "1.0.0"

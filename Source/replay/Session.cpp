@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "replay/Session.h"
 
 #include <ctime>
 
@@ -25,10 +25,10 @@ std::optional<uint32_t> PexaUsedSeed() { return g_usedSeed; }
 #include <cmath>
 #include <cstring>
 
-#include "Trace.h"
+#include "replay/Trace.h"
 #include "input/CKeyboard.h"
 #include "pexaView.h"
-#include "platform/framework.h"
+#include "framework/framework.h"
 #include "sound/CSound.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "DemoInput.h"
+#include "replay/DemoInput.h"
 
 #include <cstring>
 

@@ -1,0 +1,423 @@
+// Readers of the resource files: a tokenizer, one parser per file, the folder
+// search and the key names of accelerator tables.
+#include "framework/resources.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Splits one line into words and "quoted strings" (with \n \t \" \\ escapes).
+bool Tokenize(const std::string& line, std::vector<std::string>* out, std::string* error) {
+    out->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#' && out->empty()) return true;  // a comment line
+        std::string token;
+        if (c == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\' && i < line.size()) {
+                    char e = line[i++];
+                    switch (e) {
+                        case 'n': token += '\n'; break;
+                        case 't': token += '\t'; break;
+                        case '"': token += '"'; break;
+                        case '\\': token += '\\'; break;
+                        default:
+                            *error = std::string("unknown escape \\") + e;
+                            return false;
+                    }
+                    continue;
+                }
+                token += d;
+            }
+            if (!closed) {
+                *error = "unterminated string";
+                return false;
+            }
+            out->push_back("\"" + token);  // marks a string token
+            continue;
+        }
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            token += line[i++];
+        out->push_back(token);
+    }
+    return true;
+}
+
+bool IsString(const std::string& t) { return !t.empty() && t[0] == '"'; }
+std::string StringValue(const std::string& t) { return t.substr(1); }
+
+bool ParseInt(const std::string& t, long lo, long hi, long* out) {
+    if (t.empty() || IsString(t)) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(t.c_str(), &end, 10);
+    if (errno || *end || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+// Runs fn(tokens, lineNo) for each non-empty line; stops at the first error.
+template <typename Fn>
+bool ForEachLine(const std::string& text, std::string* error, Fn fn) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    std::vector<std::string> tokens;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string why;
+        if (!Tokenize(line, &tokens, &why)) {
+            *error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        }
+        if (tokens.empty()) continue;
+        if (!fn(tokens, &why)) {
+            *error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *out = ss.str();
+    return true;
+}
+
+}  // namespace
+
+const CMenuItem* CMenu::FindCommand(UINT nID) const {
+    std::vector<const std::vector<CMenuItem>*> stack{&items};
+    while (!stack.empty()) {
+        const auto* list = stack.back();
+        stack.pop_back();
+        for (const CMenuItem& item : *list) {
+            if (!item.bSeparator && item.children.empty() && item.nID == nID) return &item;
+            if (!item.children.empty()) stack.push_back(&item.children);
+        }
+    }
+    return nullptr;
+}
+
+CResources& AfxGetResources() {
+    static CResources resources;
+    return resources;
+}
+
+void CResources::Clear() {
+    m_strings.clear();
+    m_menus.clear();
+    m_accels.clear();
+    m_dialogs.clear();
+    m_strFolder.clear();
+}
+
+std::string CResources::LoadString(UINT nID) const {
+    auto it = m_strings.find(nID);
+    return it == m_strings.end() ? std::string() : it->second;
+}
+const CMenu* CResources::FindMenu(UINT nID) const {
+    auto it = m_menus.find(nID);
+    return it == m_menus.end() ? nullptr : &it->second;
+}
+const std::vector<ACCEL>* CResources::FindAccelerators(UINT nID) const {
+    auto it = m_accels.find(nID);
+    return it == m_accels.end() ? nullptr : &it->second;
+}
+const CDialogTemplate* CResources::FindDialog(UINT nID) const {
+    auto it = m_dialogs.find(nID);
+    return it == m_dialogs.end() ? nullptr : &it->second;
+}
+
+// strings.txt: ID "text"
+bool CResources::ParseStrings(const std::string& text, std::string* error) {
+    return ForEachLine(text, error, [&](const std::vector<std::string>& t, std::string* why) {
+        long id = 0;
+        if (t.size() != 2 || !ParseInt(t[0], 0, 65535, &id) || !IsString(t[1])) {
+            *why = "expected: ID \"text\"";
+            return false;
+        }
+        m_strings[UINT(id)] = StringValue(t[1]);
+        return true;
+    });
+}
+
+// menus.txt: MENU ID, then POPUP "text" ... END, MENUITEM "text" ID [GRAYED],
+// MENUITEM SEPARATOR, and END for the menu.
+bool CResources::ParseMenus(const std::string& text, std::string* error) {
+    std::vector<std::vector<CMenuItem>*> open;  // innermost last
+    UINT menuId = 0;
+    bool ok = ForEachLine(text, error, [&](const std::vector<std::string>& t, std::string* why) {
+        long id = 0;
+        if (t[0] == "MENU") {
+            if (!open.empty() || t.size() != 2 || !ParseInt(t[1], 0, 65535, &id)) {
+                *why = "expected: MENU ID, outside any menu";
+                return false;
+            }
+            menuId = UINT(id);
+            m_menus[menuId] = CMenu{};
+            open.push_back(&m_menus[menuId].items);
+            return true;
+        }
+        if (open.empty()) {
+            *why = "expected MENU";
+            return false;
+        }
+        if (t[0] == "END" && t.size() == 1) {
+            open.pop_back();
+            return true;
+        }
+        if (t[0] == "POPUP" && t.size() == 2 && IsString(t[1])) {
+            CMenuItem popup;
+            popup.text = StringValue(t[1]);
+            open.back()->push_back(popup);
+            open.push_back(&open.back()->back().children);
+            return true;
+        }
+        if (t[0] == "MENUITEM" && t.size() == 2 && t[1] == "SEPARATOR") {
+            CMenuItem sep;
+            sep.bSeparator = true;
+            open.back()->push_back(sep);
+            return true;
+        }
+        if (t[0] == "MENUITEM" && (t.size() == 3 || (t.size() == 4 && t[3] == "GRAYED")) &&
+            IsString(t[1]) && ParseInt(t[2], 1, 65535, &id)) {
+            CMenuItem item;
+            item.text = StringValue(t[1]);
+            item.nID = UINT(id);
+            item.bGrayed = t.size() == 4;
+            open.back()->push_back(item);
+            return true;
+        }
+        *why = "expected POPUP \"text\", MENUITEM \"text\" ID [GRAYED], MENUITEM SEPARATOR or END";
+        return false;
+    });
+    if (ok && !open.empty()) {
+        *error = "menu " + std::to_string(menuId) + " has no END";
+        return false;
+    }
+    return ok;
+}
+
+// accelerators.txt: ACCELERATORS ID, then lines KEY ID with KEY like
+// Ctrl+N or Shift+F6, then END.
+bool CResources::ParseAccelerators(const std::string& text, std::string* error) {
+    std::vector<ACCEL>* table = nullptr;
+    bool ok = ForEachLine(text, error, [&](const std::vector<std::string>& t, std::string* why) {
+        long id = 0;
+        if (t[0] == "ACCELERATORS") {
+            if (table || t.size() != 2 || !ParseInt(t[1], 0, 65535, &id)) {
+                *why = "expected: ACCELERATORS ID, outside any table";
+                return false;
+            }
+            table = &m_accels[UINT(id)];
+            table->clear();
+            return true;
+        }
+        if (!table) {
+            *why = "expected ACCELERATORS";
+            return false;
+        }
+        if (t[0] == "END" && t.size() == 1) {
+            table = nullptr;
+            return true;
+        }
+        if (t.size() != 2 || !ParseInt(t[1], 1, 65535, &id)) {
+            *why = "expected: KEY ID";
+            return false;
+        }
+        ACCEL a;
+        a.nCmd = UINT(id);
+        std::string key = t[0];
+        for (;;) {
+            size_t plus = key.find('+');
+            if (plus == std::string::npos || plus + 1 == key.size()) break;
+            std::string mod = key.substr(0, plus);
+            if (mod == "Ctrl")
+                a.mods |= plat::kModCtrl;
+            else if (mod == "Alt")
+                a.mods |= plat::kModAlt;
+            else if (mod == "Shift")
+                a.mods |= plat::kModShift;
+            else {
+                *why = "unknown modifier " + mod;
+                return false;
+            }
+            key = key.substr(plus + 1);
+        }
+        a.nKey = AfxKeyFromName(key);
+        if (!a.nKey) {
+            *why = "unknown key " + key;
+            return false;
+        }
+        table->push_back(a);
+        return true;
+    });
+    if (ok && table) {
+        *error = "accelerator table has no END";
+        return false;
+    }
+    return ok;
+}
+
+// dialogs.txt: DIALOG ID X Y CX CY, then STYLE "...", CAPTION "...",
+// FONT SIZE "name", controls KIND "text"|ID ID X Y CX CY, then END.
+bool CResources::ParseDialogs(const std::string& text, std::string* error) {
+    CDialogTemplate* dlg = nullptr;
+    bool ok = ForEachLine(text, error, [&](const std::vector<std::string>& t, std::string* why) {
+        long v[6] = {};
+        if (t[0] == "DIALOG") {
+            if (dlg || t.size() != 6 || !ParseInt(t[1], 0, 65535, &v[0])) {
+                *why = "expected: DIALOG ID X Y CX CY, outside any dialog";
+                return false;
+            }
+            for (int i = 1; i < 5; ++i)
+                if (!ParseInt(t[size_t(i) + 1], -32768, 32767, &v[i])) {
+                    *why = "bad dialog rectangle";
+                    return false;
+                }
+            dlg = &m_dialogs[UINT(v[0])];
+            *dlg = CDialogTemplate{};
+            dlg->x = int(v[1]);
+            dlg->y = int(v[2]);
+            dlg->cx = int(v[3]);
+            dlg->cy = int(v[4]);
+            return true;
+        }
+        if (!dlg) {
+            *why = "expected DIALOG";
+            return false;
+        }
+        if (t[0] == "END" && t.size() == 1) {
+            dlg = nullptr;
+            return true;
+        }
+        if ((t[0] == "STYLE" || t[0] == "CAPTION") && t.size() == 2 && IsString(t[1])) {
+            (t[0] == "STYLE" ? dlg->style : dlg->caption) = StringValue(t[1]);
+            return true;
+        }
+        if (t[0] == "FONT" && t.size() == 3 && ParseInt(t[1], 1, 1000, &v[0]) && IsString(t[2])) {
+            dlg->nFontSize = int(v[0]);
+            dlg->fontName = StringValue(t[2]);
+            return true;
+        }
+        if (t.size() == 7) {
+            CDialogItem item;
+            item.kind = t[0];
+            item.text = IsString(t[1]) ? StringValue(t[1]) : t[1];
+            bool good = ParseInt(t[2], -1, 65535, &v[0]);
+            for (int i = 1; good && i < 5; ++i) good = ParseInt(t[size_t(i) + 2], -32768, 32767, &v[i]);
+            if (good) {
+                item.nID = int(v[0]);
+                item.x = int(v[1]);
+                item.y = int(v[2]);
+                item.cx = int(v[3]);
+                item.cy = int(v[4]);
+                dlg->items.push_back(item);
+                return true;
+            }
+        }
+        *why = "expected STYLE, CAPTION, FONT, a control (KIND TEXT ID X Y CX CY) or END";
+        return false;
+    });
+    if (ok && dlg) {
+        *error = "dialog has no END";
+        return false;
+    }
+    return ok;
+}
+
+bool CResources::LoadFolder(const std::string& dir, std::string* error) {
+    Clear();
+    m_strFolder = dir.empty() ? "." : dir;
+    struct Part {
+        const char* file;
+        bool (CResources::*parse)(const std::string&, std::string*);
+    };
+    const Part parts[] = {{"strings.txt", &CResources::ParseStrings},
+                          {"menus.txt", &CResources::ParseMenus},
+                          {"accelerators.txt", &CResources::ParseAccelerators},
+                          {"dialogs.txt", &CResources::ParseDialogs}};
+    for (const Part& p : parts) {
+        std::string path = m_strFolder + "/" + p.file;
+        std::string text;
+        if (!ReadFile(path, &text)) continue;
+        std::string why;
+        if (!(this->*p.parse)(text, &why)) {
+            *error = path + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string AfxFindResourceFolder() {
+    auto has = [](const std::string& dir) {
+        struct stat st {};
+        return stat((dir + "/strings.txt").c_str(), &st) == 0;
+    };
+    if (const char* env = std::getenv("PEXA_RESOURCES"); env && *env) return env;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        std::string dir(exe);
+        dir = dir.substr(0, dir.find_last_of('/'));
+        for (const std::string& cand : {dir + "/../share/pexa/resources", dir + "/resources"})
+            if (has(cand)) return cand;
+    }
+#ifdef PEXA_RESOURCE_DIR
+    if (has(PEXA_RESOURCE_DIR)) return PEXA_RESOURCE_DIR;
+#endif
+#ifdef PEXA_INSTALL_DATADIR
+    if (has(std::string(PEXA_INSTALL_DATADIR) + "/resources"))
+        return std::string(PEXA_INSTALL_DATADIR) + "/resources";
+#endif
+    return "resources";
+}
+
+UINT AfxKeyFromName(const std::string& name) {
+    static const std::unordered_map<std::string, UINT> keys = {
+        {"Escape", 0x01}, {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06},
+        {"6", 0x07}, {"7", 0x08}, {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B}, {"Backspace", 0x0E},
+        {"Tab", 0x0F}, {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"R", 0x13}, {"T", 0x14},
+        {"Y", 0x15}, {"U", 0x16}, {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"Enter", 0x1C},
+        {"A", 0x1E}, {"S", 0x1F}, {"D", 0x20}, {"F", 0x21}, {"G", 0x22}, {"H", 0x23},
+        {"J", 0x24}, {"K", 0x25}, {"L", 0x26}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E},
+        {"V", 0x2F}, {"B", 0x30}, {"N", 0x31}, {"M", 0x32}, {"Space", 0x39}, {"F1", 0x3B},
+        {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E}, {"F5", 0x3F}, {"F6", 0x40}, {"F7", 0x41},
+        {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44}, {"F11", 0x57}, {"F12", 0x58},
+        {"Home", 0xC7}, {"Up", 0xC8}, {"PageUp", 0xC9}, {"Left", 0xCB}, {"Right", 0xCD},
+        {"End", 0xCF}, {"Down", 0xD0}, {"PageDown", 0xD1}, {"Insert", 0xD2}, {"Delete", 0xD3},
+    };
+    auto it = keys.find(name);
+    return it == keys.end() ? 0 : it->second;
+}
