@@ -24,7 +24,7 @@ BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
     if (msg.message == WM_KEYDOWN) {
         const LPARAM mods = msg.lParam & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
         if (msg.wParam == kKeyEnter && mods == plat::kModAlt) {
-            plat::Get().SetFullscreen(!plat::Get().IsFullscreen());
+            plat::Window().SetFullscreen(!plat::Window().IsFullscreen());
             return TRUE;
         }
         if (msg.wParam == kKeyF12 && mods == 0) {

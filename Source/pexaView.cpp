@@ -159,7 +159,7 @@ void CPexaView::OnInitialUpdate() {
     m_pMouseInput.reset();
     m_pMouse.reset();
     bool bMouseOk = true;
-    HRESULT hr = plat::Get().CreateInputSystem(DIRECTINPUT_VERSION, &m_pMouseInput);
+    HRESULT hr = plat::Input().CreateInputSystem(DIRECTINPUT_VERSION, &m_pMouseInput);
     if (FAILED(hr) || !m_pMouseInput) {
         m_pMouseInput.reset();
         AfxMessageBox("Failed Create Mouse");

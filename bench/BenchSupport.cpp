@@ -43,14 +43,14 @@ WorkingDir::~WorkingDir() {
 
 BackendScope::BackendScope(Backend kind) {
     if (kind == Backend::Headless) {
-        plat::Set(plat::CreateHeadlessBackend());
+        m_pHeadless = plat::InstallHeadless();
         m_bOk = true;
         return;
     }
-    auto sdl = plat::CreateSdlBackend(plat::SdlOptions{false});
+    auto sdl = plat::CreateSdlServices(plat::SdlOptions{false});
     if (!sdl) return;
-    plat::Set(std::move(sdl));
-    m_bOk = plat::Get().OpenWindow("pexa bench", false);
+    plat::Install(std::move(*sdl));
+    m_bOk = plat::Window().OpenWindow("pexa bench", false);
 }
 
 BackendScope::~BackendScope() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/framework.h"
-#include "platform/platform.h"
+#include "platform/headless.h"
 
 class CPexaView;
 
@@ -41,9 +41,12 @@ public:
     BackendScope(const BackendScope&) = delete;
     BackendScope& operator=(const BackendScope&) = delete;
     bool Ok() const { return m_bOk; }
+    // The headless backend's controls; null on SDL.
+    plat::Headless* Headless() const { return m_pHeadless; }
 
 private:
     bool m_bOk = false;
+    plat::Headless* m_pHeadless = nullptr;
 };
 
 // A frame window with the game view in it, started by the view's own

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ uint8_t SpritePixel(int x, int y) { return ((x * 7 + y * 3) % 3 == 0) ? 0 : stat
 
 struct OurScene {
     OurScene(int w, int h, bool keyed) {
-        plat::Set(plat::CreateHeadlessBackend());
-        plat::Get().CreateDisplay(&display);
+        plat::InstallHeadless();
+        plat::Video().CreateDisplay(&display);
         display->CreateSurface(640, 480, &dst);
         display->CreateSurface(w, h, &src);
         plat::LockedRect r;

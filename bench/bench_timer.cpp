@@ -18,24 +18,24 @@
 namespace {
 
 void PostTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    plat::Get().PostMessage(nullptr, WM_GAME_TICK, 0, 0);
+    plat::Window().PostMessage(nullptr, WM_GAME_TICK, 0, 0);
 }
 
 void BM_TimerTickPeriod(benchmark::State& state) {
     const auto period = static_cast<UINT>(state.range(0));
     const auto ticks = static_cast<size_t>(state.range(1));
     const auto work = std::chrono::milliseconds(state.range(2));
-    auto backend = plat::CreateSdlBackend(plat::SdlOptions{false});
-    if (!backend) {
+    auto services = plat::CreateSdlServices(plat::SdlOptions{false});
+    if (!services) {
         state.SkipWithError("SDL could not start");
         return;
     }
-    plat::Set(std::move(backend));
+    plat::Install(std::move(*services));
     using Clock = std::chrono::steady_clock;
     std::vector<double> intervals;
     for (auto _ : state) {
         intervals.clear();
-        const UINT id = plat::Get().TimeSetEvent(period, 10, PostTick, 0, plat::kTimePeriodic);
+        const UINT id = plat::Timer().TimeSetEvent(period, 10, PostTick, 0, plat::kTimePeriodic);
         if (id == 0) {
             state.SkipWithError("TimeSetEvent failed");
             break;
@@ -43,7 +43,7 @@ void BM_TimerTickPeriod(benchmark::State& state) {
         Clock::time_point last{};
         for (size_t n = 0; n <= ticks;) {
             plat::Message m;
-            if (!plat::Get().GetMessage(&m)) break;
+            if (!plat::Window().GetMessage(&m)) break;
             if (m.message != WM_GAME_TICK) continue;
             const auto now = Clock::now();
             if (n > 0) intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
@@ -51,7 +51,7 @@ void BM_TimerTickPeriod(benchmark::State& state) {
             ++n;
             if (work.count() > 0) std::this_thread::sleep_for(work);
         }
-        plat::Get().TimeKillEvent(id);
+        plat::Timer().TimeKillEvent(id);
     }
     plat::Reset();
     if (intervals.empty()) return;

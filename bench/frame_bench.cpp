@@ -25,7 +25,7 @@ void BM_GameFrame(benchmark::State& state, bench::Backend kind, bool tick) {
     }
     game.StartPlay();
     CPexaView& view = *game.view;
-    plat::Headless* headless = plat::GetHeadless();
+    plat::Headless* headless = backend.Headless();
     for (auto _ : state) {
         state.PauseTiming();
         game.FillTables();

@@ -12,6 +12,7 @@
 #include "pexa.h"
 #include "app/CommandLine.h"
 #include "framework/framework.h"
+#include "platform/headless.h"
 
 #ifndef PEXA_VERSION
 #define PEXA_VERSION "1.0.0"
@@ -116,16 +117,16 @@ int PexaMain(const std::vector<std::string>& args) {
     if (!session.Open(options, &error)) return Usage(error);
 
     if (options.bHeadless) {
-        plat::Set(plat::CreateHeadlessBackend());
+        plat::InstallHeadless();
     } else {
-        std::unique_ptr<plat::Backend> sdl = plat::CreateSdlBackend(plat::SdlOptions{options.bFullscreen});
+        std::optional<plat::Services> sdl = plat::CreateSdlServices(plat::SdlOptions{options.bFullscreen});
         if (!sdl) {
             // SDL has said why on stderr; without a display there is no game.
             std::fprintf(stderr, "pexa: cannot open the display (try --headless for a run without one)\n");
             session.Close(&error);
             return 1;
         }
-        plat::Set(std::move(sdl));
+        plat::Install(std::move(*sdl));
     }
 
     CResources& res = AfxGetResources();

@@ -102,7 +102,7 @@ const std::string& ScreenshotFolder() { return g_folder; }
 bool SaveScreenshot(std::string* path, std::string* error) {
     std::vector<uint8_t> pixels;
     std::vector<plat::PaletteEntry> palette;
-    if (!plat::Get().GetPresentedFrame(&pixels, &palette) || pixels.size() < 640u * 480u) {
+    if (!plat::Video().GetPresentedFrame(&pixels, &palette) || pixels.size() < 640u * 480u) {
         *error = "nothing shown yet";
         return false;
     }

@@ -51,7 +51,7 @@ CDD::~CDD() {
 }
 
 BOOL CDD::Create() {
-    if (FAILED(plat::Get().CreateDisplay(&m_pDD)) || !m_pDD) {
+    if (FAILED(plat::Video().CreateDisplay(&m_pDD)) || !m_pDD) {
         m_pDD.reset();
         AfxMessageBox("Failed DirectDrawCreateEX");
         return FALSE;

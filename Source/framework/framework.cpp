@@ -191,13 +191,13 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
     bool bMain = false;
     if (!AfxGetMainWnd()) {
         CWinApp* app = AfxGetApp();
-        if (!plat::Get().OpenWindow(m_strTitle, app ? app->m_bFullScreen != FALSE : true)) {
+        if (!plat::Window().OpenWindow(m_strTitle, app ? app->m_bFullScreen != FALSE : true)) {
             AfxMessageBox("Cannot open the window");
             DestroyHandle();
             return FALSE;
         }
         AfxSetMainWnd(this);
-        plat::Get().SetMainWindow(m_hWnd);
+        plat::Window().SetMainWindow(m_hWnd);
         bMain = true;
     }
     if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(pContext)) == -1) {
@@ -208,7 +208,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
         }
         if (bMain) {
             AfxSetMainWnd(nullptr);
-            plat::Get().SetMainWindow(nullptr);
+            plat::Window().SetMainWindow(nullptr);
         }
         DestroyHandle();
         return FALSE;
@@ -285,8 +285,8 @@ BOOL CFrameWnd::DestroyWindow() {
 void CFrameWnd::PostNcDestroy() {
     if (AfxGetMainWnd() == this) {
         AfxSetMainWnd(nullptr);
-        plat::Get().SetMainWindow(nullptr);
-        plat::Get().PostQuit(0);
+        plat::Window().SetMainWindow(nullptr);
+        plat::Window().PostQuit(0);
     }
     delete this;
 }
@@ -539,7 +539,7 @@ std::string CDialog::GetCaption() const {
 int CDialog::DoModal() {
     if (!AfxGetResources().FindDialog(m_nIDTemplate)) return -1;
     DoDataExchange();
-    plat::Get().MessageBox(GetText(), GetCaption());
+    plat::Dialogs().MessageBox(GetText(), GetCaption());
     return IDOK;
 }
 
@@ -581,7 +581,7 @@ CWinApp::~CWinApp() {
 int CWinApp::Run() {
     plat::Message msg;
     m_bQuitReceived = false;
-    while (plat::Get().GetMessage(&msg)) {
+    while (plat::Window().GetMessage(&msg)) {
         if (!ShouldDispatch(msg)) continue;
         OnBeforeDispatch(msg);
         PumpMessage(msg);
@@ -687,14 +687,14 @@ int AfxWinMain(CWinApp* pApp, const std::vector<std::string>& args) {
 // Free functions
 
 int AfxMessageBox(const std::string& text) {
-    plat::Get().MessageBox(text, "pexa");
+    plat::Dialogs().MessageBox(text, "pexa");
     return IDOK;
 }
 
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!hWnd) return FALSE;
-    return plat::Get().PostMessage(hWnd, message, wParam, lParam) ? TRUE : FALSE;
+    return plat::Window().PostMessage(hWnd, message, wParam, lParam) ? TRUE : FALSE;
 }
 
-void SetCursorNone() { plat::Get().HideCursor(); }
+void SetCursorNone() { plat::Window().HideCursor(); }
 

@@ -337,7 +337,7 @@ public:
     ~CWinApp() override;
 
     virtual BOOL InitInstance() { return TRUE; }
-    // The message loop on plat::Get().GetMessage; returns the quit code.
+    // The message loop on plat::Window().GetMessage; returns the quit code.
     virtual int Run();
     virtual int ExitInstance();
     // Seen before and after each message the loop dispatches.

@@ -7,7 +7,7 @@ CKeyboard::CKeyboard(HWND hWnd) : m_hWnd(hWnd), m_abKeys{} {}
 CKeyboard::~CKeyboard() { Release(); }
 
 HRESULT CKeyboard::Create() {
-    HRESULT hr = plat::Get().CreateInputSystem(DIRECTINPUT_VERSION, &m_pDI);
+    HRESULT hr = plat::Input().CreateInputSystem(DIRECTINPUT_VERSION, &m_pDI);
     if (FAILED(hr)) return hr;
     if (!m_pDI) return E_FAIL;
     hr = m_pDI->CreateDevice(plat::DeviceKind::Keyboard, &m_pDevice);

@@ -12,6 +12,7 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/message_queue.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 
@@ -52,11 +53,16 @@ private:
     std::shared_ptr<const HeadlessFaults> faults_;
 };
 
-class HeadlessBackend final : public Headless {
+class HeadlessImpl final : public Headless,
+                           public WindowService,
+                           public DialogService,
+                           public VideoService,
+                           public AudioService,
+                           public InputService,
+                           public TimerService {
 public:
-    HeadlessBackend()
-        : start_(std::chrono::steady_clock::now()),
-          faults_(std::make_shared<HeadlessFaults>()),
+    HeadlessImpl()
+        : faults_(std::make_shared<HeadlessFaults>()),
           display_(std::make_shared<DisplayShared>()),
           input_(std::make_shared<InputState>()),
           mixer_(std::make_shared<Mixer>(DeviceFormat{kHeadlessAudioRate, 2})),
@@ -64,8 +70,6 @@ public:
           inputHooks_(std::make_shared<HeadlessInputHooks>(faults_)) {
         input_->focused = true;
     }
-
-    bool IsHeadless() const override { return true; }
 
     // Windows and messages ---------------------------------------------------
 
@@ -170,12 +174,6 @@ public:
     UINT TimeKillEvent(UINT id) override {
         std::lock_guard<std::mutex> lock(timerMutex_);
         return timers_.erase(id) != 0 ? kTimerNoError : kTimerError;
-    }
-
-    uint64_t TicksMs() const override {
-        return static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-                .count());
     }
 
     bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
@@ -299,7 +297,6 @@ private:
         return 0;
     }
 
-    const std::chrono::steady_clock::time_point start_;
     std::shared_ptr<HeadlessFaults> faults_;
     std::shared_ptr<DisplayShared> display_;
     std::shared_ptr<InputState> input_;
@@ -321,6 +318,24 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Headless> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+HeadlessBackend CreateHeadlessBackend() {
+    auto impl = std::make_shared<HeadlessImpl>();
+    HeadlessBackend backend;
+    backend.services.window = std::shared_ptr<WindowService>(impl, impl.get());
+    backend.services.dialogs = std::shared_ptr<DialogService>(impl, impl.get());
+    backend.services.video = std::shared_ptr<VideoService>(impl, impl.get());
+    backend.services.audio = std::shared_ptr<AudioService>(impl, impl.get());
+    backend.services.input = std::shared_ptr<InputService>(impl, impl.get());
+    backend.services.timer = std::shared_ptr<TimerService>(impl, impl.get());
+    backend.controls = impl;
+    return backend;
+}
+
+Headless* InstallHeadless() {
+    HeadlessBackend backend = CreateHeadlessBackend();
+    Headless* controls = backend.controls.get();
+    Install(std::move(backend.services));
+    return controls;
+}
 
 }  // namespace plat

@@ -1,8 +1,9 @@
 // The platform layer: the few services the game needs from the machine
-// (messages and windows, an 8-bit display, sound buffers, polled keyboard and
-// mouse, a periodic timer), behind one small interface with two backends
-// chosen at run time: SDL2 (a real window, real audio) and headless (no
-// window, no audio output, ticks on request, and hooks for tests).
+// (the window and its messages, message boxes, an 8-bit display, sound
+// buffers, polled keyboard and mouse, a periodic timer), each behind a small
+// interface, with two backends chosen at run time: SDL2 (a real window, real
+// audio) and headless (no window, no audio output, ticks on request; its test
+// controls are in platform/headless.h).
 //
 // The game never includes SDL; it calls only what is declared here.
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,10 @@ struct WaveFormat {
     uint16_t cbSize;
 };
 
+// The rate the mixer runs at when the device lets it choose (and always
+// headless).
+constexpr int kHeadlessAudioRate = 44100;
+
 // A static buffer holding one sound's samples in the file's format; the layer
 // converts them once to the device's format at Unlock.
 class SoundBuffer {
@@ -195,16 +201,16 @@ constexpr UINT kTimerNoError = 0;
 constexpr UINT kTimerError = 97;  // a failed timer call
 
 // ---------------------------------------------------------------------------
-// The backend
+// The services. Each is one small interface; a backend provides all of them,
+// and any one can be replaced on its own (a test swaps the message boxes, the
+// replay wraps the input).
 
-class Backend {
+// The window and the message queue.
+class WindowService {
 public:
-    virtual ~Backend() = default;
-    virtual bool IsHeadless() const = 0;
-
-    // Windows and messages. The backend shows one window for the whole program;
-    // frame and view windows of the framework are WindowObjects routed through it.
-    // Opens the window (SDL) with a title; windowed or full screen on the desktop.
+    virtual ~WindowService() = default;
+    // Opens the program's one window (frame and view windows of the framework
+    // are routed through it) with a title; windowed or full screen.
     virtual bool OpenWindow(const std::string& title, bool fullscreen) = 0;
     virtual void SetFullscreen(bool fullscreen) = 0;
     virtual bool IsFullscreen() const = 0;
@@ -223,16 +229,42 @@ public:
     virtual bool GetMessage(Message* out) = 0;
     // Queues WM_QUIT behind the messages already posted.
     virtual void PostQuit(int exitCode) = 0;
-    // A modal box with an OK button (stderr where no box can be shown).
-    virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
     virtual void HideCursor() = 0;
+};
 
-    // Devices. Each returns S_OK and the object, or a failure.
+// Modal boxes with an OK button (stderr where no box can be shown).
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+};
+
+// The 8-bit display and what it last showed.
+class VideoService {
+public:
+    virtual ~VideoService() = default;
     virtual HRESULT CreateDisplay(std::unique_ptr<Display>* out) = 0;
-    virtual HRESULT CreateSoundDevice(std::unique_ptr<SoundDevice>* out) = 0;
-    virtual HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) = 0;
+    // The 8-bit frame shown by the last successful flip (640 x 480, pitch 640)
+    // and its palette; false when nothing was shown yet.
+    virtual bool GetPresentedFrame(std::vector<uint8_t>* pixels,
+                                   std::vector<PaletteEntry>* palette) const = 0;
+};
 
-    // Timer service.
+class AudioService {
+public:
+    virtual ~AudioService() = default;
+    virtual HRESULT CreateSoundDevice(std::unique_ptr<SoundDevice>* out) = 0;
+};
+
+class InputService {
+public:
+    virtual ~InputService() = default;
+    virtual HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) = 0;
+};
+
+class TimerService {
+public:
+    virtual ~TimerService() = default;
     virtual UINT TimeGetDevCaps(TimerCaps* caps, UINT size) = 0;
     virtual UINT TimeBeginPeriod(UINT ms) = 0;
     virtual UINT TimeEndPeriod(UINT ms) = 0;
@@ -245,121 +277,47 @@ public:
     // this is called from it) and does not run again. kTimerError for an
     // unknown id or a one-shot event that has already fired.
     virtual UINT TimeKillEvent(UINT id) = 0;
-
-    // Milliseconds since the backend started (steady clock).
-    virtual uint64_t TicksMs() const = 0;
-
-    // Kills every timer event and joins its thread. Reset() calls it while
-    // Get() still answers, so a callback running at that moment can post.
-    virtual void Shutdown() {}
-
-    // The 8-bit frame shown by the last successful flip (640 x 480, pitch 640)
-    // and its palette; false when nothing was shown yet.
-    virtual bool GetPresentedFrame(std::vector<uint8_t>* pixels,
-                                   std::vector<PaletteEntry>* palette) const = 0;
+    // Kills every event and joins its thread.
+    virtual void Shutdown() = 0;
 };
 
-// The backend in use. Set once at start-up, before anything else of the layer
-// is used; Get() aborts with a message when none is set.
-Backend& Get();
-void Set(std::unique_ptr<Backend> backend);
-void Reset();  // destroys the backend (tests, and the end of the program)
+// One module per service. The pieces of one backend may share state behind
+// them; each is kept alive by its own pointer.
+struct Services {
+    std::shared_ptr<WindowService> window;
+    std::shared_ptr<DialogService> dialogs;
+    std::shared_ptr<VideoService> video;
+    std::shared_ptr<AudioService> audio;
+    std::shared_ptr<InputService> input;
+    std::shared_ptr<TimerService> timer;
+
+    bool Complete() const { return window && dialogs && video && audio && input && timer; }
+};
+
+// The services in use. Install them once at start-up, before anything else
+// of the layer is used; the accessors abort with a message when none are
+// installed. Safe to call from timer threads while installed.
+WindowService& Window();
+DialogService& Dialogs();
+VideoService& Video();
+AudioService& Audio();
+InputService& Input();
+TimerService& Timer();
+
+// Replaces every service (an incomplete set aborts). The previous timer, unless
+// the new set keeps it, is shut down first, while its services still answer.
+void Install(Services services);
+// The services installed now (empty pointers when none).
+Services Installed();
+// Stops the timer, then releases every service (tests, and the end of the
+// program).
+void Reset();
 
 struct SdlOptions {
     bool fullscreen = true;
 };
-// Null (with the reason on stderr) when SDL cannot start. The window opens
+// Empty (with the reason on stderr) when SDL cannot start. The window opens
 // only with OpenWindow; until then there is no primary surface.
-std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options);
-
-// ---------------------------------------------------------------------------
-// Headless backend and its test controls
-
-// What the headless backend should make fail. Each flag fails that step with E_FAIL.
-struct HeadlessFaults {
-    bool displayCreate = false;        // CreateDisplay
-    bool displayCooperative = false;   // Display::SetCooperativeLevel
-    bool displayMode = false;          // Display::SetDisplayMode
-    bool primarySurface = false;       // Display::CreatePrimarySurface
-    bool backBuffer = false;           // PrimarySurface::GetBackBuffer
-    bool surfaceCreate = false;        // Display::CreateSurface
-    bool paletteSet = false;           // PrimarySurface::SetPalette
-    bool soundCreate = false;          // CreateSoundDevice
-    bool soundCooperative = false;     // SoundDevice::SetCooperativeLevel
-    bool soundBuffer = false;          // SoundDevice::CreateSoundBuffer
-    bool inputCreate = false;          // CreateInputSystem (keyboard and mouse)
-    bool keyboardDevice = false;       // CreateDevice(Keyboard)
-    bool keyboardFormat = false;
-    bool keyboardCooperative = false;
-    bool mouseInputCreate = false;     // the second CreateInputSystem call onwards
-    bool mouseDevice = false;          // CreateDevice(Mouse)
-    bool mouseFormat = false;
-    bool mouseCooperative = false;
-    bool timerCaps = false;            // TimeGetDevCaps
-    bool timerEvent = false;           // TimeSetEvent
-};
-
-struct PlayedSound {
-    const SoundBuffer* buffer;
-    bool looping;
-};
-
-class Headless : public Backend {
-public:
-    // Faults apply to calls made after they are set.
-    virtual HeadlessFaults& Faults() = 0;
-    // Timer caps reported by TimeGetDevCaps.
-    virtual void SetTimerCaps(UINT periodMin, UINT periodMax) = 0;
-    // Resolutions currently begun with TimeBeginPeriod (for tests).
-    virtual std::vector<UINT> ActivePeriods() const = 0;
-
-    // Input for the following reads.
-    virtual void SetKeys(const uint8_t keys[256]) = 0;
-    // As with a real mouse, movement counts only while a mouse is acquired and
-    // the window has the focus (the first acquire drops what came before).
-    // The movement the next mouse read reports (replacing any movement not
-    // read yet) and the buttons held from now on: bit 0 left, bit 1 right.
-    virtual void SetMouse(int32_t dx, int32_t dy, uint8_t buttons) = 0;
-    // The window starts with the focus. Losing it makes acquired devices lost
-    // (and releases every key and button); they must be acquired again.
-    virtual void SetFocus(bool focused) = 0;
-
-    // Marks every surface lost, as when another program takes the display:
-    // Lock, BltFast and Flip fail with DDERR_SURFACELOST until restored
-    // (restoring the primary restores its back buffer too).
-    virtual void LoseSurfaces() = 0;
-    // The next `count` Lock calls (any surface) / Flip calls report `result`.
-    virtual void FailNextLocks(HRESULT result, int count) = 0;
-    virtual void FailNextFlips(HRESULT result, int count) = 0;
-    virtual int LockCalls() const = 0;
-    virtual int FlipCalls() const = 0;
-
-    // The current back buffer (640 x 480 bytes, pitch 640; empty when there is
-    // none) and the palette set last (empty when none).
-    virtual std::vector<uint8_t> BackBufferPixels() const = 0;
-    virtual std::vector<PaletteEntry> Palette() const = 0;
-
-    // Mixes `frames` frames of every playing buffer (16-bit stereo at
-    // kHeadlessAudioRate), advancing their positions as the real device would.
-    virtual std::vector<int16_t> MixAudio(uint32_t frames) = 0;
-
-    // Every SoundBuffer::Play call since the last Clear, in order.
-    virtual const std::vector<PlayedSound>& PlayedSounds() const = 0;
-    virtual void ClearPlayedSounds() = 0;
-    // Texts of the message boxes shown, in order.
-    virtual const std::vector<std::string>& MessageBoxes() const = 0;
-
-    // Runs the callbacks of every live timer event once (one-shot events end).
-    // GetMessage does this itself when its queue is empty.
-    virtual void FireTimers() = 0;
-    // Messages waiting in the queue.
-    virtual size_t PendingMessages() const = 0;
-};
-
-constexpr int kHeadlessAudioRate = 44100;
-
-std::unique_ptr<Headless> CreateHeadlessBackend();
-// The current backend as the headless one, or null when it is SDL.
-Headless* GetHeadless();
+std::optional<Services> CreateSdlServices(const SdlOptions& options);
 
 }  // namespace plat

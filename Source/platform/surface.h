@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/faults.h"
 #include "platform/platform.h"
 
 namespace plat {

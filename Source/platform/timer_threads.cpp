@@ -138,4 +138,34 @@ void TimerThreads::ReapFinished() {
     for (auto& event : keep) finished_.push_back(std::move(event));
 }
 
+UINT ThreadTimer::TimeGetDevCaps(TimerCaps* caps, UINT size) {
+    if (caps == nullptr || size < sizeof(TimerCaps)) return kTimerError;
+    *caps = kCaps;
+    return kTimerNoError;
+}
+
+UINT ThreadTimer::TimeBeginPeriod(UINT ms) {
+    if (ms < kCaps.periodMin || ms > kCaps.periodMax) return kTimerError;
+    std::lock_guard<std::mutex> lock(periodMutex_);
+    periods_.push_back(ms);
+    return kTimerNoError;
+}
+
+UINT ThreadTimer::TimeEndPeriod(UINT ms) {
+    std::lock_guard<std::mutex> lock(periodMutex_);
+    for (auto it = periods_.begin(); it != periods_.end(); ++it) {
+        if (*it == ms) {
+            periods_.erase(it);
+            return kTimerNoError;
+        }
+    }
+    return kTimerError;
+}
+
+UINT ThreadTimer::TimeSetEvent(UINT delay, UINT, TimerCallback callback, DWORD_PTR user, UINT flags) {
+    if (delay < kCaps.periodMin || delay > kCaps.periodMax) return 0;
+    return threads_.Start(delay, callback, user, (flags & kTimePeriodic) != 0);
+}
+
 }  // namespace plat
+

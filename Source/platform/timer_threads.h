@@ -70,4 +70,23 @@ private:
     UINT nextId_ = 1;
 };
 
+// The timer service over timer threads: events on threads of our own, and
+// the resolution requests counted (they change nothing here).
+class ThreadTimer final : public TimerService {
+public:
+    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override;
+    UINT TimeBeginPeriod(UINT ms) override;
+    UINT TimeEndPeriod(UINT ms) override;
+    UINT TimeSetEvent(UINT delay, UINT resolution, TimerCallback callback, DWORD_PTR user, UINT flags) override;
+    UINT TimeKillEvent(UINT id) override { return threads_.Kill(id); }
+    void Shutdown() override { threads_.KillAll(); }
+
+private:
+    static constexpr TimerCaps kCaps{1, 1000000};
+
+    std::mutex periodMutex_;
+    std::vector<UINT> periods_;
+    TimerThreads threads_;
+};
+
 }  // namespace plat

@@ -248,7 +248,7 @@ void CWaveFile::Free() {
 
 HRESULT CreateSoundDevice(HWND hWnd) {
     std::unique_ptr<plat::SoundDevice> device;
-    if (FAILED(plat::Get().CreateSoundDevice(&device)) || !device) return E_FAIL;
+    if (FAILED(plat::Audio().CreateSoundDevice(&device)) || !device) return E_FAIL;
     g_pDirectSound = std::move(device);
     if (FAILED(g_pDirectSound->SetCooperativeLevel(hWnd))) return E_FAIL;
     return S_OK;

@@ -376,7 +376,7 @@ TEST_F(DisplayTest, FlipShowsTheBackBufferThroughThePalette) {
     dd->Flip();
     std::vector<uint8_t> shown;
     std::vector<plat::PaletteEntry> shownPalette;
-    ASSERT_TRUE(headless->GetPresentedFrame(&shown, &shownPalette));
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&shown, &shownPalette));
     EXPECT_EQ(shown, drawn);
     EXPECT_EQ(shown[size_t(200 * kW + 300)], 77);
     ASSERT_EQ(shownPalette.size(), 256u);
@@ -402,7 +402,7 @@ TEST_F(DisplayTest, LostSurfacesComeBackAtTheFlip) {
         for (int x = 0; x < 12; ++x) ASSERT_EQ(back[size_t(y * kW + x)], b.pixel(x, y));
     dd->Flip();
     std::vector<uint8_t> shown;
-    ASSERT_TRUE(headless->GetPresentedFrame(&shown, nullptr));
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&shown, nullptr));
     EXPECT_EQ(shown[0], b.pixel(0, 0));
 }
 

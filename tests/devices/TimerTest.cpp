@@ -32,7 +32,7 @@ protected:
         std::vector<plat::Message> out;
         while (headless->PendingMessages() > 0) {
             plat::Message m;
-            headless->GetMessage(&m);
+            plat::Window().GetMessage(&m);
             out.push_back(m);
         }
         return out;
@@ -87,7 +87,7 @@ TEST_F(TimerTest, PeriodicTicksArriveUntilStop) {
     EXPECT_NE(timer.m_nTimerID, 0u);
     for (int i = 0; i < 5; ++i) {
         plat::Message m;
-        ASSERT_TRUE(headless->GetMessage(&m));
+        ASSERT_TRUE(plat::Window().GetMessage(&m));
         EXPECT_EQ(m.message, WM_GAME_TICK);
         EXPECT_EQ(m.hwnd, FakeView());
         EXPECT_EQ(m.wParam, 0u);
@@ -96,7 +96,7 @@ TEST_F(TimerTest, PeriodicTicksArriveUntilStop) {
     EXPECT_TRUE(timer.Stop());
     EXPECT_EQ(timer.m_nTimerID, 0u);
     plat::Message m;
-    EXPECT_FALSE(headless->GetMessage(&m));
+    EXPECT_FALSE(plat::Window().GetMessage(&m));
     EXPECT_EQ(m.message, 0u);
     EXPECT_FALSE(timer.Stop());
 }
@@ -105,9 +105,9 @@ TEST_F(TimerTest, OneShotFiresOnce) {
     CMMTimer timer(10);
     ASSERT_TRUE(timer.Start(50, true, TimerProc));
     plat::Message m;
-    ASSERT_TRUE(headless->GetMessage(&m));
+    ASSERT_TRUE(plat::Window().GetMessage(&m));
     EXPECT_EQ(m.message, WM_GAME_TICK);
-    EXPECT_FALSE(headless->GetMessage(&m));
+    EXPECT_FALSE(plat::Window().GetMessage(&m));
 }
 
 TEST_F(TimerTest, SecondStartKeepsOnlyTheNewIdWhileTheFirstFiresOn) {
@@ -121,7 +121,7 @@ TEST_F(TimerTest, SecondStartKeepsOnlyTheNewIdWhileTheFirstFiresOn) {
     EXPECT_TRUE(timer.Stop());
     headless->FireTimers();
     EXPECT_EQ(Drain().size(), 1u);  // the first event is not ours to stop any more
-    EXPECT_EQ(plat::Get().TimeKillEvent(first), plat::kTimerNoError);
+    EXPECT_EQ(plat::Timer().TimeKillEvent(first), plat::kTimerNoError);
 }
 
 TEST_F(TimerTest, FailedStartKeepsTheRunningId) {
@@ -162,7 +162,7 @@ public:
     Watchdog(std::chrono::milliseconds timeout, UINT message) : m_thread([this, timeout, message] {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_cv.wait_for(lock, timeout, [this] { return m_cancelled; }))
-            plat::Get().PostMessage(nullptr, message, 0, 0);
+            plat::Window().PostMessage(nullptr, message, 0, 0);
     }) {}
     ~Watchdog() {
         {
@@ -188,9 +188,9 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        auto backend = plat::CreateSdlBackend(plat::SdlOptions{false});
-        if (!backend) GTEST_SKIP() << "no SDL backend";
-        plat::Set(std::move(backend));
+        auto services = plat::CreateSdlServices(plat::SdlOptions{false});
+        if (!services) GTEST_SKIP() << "no SDL backend";
+        plat::Install(std::move(*services));
         g_hWndView = FakeView();
     }
     void TearDown() override {
@@ -200,7 +200,7 @@ protected:
     // The next message, or kTimeout from the watchdog.
     static plat::Message Next() {
         plat::Message m;
-        if (!plat::Get().GetMessage(&m)) m.message = kTimeout;
+        if (!plat::Window().GetMessage(&m)) m.message = kTimeout;
         return m;
     }
 };
@@ -208,7 +208,7 @@ protected:
 std::atomic<int> g_sequence{0};
 
 void CountingProc(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    plat::Get().PostMessage(g_hWndView, WM_GAME_TICK, static_cast<WPARAM>(g_sequence++), 0);
+    plat::Window().PostMessage(g_hWndView, WM_GAME_TICK, static_cast<WPARAM>(g_sequence++), 0);
 }
 
 TEST_F(SdlTimerTest, TicksArriveInOrderOnThisThreadAndStopEndsThem) {
@@ -216,23 +216,23 @@ TEST_F(SdlTimerTest, TicksArriveInOrderOnThisThreadAndStopEndsThem) {
     {
         CMMTimer timer(10);
         ASSERT_TRUE(timer.Start(20, false, TimerProc));
-        uint64_t last = plat::Get().TicksMs();
+        auto last = std::chrono::steady_clock::now();
         for (int i = 0; i < 10; ++i) {
             const plat::Message m = Next();
             ASSERT_EQ(m.message, WM_GAME_TICK) << "tick " << i;
             EXPECT_EQ(m.hwnd, FakeView());
-            const uint64_t now = plat::Get().TicksMs();
+            const auto now = std::chrono::steady_clock::now();
             EXPECT_GE(now, last);
             last = now;
         }
         ASSERT_TRUE(timer.Stop());
         // Ticks posted before the Stop may still wait in the queue; once they
         // are taken, no new one comes.
-        plat::Get().PostMessage(nullptr, kMarker, 1, 0);
+        plat::Window().PostMessage(nullptr, kMarker, 1, 0);
         for (plat::Message m = Next(); !(m.message == kMarker && m.wParam == 1); m = Next())
             ASSERT_EQ(m.message, WM_GAME_TICK);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        plat::Get().PostMessage(nullptr, kMarker, 2, 0);
+        plat::Window().PostMessage(nullptr, kMarker, 2, 0);
         const plat::Message after = Next();
         EXPECT_EQ(after.message, kMarker) << "a tick came after Stop";
         EXPECT_EQ(after.wParam, 2u);

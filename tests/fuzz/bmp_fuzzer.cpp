@@ -13,8 +13,7 @@ namespace {
 
 struct Display {
     Display() {
-        auto backend = std::make_unique<QuietHeadless>();
-        plat::Set(std::move(backend));
+        InstallQuietHeadless();
         dd = std::make_unique<CDD>(nullptr);
         dd->Create();
     }

@@ -12,12 +12,10 @@ namespace {
 
 struct Device {
     Device() {
-        auto backend = std::make_unique<QuietHeadless>();
-        quiet = backend.get();
-        plat::Set(std::move(backend));
+        headless = InstallQuietHeadless();
         CreateSoundDevice(nullptr);
     }
-    QuietHeadless* quiet = nullptr;
+    plat::Headless* headless = nullptr;
 };
 
 }  // namespace
@@ -36,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sound.m_pBuffer) return 0;
 
     // Once through the mixer, then looping across the end, then stopped.
-    plat::Headless& headless = device.quiet->Inner();
+    plat::Headless& headless = *device.headless;
     sound.Play(0);
     headless.MixAudio(257);
     sound.m_pBuffer->SetCurrentPosition(sound.m_pBuffer->Size() / 2);

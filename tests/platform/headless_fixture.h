@@ -6,13 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/headless.h"
 
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::Set(plat::CreateHeadlessBackend());
-        headless = plat::GetHeadless();
+        headless = plat::InstallHeadless();
         ASSERT_NE(headless, nullptr);
     }
     void TearDown() override { plat::Reset(); }
@@ -44,7 +43,7 @@ protected:
 
     std::unique_ptr<plat::Display> MakeDisplay() {
         std::unique_ptr<plat::Display> d;
-        EXPECT_EQ(plat::Get().CreateDisplay(&d), S_OK);
+        EXPECT_EQ(plat::Video().CreateDisplay(&d), S_OK);
         return d;
     }
 

@@ -1,7 +1,10 @@
 // Headless backend: registry, messages, timer, input rules and faults.
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "headless_fixture.h"
 #include "timer/CMMTimer.h"
@@ -10,21 +13,54 @@ namespace {
 
 using plat::Message;
 
-TEST(RegistryTest, GetWithoutBackendAbortsWithAMessage) {
+TEST(RegistryTest, ServicesWithoutInstallAbortWithAMessage) {
     plat::Reset();
-    EXPECT_EQ(plat::GetHeadless(), nullptr);
-    EXPECT_DEATH(plat::Get(), "before a backend was set");
+    EXPECT_FALSE(plat::Installed().window);
+    EXPECT_DEATH(plat::Window(), "before its services were installed");
+    EXPECT_DEATH(plat::Timer(), "before its services were installed");
 }
 
-TEST(RegistryTest, SetReplacesAndResetClears) {
-    plat::Set(plat::CreateHeadlessBackend());
-    plat::Headless* first = plat::GetHeadless();
+TEST(RegistryTest, AnIncompleteTableIsRefused) {
+    plat::Services services = plat::CreateHeadlessBackend().services;
+    services.audio.reset();
+    EXPECT_DEATH(plat::Install(services), "service is missing");
+}
+
+TEST(RegistryTest, InstallReplacesAndResetClears) {
+    plat::Headless* first = plat::InstallHeadless();
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(plat::Get().IsHeadless());
-    plat::Set(plat::CreateHeadlessBackend());
-    EXPECT_NE(plat::GetHeadless(), nullptr);
+    plat::Headless* second = plat::InstallHeadless();
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(plat::Installed().window.get(), dynamic_cast<plat::WindowService*>(second));
     plat::Reset();
-    EXPECT_EQ(plat::GetHeadless(), nullptr);
+    EXPECT_FALSE(plat::Installed().window);
+}
+
+// One service replaced on its own: the others stay those of the backend, and
+// a timer kept by the new table goes on ticking.
+class QuietDialogs final : public plat::DialogService {
+public:
+    void MessageBox(const std::string& text, const std::string&) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+TEST(RegistryTest, OneServiceIsReplacedAlone) {
+    plat::Headless* headless = plat::InstallHeadless();
+    plat::Services services = plat::Installed();
+    auto quiet = std::make_shared<QuietDialogs>();
+    services.dialogs = quiet;
+    const UINT id = plat::Timer().TimeSetEvent(50, 10, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+        plat::Window().PostMessage(nullptr, WM_GAME_TICK, 0, 0);
+    }, 0, plat::kTimePeriodic);
+    ASSERT_NE(id, 0u);
+    plat::Install(services);
+    plat::Dialogs().MessageBox("Failed Create CDD", "pexa");
+    EXPECT_EQ(quiet->texts, std::vector<std::string>{"Failed Create CDD"});
+    EXPECT_TRUE(headless->MessageBoxes().empty());
+    Message m;
+    ASSERT_TRUE(plat::Window().GetMessage(&m));
+    EXPECT_EQ(m.message, WM_GAME_TICK);
+    plat::Reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -33,7 +69,7 @@ TEST(RegistryTest, SetReplacesAndResetClears) {
 class MessageTest : public HeadlessTest {};
 
 TEST_F(MessageTest, PostQuitEndsTheLoopAfterEarlierMessages) {
-    auto& b = plat::Get();
+    auto& b = plat::Window();
     ASSERT_TRUE(b.PostMessage(nullptr, WM_USER + 1, 10, 20));
     b.PostQuit(3);
     ASSERT_TRUE(b.PostMessage(nullptr, WM_USER + 5, 0, 0));
@@ -50,7 +86,7 @@ TEST_F(MessageTest, PostQuitEndsTheLoopAfterEarlierMessages) {
 
 TEST_F(MessageTest, EmptyQueueNeverBlocks) {
     Message m{reinterpret_cast<HWND>(1), 99, 1, 1};
-    EXPECT_FALSE(plat::Get().GetMessage(&m));
+    EXPECT_FALSE(plat::Window().GetMessage(&m));
     EXPECT_EQ(m.message, 0u);
 }
 
@@ -64,7 +100,7 @@ TEST_F(MessageTest, PostsFromManyThreadsArriveInPerThreadOrder) {
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([t, &refused] {
             for (int i = 0; i < kEach; ++i) {
-                if (!plat::Get().PostMessage(nullptr, WM_USER, static_cast<WPARAM>(t), i)) ++refused;
+                if (!plat::Window().PostMessage(nullptr, WM_USER, static_cast<WPARAM>(t), i)) ++refused;
             }
         });
     }
@@ -73,7 +109,7 @@ TEST_F(MessageTest, PostsFromManyThreadsArriveInPerThreadOrder) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (received < kThreads * kEach && std::chrono::steady_clock::now() < deadline) {
         Message m;
-        if (!plat::Get().GetMessage(&m)) {
+        if (!plat::Window().GetMessage(&m)) {
             std::this_thread::yield();
             continue;
         }
@@ -88,7 +124,7 @@ TEST_F(MessageTest, PostsFromManyThreadsArriveInPerThreadOrder) {
 }
 
 TEST_F(MessageTest, FullQueueRefusesPostsButKeepsQuit) {
-    auto& b = plat::Get();
+    auto& b = plat::Window();
     int accepted = 0;
     while (b.PostMessage(nullptr, WM_USER, 0, 0) && accepted < 1000000) ++accepted;
     EXPECT_GT(accepted, 1000);
@@ -108,7 +144,7 @@ std::atomic<int> g_fired{0};
 
 void PostTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
     ++g_fired;
-    plat::Get().PostMessage(reinterpret_cast<HWND>(user), WM_GAME_TICK, 0, 0);
+    plat::Window().PostMessage(reinterpret_cast<HWND>(user), WM_GAME_TICK, 0, 0);
 }
 
 class TimerTest : public HeadlessTest {
@@ -120,28 +156,29 @@ protected:
 };
 
 TEST_F(TimerTest, GetMessageFiresEventsOnlyWhenTheQueueIsEmpty) {
-    auto& b = plat::Get();
+    auto& window = plat::Window();
+    auto& timer = plat::Timer();
     const auto view = reinterpret_cast<HWND>(0x1234);
-    const UINT id = b.TimeSetEvent(50, 10, PostTick, reinterpret_cast<DWORD_PTR>(view), plat::kTimePeriodic);
+    const UINT id = timer.TimeSetEvent(50, 10, PostTick, reinterpret_cast<DWORD_PTR>(view), plat::kTimePeriodic);
     ASSERT_NE(id, 0u);
-    b.PostMessage(nullptr, WM_USER, 0, 0);
+    window.PostMessage(nullptr, WM_USER, 0, 0);
     Message m;
-    ASSERT_TRUE(b.GetMessage(&m));
+    ASSERT_TRUE(window.GetMessage(&m));
     EXPECT_EQ(m.message, WM_USER);
     EXPECT_EQ(g_fired.load(), 0);
     for (int tick = 1; tick <= 3; ++tick) {
-        ASSERT_TRUE(b.GetMessage(&m));
+        ASSERT_TRUE(window.GetMessage(&m));
         EXPECT_EQ(m.message, WM_GAME_TICK);
         EXPECT_EQ(m.hwnd, view);
         EXPECT_EQ(g_fired.load(), tick);
     }
-    EXPECT_EQ(b.TimeKillEvent(id), plat::kTimerNoError);
-    EXPECT_FALSE(b.GetMessage(&m));
-    EXPECT_EQ(b.TimeKillEvent(id), plat::kTimerError);
+    EXPECT_EQ(timer.TimeKillEvent(id), plat::kTimerNoError);
+    EXPECT_FALSE(window.GetMessage(&m));
+    EXPECT_EQ(timer.TimeKillEvent(id), plat::kTimerError);
 }
 
 TEST_F(TimerTest, OneShotFiresOnce) {
-    auto& b = plat::Get();
+    auto& b = plat::Timer();
     const UINT id = b.TimeSetEvent(50, 0, PostTick, 0, plat::kTimeOneShot);
     ASSERT_NE(id, 0u);
     headless->FireTimers();
@@ -151,7 +188,7 @@ TEST_F(TimerTest, OneShotFiresOnce) {
 }
 
 TEST_F(TimerTest, CapsPeriodsAndRefusedEvents) {
-    auto& b = plat::Get();
+    auto& b = plat::Timer();
     headless->SetTimerCaps(15, 500);
     plat::TimerCaps caps{};
     ASSERT_EQ(b.TimeGetDevCaps(&caps, sizeof caps), plat::kTimerNoError);
@@ -173,7 +210,7 @@ TEST_F(TimerTest, CapsPeriodsAndRefusedEvents) {
 }
 
 TEST_F(TimerTest, TwoEventsBothFireAndKillingOneKeepsTheOther) {
-    auto& b = plat::Get();
+    auto& b = plat::Timer();
     const UINT a = b.TimeSetEvent(50, 0, PostTick, 0, plat::kTimePeriodic);
     const UINT c = b.TimeSetEvent(50, 0, PostTick, 0, plat::kTimePeriodic);
     ASSERT_NE(a, c);
@@ -191,7 +228,7 @@ class InputTest : public HeadlessTest {
 protected:
     std::unique_ptr<plat::InputDevice> Make(plat::DeviceKind kind) {
         std::unique_ptr<plat::InputSystem> system;
-        EXPECT_EQ(plat::Get().CreateInputSystem(0x0700, &system), S_OK);
+        EXPECT_EQ(plat::Input().CreateInputSystem(0x0700, &system), S_OK);
         std::unique_ptr<plat::InputDevice> device;
         EXPECT_EQ(system->CreateDevice(kind, &device), S_OK);
         EXPECT_EQ(device->SetDataFormat(), S_OK);
@@ -268,7 +305,7 @@ TEST_F(InputTest, MouseReportsMovementSinceTheLastReadAndHeldButtons) {
 
 TEST_F(InputTest, AcquireNeedsADataFormat) {
     std::unique_ptr<plat::InputSystem> system;
-    ASSERT_EQ(plat::Get().CreateInputSystem(0x0700, &system), S_OK);
+    ASSERT_EQ(plat::Input().CreateInputSystem(0x0700, &system), S_OK);
     std::unique_ptr<plat::InputDevice> device;
     ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Keyboard, &device), S_OK);
     EXPECT_TRUE(FAILED(device->Acquire()));
@@ -286,7 +323,7 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 HRESULT DisplayStep(int stage) {
     std::unique_ptr<plat::Display> d;
-    HRESULT hr = plat::Get().CreateDisplay(&d);
+    HRESULT hr = plat::Video().CreateDisplay(&d);
     if (stage == 0 || FAILED(hr)) return hr;
     if (stage == 1) return d->SetCooperativeLevel(nullptr);
     if (stage == 2) return d->SetDisplayMode(640, 480, 8);
@@ -307,7 +344,7 @@ HRESULT DisplayStep(int stage) {
 
 HRESULT SoundStep(int stage) {
     std::unique_ptr<plat::SoundDevice> d;
-    HRESULT hr = plat::Get().CreateSoundDevice(&d);
+    HRESULT hr = plat::Audio().CreateSoundDevice(&d);
     if (stage == 0 || FAILED(hr)) return hr;
     if (stage == 1) return d->SetCooperativeLevel(nullptr);
     std::unique_ptr<plat::SoundBuffer> b;
@@ -316,8 +353,8 @@ HRESULT SoundStep(int stage) {
 
 HRESULT InputStep(plat::DeviceKind kind, int stage) {
     std::unique_ptr<plat::InputSystem> s;
-    HRESULT hr = plat::Get().CreateInputSystem(0x0700, &s);
-    if (kind == plat::DeviceKind::Mouse && SUCCEEDED(hr)) hr = plat::Get().CreateInputSystem(0x0700, &s);
+    HRESULT hr = plat::Input().CreateInputSystem(0x0700, &s);
+    if (kind == plat::DeviceKind::Mouse && SUCCEEDED(hr)) hr = plat::Input().CreateInputSystem(0x0700, &s);
     if (stage == 0 || FAILED(hr)) return hr;
     std::unique_ptr<plat::InputDevice> d;
     hr = s->CreateDevice(kind, &d);
@@ -329,9 +366,9 @@ HRESULT InputStep(plat::DeviceKind kind, int stage) {
 HRESULT TimerStep(int stage) {
     if (stage == 0) {
         plat::TimerCaps caps;
-        return plat::Get().TimeGetDevCaps(&caps, sizeof caps) == plat::kTimerNoError ? S_OK : E_FAIL;
+        return plat::Timer().TimeGetDevCaps(&caps, sizeof caps) == plat::kTimerNoError ? S_OK : E_FAIL;
     }
-    const UINT id = plat::Get().TimeSetEvent(50, 10, PostTick, 0, plat::kTimePeriodic);
+    const UINT id = plat::Timer().TimeSetEvent(50, 10, PostTick, 0, plat::kTimePeriodic);
     return id != 0 ? S_OK : E_FAIL;
 }
 
@@ -377,14 +414,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HeadlessTest, MouseInputCreateFailsOnlyFromTheSecondCall) {
     headless->Faults().mouseInputCreate = true;
     std::unique_ptr<plat::InputSystem> s;
-    EXPECT_EQ(plat::Get().CreateInputSystem(0x0700, &s), S_OK);
-    EXPECT_EQ(plat::Get().CreateInputSystem(0x0700, &s), E_FAIL);
-    EXPECT_EQ(plat::Get().CreateInputSystem(0x0700, &s), E_FAIL);
+    EXPECT_EQ(plat::Input().CreateInputSystem(0x0700, &s), S_OK);
+    EXPECT_EQ(plat::Input().CreateInputSystem(0x0700, &s), E_FAIL);
+    EXPECT_EQ(plat::Input().CreateInputSystem(0x0700, &s), E_FAIL);
 }
 
 TEST_F(HeadlessTest, MessageBoxesAreRecordedAndPrinted) {
     ::testing::internal::CaptureStderr();
-    plat::Get().MessageBox("SetDisplayMode", "pexa");
+    plat::Dialogs().MessageBox("SetDisplayMode", "pexa");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(headless->MessageBoxes(), std::vector<std::string>{"SetDisplayMode"});
     EXPECT_NE(err.find("pexa: SetDisplayMode"), std::string::npos);

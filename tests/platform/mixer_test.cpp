@@ -17,7 +17,7 @@ class MixerTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        ASSERT_EQ(plat::Get().CreateSoundDevice(&device), S_OK);
+        ASSERT_EQ(plat::Audio().CreateSoundDevice(&device), S_OK);
     }
 
     // A native buffer whose frame i holds (left(i), right(i)).
@@ -256,7 +256,7 @@ TEST_F(MixerTest, BuffersOutliveTheDeviceAndTheBackend) {
     s->Stop();
     EXPECT_FALSE(s->IsPlaying());
     s.reset();
-    plat::Set(plat::CreateHeadlessBackend());
+    plat::InstallHeadless();
 }
 
 

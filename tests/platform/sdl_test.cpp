@@ -67,7 +67,7 @@ public:
         : thread_([this, after] {
               std::unique_lock<std::mutex> lock(mutex_);
               if (!wake_.wait_for(lock, after, [this] { return cancelled_; })) {
-                  plat::Get().PostMessage(nullptr, kDeadline, 0, 0);
+                  plat::Window().PostMessage(nullptr, kDeadline, 0, 0);
               }
           }) {}
     ~Watchdog() {
@@ -107,16 +107,16 @@ protected:
     }
 
     void Start(bool fullscreen = false) {
-        auto backend = plat::CreateSdlBackend(plat::SdlOptions{fullscreen});
-        ASSERT_TRUE(backend);
-        plat::Set(std::move(backend));
+        auto services = plat::CreateSdlServices(plat::SdlOptions{fullscreen});
+        ASSERT_TRUE(services);
+        plat::Install(std::move(*services));
     }
 
     // The next message, or kDeadline after `ms`.
     static plat::Message Next(int ms = 5000) {
         Watchdog watchdog{std::chrono::milliseconds(ms)};
         plat::Message m;
-        plat::Get().GetMessage(&m);
+        plat::Window().GetMessage(&m);
         return m;
     }
 
@@ -134,7 +134,7 @@ protected:
 
     // Takes messages up to and including a marker posted now.
     static void Drain() {
-        plat::Get().PostMessage(nullptr, WM_USER + 77, 0, 0);
+        plat::Window().PostMessage(nullptr, WM_USER + 77, 0, 0);
         for (int i = 0; i < 1000; ++i) {
             const auto m = Next();
             if (m.message == WM_USER + 77 || m.message == kDeadline) return;
@@ -194,8 +194,8 @@ protected:
     // is (i, 255 - i, i * 7).
     void OpenChain(bool fullscreen) {
         Start(fullscreen);
-        ASSERT_TRUE(plat::Get().OpenWindow("pexa test", fullscreen));
-        ASSERT_EQ(plat::Get().CreateDisplay(&display), S_OK);
+        ASSERT_TRUE(plat::Window().OpenWindow("pexa test", fullscreen));
+        ASSERT_EQ(plat::Video().CreateDisplay(&display), S_OK);
         ASSERT_EQ(display->SetDisplayMode(640, 480, 8), S_OK);
         ASSERT_EQ(display->CreatePrimarySurface(&primary), S_OK);
         ASSERT_EQ(primary->GetBackBuffer(&back), S_OK);
@@ -242,7 +242,7 @@ TEST_F(SdlDisplayTest, FlipShowsTheBackBufferThroughThePalette) {
         }
     }
     std::vector<uint8_t> shown;
-    ASSERT_TRUE(plat::Get().GetPresentedFrame(&shown, nullptr));
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&shown, nullptr));
     EXPECT_EQ(shown[479 * 640 + 639], Bands(639, 479));
 }
 
@@ -265,7 +265,7 @@ TEST_F(SdlDisplayTest, NewPaletteTakesEffectAtTheNextFlip) {
 // with whole source pixels (no blending), 4:3 kept.
 TEST_F(SdlDisplayTest, FullScreenScalesWithNearestPixels) {
     OpenChain(true);
-    EXPECT_TRUE(plat::Get().IsFullscreen());
+    EXPECT_TRUE(plat::Window().IsFullscreen());
     Draw(Checker);
     ASSERT_EQ(primary->Flip(), S_OK);
     int w = 0;
@@ -281,7 +281,7 @@ TEST_F(SdlDisplayTest, FullScreenScalesWithNearestPixels) {
 
 TEST_F(SdlDisplayTest, NoPrimarySurfaceBeforeTheWindowIsOpen) {
     Start();
-    ASSERT_EQ(plat::Get().CreateDisplay(&display), S_OK);
+    ASSERT_EQ(plat::Video().CreateDisplay(&display), S_OK);
     EXPECT_TRUE(FAILED(display->CreatePrimarySurface(&primary)));
 }
 
@@ -302,7 +302,7 @@ protected:
         env.Set("SDL_AUDIODRIVER", "disk");
         env.Set("SDL_DISKAUDIOFILE", output.string());
         Start();
-        ASSERT_EQ(plat::Get().CreateSoundDevice(&device), S_OK);
+        ASSERT_EQ(plat::Audio().CreateSoundDevice(&device), S_OK);
     }
 
     // A square wave of +-8000 at 44100 Hz, 16-bit stereo.
@@ -386,7 +386,7 @@ TEST_F(SdlTest, NoAudioDeviceMeansNoSoundDevice) {
     env.Set("SDL_AUDIODRIVER", "no-such-driver");
     Start();
     std::unique_ptr<plat::SoundDevice> device;
-    EXPECT_EQ(plat::Get().CreateSoundDevice(&device), E_FAIL);
+    EXPECT_EQ(plat::Audio().CreateSoundDevice(&device), E_FAIL);
     EXPECT_FALSE(device);
 }
 
@@ -395,7 +395,7 @@ TEST_F(SdlTest, NoAudioDeviceMeansNoSoundDevice) {
 
 TEST_F(SdlTest, PostedMessagesComeOutInOrderAndQuitEndsTheLoop) {
     Start();
-    auto& b = plat::Get();
+    auto& b = plat::Window();
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(b.PostMessage(nullptr, WM_USER, 0, i));
     b.PostQuit(4);
     for (int i = 0; i < 100; ++i) {
@@ -417,7 +417,7 @@ TEST_F(SdlTest, ThreadsPostWhileTheMainThreadReads) {
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([t] {
             for (int i = 0; i < kEach; ++i) {
-                while (!plat::Get().PostMessage(nullptr, WM_USER, static_cast<WPARAM>(t), i)) std::this_thread::yield();
+                while (!plat::Window().PostMessage(nullptr, WM_USER, static_cast<WPARAM>(t), i)) std::this_thread::yield();
             }
         });
     }
@@ -426,7 +426,7 @@ TEST_F(SdlTest, ThreadsPostWhileTheMainThreadReads) {
     Watchdog watchdog{std::chrono::seconds(60)};
     while (received < kThreads * kEach) {
         plat::Message m;
-        plat::Get().GetMessage(&m);
+        plat::Window().GetMessage(&m);
         ASSERT_NE(m.message, kDeadline) << "after " << received;
         ASSERT_EQ(m.message, WM_USER);
         ASSERT_EQ(m.lParam, next[m.wParam]++);
@@ -438,15 +438,16 @@ TEST_F(SdlTest, ThreadsPostWhileTheMainThreadReads) {
 std::atomic<int> g_ticks{0};
 
 void CountTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
-    plat::Get().PostMessage(reinterpret_cast<HWND>(user), WM_GAME_TICK, static_cast<WPARAM>(++g_ticks), 0);
+    plat::Window().PostMessage(reinterpret_cast<HWND>(user), WM_GAME_TICK, static_cast<WPARAM>(++g_ticks), 0);
 }
 
 TEST_F(SdlTest, TimerTicksArriveInOrderUntilKilled) {
     Start();
-    auto& b = plat::Get();
+    auto& window = plat::Window();
+    auto& timer = plat::Timer();
     g_ticks = 0;
     const auto view = reinterpret_cast<HWND>(0x55);
-    const UINT id = b.TimeSetEvent(10, 1, CountTick, reinterpret_cast<DWORD_PTR>(view), plat::kTimePeriodic);
+    const UINT id = timer.TimeSetEvent(10, 1, CountTick, reinterpret_cast<DWORD_PTR>(view), plat::kTimePeriodic);
     ASSERT_NE(id, 0u);
     for (WPARAM want = 1; want <= 20; ++want) {
         const auto m = Next();
@@ -454,19 +455,19 @@ TEST_F(SdlTest, TimerTicksArriveInOrderUntilKilled) {
         ASSERT_EQ(m.hwnd, view);
         ASSERT_EQ(m.wParam, want);
     }
-    EXPECT_EQ(b.TimeKillEvent(id), plat::kTimerNoError);
+    EXPECT_EQ(timer.TimeKillEvent(id), plat::kTimerNoError);
     const int fired = g_ticks.load();
     Drain();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(g_ticks.load(), fired);
-    b.PostMessage(nullptr, WM_USER, 0, 0);
+    window.PostMessage(nullptr, WM_USER, 0, 0);
     EXPECT_EQ(Next().message, WM_USER);
-    EXPECT_EQ(b.TimeKillEvent(id), plat::kTimerError);
+    EXPECT_EQ(timer.TimeKillEvent(id), plat::kTimerError);
 }
 
 TEST_F(SdlTest, KillReturnsWithoutWaitingOutThePeriod) {
     Start();
-    auto& b = plat::Get();
+    auto& b = plat::Timer();
     const UINT id = b.TimeSetEvent(600000, 1, CountTick, 0, plat::kTimePeriodic);
     ASSERT_NE(id, 0u);
     const auto start = std::chrono::steady_clock::now();
@@ -476,23 +477,23 @@ TEST_F(SdlTest, KillReturnsWithoutWaitingOutThePeriod) {
 }
 
 void KillSelf(UINT id, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    const UINT result = plat::Get().TimeKillEvent(id);
-    plat::Get().PostMessage(nullptr, WM_USER + 3, result, static_cast<LPARAM>(id));
+    const UINT result = plat::Timer().TimeKillEvent(id);
+    plat::Window().PostMessage(nullptr, WM_USER + 3, result, static_cast<LPARAM>(id));
 }
 
 TEST_F(SdlTest, CallbackMayKillItsOwnEvent) {
     Start();
-    const UINT id = plat::Get().TimeSetEvent(5, 1, KillSelf, 0, plat::kTimePeriodic);
+    const UINT id = plat::Timer().TimeSetEvent(5, 1, KillSelf, 0, plat::kTimePeriodic);
     ASSERT_NE(id, 0u);
     const auto m = Next();
     ASSERT_EQ(m.message, WM_USER + 3);
     EXPECT_EQ(m.wParam, plat::kTimerNoError);
     // Only one tick: the event is gone.
-    plat::Get().PostMessage(nullptr, WM_USER, 0, 0);
+    plat::Window().PostMessage(nullptr, WM_USER, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Next().message, WM_USER);
     // A new event after the self-kill works (and reaps the old thread).
-    const UINT again = plat::Get().TimeSetEvent(5, 1, KillSelf, 0, plat::kTimeOneShot);
+    const UINT again = plat::Timer().TimeSetEvent(5, 1, KillSelf, 0, plat::kTimeOneShot);
     ASSERT_NE(again, 0u);
     EXPECT_EQ(Next().message, WM_USER + 3);
 }
@@ -500,25 +501,25 @@ TEST_F(SdlTest, CallbackMayKillItsOwnEvent) {
 TEST_F(SdlTest, OneShotFiresOnce) {
     Start();
     g_ticks = 0;
-    const UINT id = plat::Get().TimeSetEvent(5, 1, CountTick, 0, plat::kTimeOneShot);
+    const UINT id = plat::Timer().TimeSetEvent(5, 1, CountTick, 0, plat::kTimeOneShot);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(Next().message, WM_GAME_TICK);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(g_ticks.load(), 1);
-    EXPECT_EQ(plat::Get().TimeKillEvent(id), plat::kTimerError);
+    EXPECT_EQ(plat::Timer().TimeKillEvent(id), plat::kTimerError);
 }
 
 TEST_F(SdlTest, ResetWithRunningTimersJoinsThem) {
     Start();
-    for (int i = 0; i < 4; ++i) ASSERT_NE(plat::Get().TimeSetEvent(1, 1, CountTick, 0, plat::kTimePeriodic), 0u);
+    for (int i = 0; i < 4; ++i) ASSERT_NE(plat::Timer().TimeSetEvent(1, 1, CountTick, 0, plat::kTimePeriodic), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     plat::Reset();  // must neither hang nor let a callback reach a dead backend
-    EXPECT_EQ(plat::GetHeadless(), nullptr);
+    EXPECT_FALSE(plat::Installed().timer);
 }
 
 TEST_F(SdlTest, TimerCapsAndPeriods) {
     Start();
-    auto& b = plat::Get();
+    auto& b = plat::Timer();
     plat::TimerCaps caps{};
     ASSERT_EQ(b.TimeGetDevCaps(&caps, sizeof caps), plat::kTimerNoError);
     EXPECT_EQ(caps.periodMin, 1u);
@@ -538,9 +539,9 @@ protected:
     void SetUp() override {
         SdlTest::SetUp();
         Start();
-        plat::Get().SetMainWindow(mainWindow);
+        plat::Window().SetMainWindow(mainWindow);
         std::unique_ptr<plat::InputSystem> system;
-        ASSERT_EQ(plat::Get().CreateInputSystem(0x0700, &system), S_OK);
+        ASSERT_EQ(plat::Input().CreateInputSystem(0x0700, &system), S_OK);
         ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Keyboard, &keyboard), S_OK);
         ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Mouse, &mouse), S_OK);
         ASSERT_EQ(keyboard->SetDataFormat(), S_OK);
@@ -728,7 +729,7 @@ TEST_F(SdlTest, MessageBoxWithoutADisplayGoesToStderr) {
     env.Unset("WAYLAND_DISPLAY");
     Start();
     ::testing::internal::CaptureStderr();
-    plat::Get().MessageBox("Failed Create CDD", "pexa");
+    plat::Dialogs().MessageBox("Failed Create CDD", "pexa");
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("pexa: Failed Create CDD"), std::string::npos) << err;
 }

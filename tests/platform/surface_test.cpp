@@ -233,7 +233,7 @@ TEST_F(PrimaryTest, PrimaryAndBackBufferAreTheScreenSize) {
 TEST_F(PrimaryTest, FlipPresentsTheBackBufferAndSwapsBuffers) {
     std::vector<uint8_t> pixels;
     std::vector<plat::PaletteEntry> pal;
-    EXPECT_FALSE(headless->GetPresentedFrame(&pixels, &pal));
+    EXPECT_FALSE(plat::Video().GetPresentedFrame(&pixels, &pal));
 
     ASSERT_EQ(primary->SetPalette(palette), S_OK);
     auto picture = MakeSurface(*display, 640, 480, [](int x, int y) { return (x + y) & 0xFF; });
@@ -241,7 +241,7 @@ TEST_F(PrimaryTest, FlipPresentsTheBackBufferAndSwapsBuffers) {
     EXPECT_EQ(headless->BackBufferPixels(), Read(*picture));
     ASSERT_EQ(primary->Flip(), S_OK);
 
-    ASSERT_TRUE(headless->GetPresentedFrame(&pixels, &pal));
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&pixels, &pal));
     EXPECT_EQ(pixels, Read(*picture));
     ASSERT_EQ(pal.size(), 256u);
     EXPECT_EQ(pal[200].red, 200);
@@ -257,7 +257,7 @@ TEST_F(PrimaryTest, InjectedFlipAndLockResults) {
     headless->FailNextFlips(DDERR_WASSTILLDRAWING, 2);
     EXPECT_EQ(primary->Flip(), DDERR_WASSTILLDRAWING);
     EXPECT_EQ(primary->Flip(), DDERR_WASSTILLDRAWING);
-    EXPECT_FALSE(headless->GetPresentedFrame(nullptr, nullptr));
+    EXPECT_FALSE(plat::Video().GetPresentedFrame(nullptr, nullptr));
     EXPECT_EQ(primary->Flip(), S_OK);
     EXPECT_EQ(headless->FlipCalls(), 3);
 

@@ -161,7 +161,7 @@ TEST_F(ApplicationRun, WithoutInputDevicesTheGameStillRunsAndClosesCleanly) {
         plat::Headless* pHeadless;
         void OnAfterDispatch(const plat::Message& msg) override {
             if (msg.message == WM_GAME_TICK && ++*pTicks == 5)
-                pHeadless->PostMessage(AfxGetMainWnd()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+                plat::Window().PostMessage(AfxGetMainWnd()->GetSafeHwnd(), WM_CLOSE, 0, 0);
         }
     };
     CountingApp app;

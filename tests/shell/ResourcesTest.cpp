@@ -147,7 +147,7 @@ protected:
         PostMessageA(AfxGetMainWnd()->GetSafeHwnd(), WM_KEYDOWN, key, mods);
         while (headless->PendingMessages() > 0) {
             plat::Message msg;
-            if (!headless->GetMessage(&msg)) break;
+            if (!plat::Window().GetMessage(&msg)) break;
             theApp.PumpMessage(msg);
         }
     }

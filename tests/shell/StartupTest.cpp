@@ -87,7 +87,7 @@ protected:
     bool Pump() {
         while (headless->PendingMessages() > 0) {
             plat::Message msg;
-            if (!headless->GetMessage(&msg)) return false;
+            if (!plat::Window().GetMessage(&msg)) return false;
             if (!theApp.ShouldDispatch(msg)) continue;
             theApp.PumpMessage(msg);
         }
@@ -142,7 +142,7 @@ TEST_F(StartupTest, LoadsThePicturesAsIds0To17InTableOrderAndStartsOnTheTitle) {
     ASSERT_NE(view->m_pTimer, nullptr);
     headless->FireTimers();
     plat::Message msg;
-    ASSERT_TRUE(headless->GetMessage(&msg));
+    ASSERT_TRUE(plat::Window().GetMessage(&msg));
     EXPECT_EQ(msg.message, WM_GAME_TICK);
     EXPECT_EQ(msg.hwnd, view->GetSafeHwnd());
 }
@@ -275,7 +275,7 @@ TEST_F(StartupTest, AMissingPictureEndsTheStartUpWithABoxNamingTheFile) {
     // The timer was never started: nothing ever ticks.
     headless->FireTimers();
     plat::Message msg;
-    while (headless->GetMessage(&msg)) EXPECT_NE(msg.message, WM_GAME_TICK);
+    while (plat::Window().GetMessage(&msg)) EXPECT_NE(msg.message, WM_GAME_TICK);
 }
 
 TEST_F(StartupTest, TheNewCommandDoesNotStartASecondGame) {
@@ -325,18 +325,18 @@ TEST_F(StartupTest, EscapeOnTheTitleQuitsThroughTheFrame) {
 TEST_F(StartupTest, AltEnterSwitchesBetweenFullScreenAndWindow) {
     theApp.m_bFullScreen = TRUE;
     ASSERT_NE(Start(), nullptr);
-    EXPECT_TRUE(headless->IsFullscreen());
+    EXPECT_TRUE(plat::Window().IsFullscreen());
     HWND main = AfxGetMainWnd()->GetSafeHwnd();
     PostMessageA(main, WM_KEYDOWN, kKeyEnter, plat::kModAlt);
     ASSERT_TRUE(Pump());
-    EXPECT_FALSE(headless->IsFullscreen());
+    EXPECT_FALSE(plat::Window().IsFullscreen());
     PostMessageA(main, WM_KEYDOWN, kKeyEnter, plat::kModAlt);
     ASSERT_TRUE(Pump());
-    EXPECT_TRUE(headless->IsFullscreen());
+    EXPECT_TRUE(plat::Window().IsFullscreen());
     // Enter alone is no switch.
     PostMessageA(main, WM_KEYDOWN, kKeyEnter, 0);
     ASSERT_TRUE(Pump());
-    EXPECT_TRUE(headless->IsFullscreen());
+    EXPECT_TRUE(plat::Window().IsFullscreen());
 }
 
 }  // namespace

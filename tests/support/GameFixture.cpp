@@ -46,9 +46,7 @@ std::unique_ptr<plat::Surface> SolidSurface(plat::Display& display, int width, i
 }  // namespace
 
 GameHarness::GameHarness(const GameOptions& options) {
-    auto backend = plat::CreateHeadlessBackend();
-    headless = backend.get();
-    plat::Set(std::move(backend));
+    headless = plat::InstallHeadless();
 
     static std::vector<std::string> sounds;
     sounds.clear();
@@ -76,7 +74,7 @@ GameHarness::GameHarness(const GameOptions& options) {
     view->m_pKeyboard = new CKeyboard(hWnd);
     view->m_pKeyboard->Create();
     if (view->m_pKeyboard->m_pDevice) view->m_pKeyboard->m_pDevice->Acquire();
-    plat::Get().CreateInputSystem(DIRECTINPUT_VERSION, &view->m_pMouseInput);
+    plat::Input().CreateInputSystem(DIRECTINPUT_VERSION, &view->m_pMouseInput);
     if (view->m_pMouseInput) view->m_pMouseInput->CreateDevice(plat::DeviceKind::Mouse, &view->m_pMouse);
     if (view->m_pMouse) {
         view->m_pMouse->SetDataFormat();
@@ -174,7 +172,7 @@ void GameHarness::Tick(std::initializer_list<int> keys, int dx, int dy, uint8_t 
 void GameHarness::PostAndDispatchTick() {
     PostMessageA(view->GetSafeHwnd(), WM_GAME_TICK, 0, 0);
     plat::Message msg;
-    while (headless->PendingMessages() > 0 && headless->GetMessage(&msg)) {
+    while (headless->PendingMessages() > 0 && plat::Window().GetMessage(&msg)) {
         if (msg.message != WM_GAME_TICK) {
             m_stash.push_back(msg);  // left for TakeMessages
             continue;
@@ -194,14 +192,14 @@ std::vector<plat::Message> GameHarness::TakeMessages() {
     std::vector<plat::Message> out;
     out.swap(m_stash);
     plat::Message msg;
-    while (headless->PendingMessages() > 0 && headless->GetMessage(&msg)) out.push_back(msg);
+    while (headless->PendingMessages() > 0 && plat::Window().GetMessage(&msg)) out.push_back(msg);
     return out;
 }
 
 int GameHarness::Pixel(int x, int y) const {
     std::vector<uint8_t> pixels;
     std::vector<plat::PaletteEntry> palette;
-    if (!headless->GetPresentedFrame(&pixels, &palette) || x < 0 || y < 0 || x >= 640 || y >= 480) return -1;
+    if (!plat::Video().GetPresentedFrame(&pixels, &palette) || x < 0 || y < 0 || x >= 640 || y >= 480) return -1;
     return pixels[size_t(y) * 640 + size_t(x)];
 }
 

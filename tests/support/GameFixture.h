@@ -14,7 +14,7 @@
 
 #include "pexaView.h"
 #include "framework/framework.h"
-#include "platform/platform.h"
+#include "platform/headless.h"
 
 struct GameOptions {
     // Read the generated pictures and sounds from PEXA_TEST_DATA_DIR (and run

@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/headless.h"
 #include "sound/CSound.h"
 
 class HeadlessFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto backend = plat::CreateHeadlessBackend();
-        headless = backend.get();
-        plat::Set(std::move(backend));
+        headless = plat::InstallHeadless();
     }
     void TearDown() override {
         g_pSoundPlayObserver = nullptr;

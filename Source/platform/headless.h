@@ -1,0 +1,88 @@
+// The headless backend: no window, no audio output, ticks on request. Its
+// services are the game's as on SDL; the controls below are for tests and
+// tools only (the game never includes this header).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/faults.h"
+#include "platform/platform.h"
+
+namespace plat {
+
+struct PlayedSound {
+    const SoundBuffer* buffer;
+    bool looping;
+};
+
+class Headless {
+public:
+    virtual ~Headless() = default;
+
+    // Faults apply to calls made after they are set.
+    virtual HeadlessFaults& Faults() = 0;
+    // Timer caps reported by TimeGetDevCaps.
+    virtual void SetTimerCaps(UINT periodMin, UINT periodMax) = 0;
+    // Resolutions currently begun with TimeBeginPeriod (for tests).
+    virtual std::vector<UINT> ActivePeriods() const = 0;
+
+    // Input for the following reads.
+    virtual void SetKeys(const uint8_t keys[256]) = 0;
+    // As with a real mouse, movement counts only while a mouse is acquired and
+    // the window has the focus (the first acquire drops what came before).
+    // The movement the next mouse read reports (replacing any movement not
+    // read yet) and the buttons held from now on: bit 0 left, bit 1 right.
+    virtual void SetMouse(int32_t dx, int32_t dy, uint8_t buttons) = 0;
+    // The window starts with the focus. Losing it makes acquired devices lost
+    // (and releases every key and button); they must be acquired again.
+    virtual void SetFocus(bool focused) = 0;
+
+    // Marks every surface lost, as when another program takes the display:
+    // Lock, BltFast and Flip fail with DDERR_SURFACELOST until restored
+    // (restoring the primary restores its back buffer too).
+    virtual void LoseSurfaces() = 0;
+    // The next `count` Lock calls (any surface) / Flip calls report `result`.
+    virtual void FailNextLocks(HRESULT result, int count) = 0;
+    virtual void FailNextFlips(HRESULT result, int count) = 0;
+    virtual int LockCalls() const = 0;
+    virtual int FlipCalls() const = 0;
+
+    // The current back buffer (640 x 480 bytes, pitch 640; empty when there is
+    // none) and the palette set last (empty when none).
+    virtual std::vector<uint8_t> BackBufferPixels() const = 0;
+    virtual std::vector<PaletteEntry> Palette() const = 0;
+
+    // Mixes `frames` frames of every playing buffer (16-bit stereo at
+    // kHeadlessAudioRate), advancing their positions as the real device would.
+    virtual std::vector<int16_t> MixAudio(uint32_t frames) = 0;
+
+    // Every SoundBuffer::Play call since the last Clear, in order.
+    virtual const std::vector<PlayedSound>& PlayedSounds() const = 0;
+    virtual void ClearPlayedSounds() = 0;
+    // Texts of the message boxes shown, in order.
+    virtual const std::vector<std::string>& MessageBoxes() const = 0;
+
+    // Runs the callbacks of every live timer event once (one-shot events end).
+    // GetMessage does this itself when its queue is empty.
+    virtual void FireTimers() = 0;
+    // Messages waiting in the queue.
+    virtual size_t PendingMessages() const = 0;
+};
+
+// A headless backend: its services and its controls (both share one state;
+// the controls stay valid while any of the services lives).
+struct HeadlessBackend {
+    Services services;
+    std::shared_ptr<Headless> controls;
+};
+HeadlessBackend CreateHeadlessBackend();
+
+// Creates a headless backend, installs its services and returns its
+// controls (kept alive by the installed services until the next Install or
+// Reset).
+Headless* InstallHeadless();
+
+}  // namespace plat

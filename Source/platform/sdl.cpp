@@ -1,0 +1,22 @@
+// The SDL backend's table of services.
+#include "platform/sdl_services.h"
+#include "platform/timer_threads.h"
+
+namespace plat {
+
+std::optional<Services> CreateSdlServices(const SdlOptions& options) {
+    auto shared = std::make_shared<SdlShared>();
+    auto input = std::make_shared<SdlInput>(shared);
+    auto window = std::make_shared<SdlWindow>(shared, input, options.fullscreen);
+    if (!window->Start()) return std::nullopt;
+    Services services;
+    services.window = window;
+    services.dialogs = window;
+    services.video = CreateSdlVideo(shared);
+    services.audio = CreateSdlAudio();
+    services.input = input;
+    services.timer = std::make_shared<ThreadTimer>();
+    return services;
+}
+
+}  // namespace plat

@@ -1,0 +1,83 @@
+// State shared by the SDL backend's services: the window and its renderer,
+// the display's surfaces and the input state fed from SDL's events.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/surface.h"
+
+namespace plat {
+
+// One reference to SDL subsystems; SDL itself is shut down when the last
+// subsystem anyone holds goes.
+class SdlSubsystem {
+public:
+    explicit SdlSubsystem(Uint32 flags) : flags_(flags), ok_(SDL_InitSubSystem(flags) == 0) {}
+    ~SdlSubsystem() {
+        if (!ok_) return;
+        SDL_QuitSubSystem(flags_);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    SdlSubsystem(const SdlSubsystem&) = delete;
+    SdlSubsystem& operator=(const SdlSubsystem&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    const Uint32 flags_;
+    const bool ok_;
+};
+
+// The window and how frames reach it. Main thread only.
+class SdlScreen {
+public:
+    ~SdlScreen();
+    // Opens the window; false with the reason on stderr.
+    bool Open(const std::string& title, bool fullscreen, int width, int height);
+    // Shows the last frame again (after an expose or a resize).
+    void Repaint();
+    // Converts one 640 x 480 frame through the palette and shows it.
+    HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
+
+    SDL_Window* window = nullptr;
+
+private:
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool hasFrame_ = false;
+    uint32_t lut_[256] = {};
+    PaletteEntry lutPalette_[256] = {};
+    bool lutValid_ = false;
+};
+
+struct SdlShared {
+    std::shared_ptr<DisplayShared> display = std::make_shared<DisplayShared>();
+    std::shared_ptr<InputState> input = std::make_shared<InputState>();
+    std::unique_ptr<SdlSubsystem> videoSystem;
+    std::shared_ptr<SdlScreen> screen;  // once the window is open
+};
+
+// The services of the SDL backend over one shared state.
+std::shared_ptr<VideoService> CreateSdlVideo(std::shared_ptr<SdlShared> shared);
+std::shared_ptr<AudioService> CreateSdlAudio();
+
+// Input: the service the game's devices come from, and the events that feed it.
+class SdlInput final : public InputService {
+public:
+    explicit SdlInput(std::shared_ptr<SdlShared> shared);
+    ~SdlInput() override;
+    HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
+    // Takes the key, mouse and focus events; true when the event was one of them.
+    bool HandleEvent(const SDL_Event& event);
+    // The window has just opened.
+    void OnWindowOpened();
+
+private:
+    void GrabMouse(bool grab);
+    std::shared_ptr<SdlShared> shared_;
+};
+
+}  // namespace plat

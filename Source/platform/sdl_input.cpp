@@ -1,0 +1,80 @@
+// SDL input: key, mouse and focus events feed the input state that the
+// game's keyboard and mouse devices read.
+#include <new>
+
+#include "platform/keytable.h"
+#include "platform/sdl_context.h"
+
+namespace plat {
+
+SdlInput::SdlInput(std::shared_ptr<SdlShared> shared) : shared_(std::move(shared)) {
+    shared_->input->onMouseGrab = [this](bool grab) { GrabMouse(grab); };
+}
+
+SdlInput::~SdlInput() { shared_->input->onMouseGrab = nullptr; }
+
+HRESULT SdlInput::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) {
+    if (out == nullptr) return E_INVALIDARG;
+    out->reset(new (std::nothrow) StateInputSystem(shared_->input, nullptr));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+void SdlInput::OnWindowOpened() {
+    shared_->input->focused = (SDL_GetWindowFlags(shared_->screen->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void SdlInput::GrabMouse(bool grab) {
+    if (!shared_->screen) return;
+    // Fails under the dummy and offscreen drivers; the grab is a comfort.
+    SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowGrab(shared_->screen->window, grab ? SDL_TRUE : SDL_FALSE);
+}
+
+bool SdlInput::HandleEvent(const SDL_Event& event) {
+    InputState& input = *shared_->input;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode);
+        if (code == 0) return true;
+        if (event.type == SDL_KEYUP) {
+            input.KeyUp(code);
+            return true;
+        }
+        // Alt+Enter belongs to the window (full screen / window switch): the
+        // game's keyboard does not see that Enter, so it cannot also start
+        // the game from the title screen.
+        const bool windowKey = code == key::kReturn && (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (event.key.repeat == 0 && !windowKey) input.KeyDown(code);
+        return true;
+    }
+    case SDL_MOUSEMOTION:
+        input.AddMouseMotion(event.motion.xrel, event.motion.yrel);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const uint8_t bit = event.button.button == SDL_BUTTON_LEFT    ? 1
+                            : event.button.button == SDL_BUTTON_RIGHT ? 2
+                                                                      : 0;
+        if (bit == 0) return true;
+        if (event.type == SDL_MOUSEBUTTONDOWN && input.focused) {
+            input.ButtonDown(bit);
+        } else {
+            input.ButtonUp(bit);
+        }
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            input.FocusLost();
+            GrabMouse(false);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            input.FocusGained();
+        }
+        return false;  // the window sees its events too
+    default:
+        return false;
+    }
+}
+
+}  // namespace plat
