@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "app/PexaMain.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    if (const int box = plat::MessageBoxProcessMain(argc, argv); box >= 0) return box;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     return PexaMain(args);

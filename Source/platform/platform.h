@@ -313,6 +313,12 @@ Services Installed();
 // program).
 void Reset();
 
+// The program's main() calls this first: in the child process that shows a
+// message box for the SDL backend (started with the arguments it made) it
+// shows the box and returns the child's exit status; otherwise it returns -1
+// and lets the backend show its boxes that way.
+int MessageBoxProcessMain(int argc, char** argv);
+
 struct SdlOptions {
     bool fullscreen = true;
 };

@@ -5,6 +5,9 @@
 namespace plat {
 
 std::optional<Services> CreateSdlServices(const SdlOptions& options) {
+    // Signals are ours (platform/signals.h): SDL's would only queue a quit
+    // that nobody reads while a message box is up.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     auto shared = std::make_shared<SdlShared>();
     auto input = std::make_shared<SdlInput>(shared);
     auto window = std::make_shared<SdlWindow>(shared, input, options.fullscreen);

@@ -1,6 +1,7 @@
 // The SDL backend's window and message service.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -32,16 +33,26 @@ private:
     static LPARAM Modifiers(Uint16 mod);
     // Turns an SDL event into a message for the game (true) or absorbs it.
     bool Translate(const SDL_Event& event, Message* out);
+    // Watches the display server's connection (X11): its descriptor for the
+    // wait, its loss, and the window's destruction from outside.
+    void WatchDisplay();
+    // The window was destroyed by another program (not by us).
+    bool IsWindowGone(const SDL_Event& event) const;
+    // Sleeps until a message is posted, the display has input, a signal
+    // comes, or a short while has passed (SDL's other sources are polled).
+    void WaitForWork();
 
     SdlSubsystem events_;
     std::shared_ptr<SdlShared> shared_;
     std::shared_ptr<SdlInput> input_;
-    Uint32 postedEvent_ = 0;
 
+    // Posted messages wait here; posting threads only write to wakeFd_, so a
+    // timer thread never talks to the display server.
     std::mutex postMutex_;
     std::deque<Message> posted_;
-    bool quitPending_ = false;
-    int quitCode_ = 0;
+    int wakeFd_ = -1;
+    int displayFd_ = -1;  // the X connection, once the window is open
+    unsigned long xWindow_ = 0;
 
     HWND mainWindow_ = nullptr;
     bool fullscreen_;

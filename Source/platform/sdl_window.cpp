@@ -1,15 +1,58 @@
-// The SDL window and message queue: SDL's event queue carries our posted
-// messages in order among its own events, which become the window's
-// messages (close, keys) or feed the input state.
+// The SDL window and message queue. Posted messages wait in a queue of our
+// own and wake the main thread through an eventfd; SDL's events become the
+// window's messages (close, keys) or feed the input state. Only the main
+// thread talks to the display server, so when the server goes away the
+// program ends once, from the main thread.
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
+
+#ifdef PEXA_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+#include "platform/message_queue.h"
+#include "platform/signals.h"
 
 #include "platform/sdl_context.h"
 #include "platform/keytable.h"
 #include "platform/sdl_services.h"
 
 namespace plat {
+
+namespace {
+
+#ifdef PEXA_HAVE_X11
+// The display server went away: nothing of the window can be saved, and
+// Xlib would call exit() from whatever thread noticed. The game's files are
+// flushed after every tick, so they end on a whole line.
+int OnDisplayLost(::Display*) {
+    static const char kMessage[] = "pexa: the display went away\n";
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(1);
+}
+
+// Requests about a window that another program destroyed fail; they are
+// harmless (the close that follows ends the program).
+int OnDisplayError(::Display*, XErrorEvent*) { return 0; }
+#endif
+
+// SDL's fallback drivers draw nowhere: only when asked for by name.
+bool IsInvisibleDriver(const char* driver) {
+    if (driver == nullptr) return true;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked == nullptr || std::strstr(asked, driver) == nullptr;
+}
+
+}  // namespace
 
 SdlWindow::SdlWindow(std::shared_ptr<SdlShared> shared, std::shared_ptr<SdlInput> input, bool fullscreen)
     : events_(SDL_INIT_EVENTS), shared_(std::move(shared)), input_(std::move(input)), fullscreen_(fullscreen) {}
@@ -19,16 +62,18 @@ SdlWindow::~SdlWindow() {
     // screen weakly.
     shared_->screen.reset();
     shared_->videoSystem.reset();
+    if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 bool SdlWindow::Start() {
-    if (!events_.Ok()) {
-        std::fprintf(stderr, "pexa: SDL could not start: %s\n", SDL_GetError());
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        std::fprintf(stderr, "pexa: no event descriptor: %s\n", std::strerror(errno));
         return false;
     }
-    postedEvent_ = SDL_RegisterEvents(1);
-    if (postedEvent_ == static_cast<Uint32>(-1)) {
-        std::fprintf(stderr, "pexa: SDL has no room for our events\n");
+    InstallSignalHandlers();
+    if (!events_.Ok()) {
+        std::fprintf(stderr, "pexa: SDL could not start: %s\n", SDL_GetError());
         return false;
     }
     return true;
@@ -43,6 +88,11 @@ bool SdlWindow::OpenWindow(const std::string& title, bool fullscreen) {
     auto system = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
     if (!system->Ok()) {
         std::fprintf(stderr, "pexa: no display: %s\n", SDL_GetError());
+        return false;
+    }
+    if (IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+        std::fprintf(stderr, "pexa: no display (SDL found only its %s driver; set DISPLAY)\n",
+                     SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no");
         return false;
     }
     int w = kScreenWidth;
@@ -65,6 +115,7 @@ bool SdlWindow::OpenWindow(const std::string& title, bool fullscreen) {
     shared_->videoSystem = std::move(system);
     shared_->screen = std::move(screen);
     input_->OnWindowOpened();
+    WatchDisplay();
     return true;
 }
 
@@ -92,65 +143,102 @@ void SdlWindow::SetFullscreen(bool fullscreen) {
     screen->Repaint();
 }
 
-void SdlWindow::MessageBox(const std::string& text, const std::string& caption) {
-    SDL_Window* parent = shared_->screen ? shared_->screen->window : nullptr;
-    if (SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), parent) != 0) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    }
-}
-
 void SdlWindow::HideCursor() {
     if (shared_->screen) SDL_ShowCursor(SDL_DISABLE);
 }
 
-bool SdlWindow::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    // The message waits in our list; an SDL event marks its place among
-    // SDL's own events. Both under one lock, so the n-th marker taken is the
-    // n-th message posted.
-    std::lock_guard<std::mutex> lock(postMutex_);
-    posted_.push_back(Message{hwnd, message, wParam, lParam});
-    SDL_Event marker{};
-    marker.type = postedEvent_;
-    if (SDL_PushEvent(&marker) != 1) {
-        posted_.pop_back();
-        return false;
+void SdlWindow::WatchDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(shared_->screen->window, &info)) return;
+#ifdef PEXA_HAVE_X11
+    if (info.subsystem == SDL_SYSWM_X11) {
+        displayFd_ = ConnectionNumber(info.info.x11.display);
+        xWindow_ = info.info.x11.window;
+        XSetIOErrorHandler(OnDisplayLost);
+        XSetErrorHandler(OnDisplayError);
+        // DestroyNotify tells of a window destroyed from outside.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
+#endif
+}
+
+bool SdlWindow::IsWindowGone(const SDL_Event& event) const {
+#ifdef PEXA_HAVE_X11
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && x.xdestroywindow.window == xWindow_;
+#else
+    (void)event;
+    return false;
+#endif
+}
+
+bool SdlWindow::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        if (posted_.size() >= MessageQueue::kCapacity) return false;
+        posted_.push_back(Message{hwnd, message, wParam, lParam});
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
     return true;
 }
 
 void SdlWindow::PostQuit(int exitCode) {
-    if (PostMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0)) return;
-    // SDL's queue is full: quit once the messages already posted are taken.
-    std::lock_guard<std::mutex> lock(postMutex_);
-    quitPending_ = true;
-    quitCode_ = exitCode;
+    // WM_QUIT is never refused, even behind a full queue.
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        posted_.push_back(Message{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+}
+
+void SdlWindow::WaitForWork() {
+    pollfd fds[3];
+    nfds_t count = 0;
+    fds[count++] = pollfd{wakeFd_, POLLIN, 0};
+    if (SignalWakeFd() >= 0) fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
+    if (displayFd_ >= 0) fds[count++] = pollfd{displayFd_, POLLIN, 0};
+    // Without the display's descriptor (another video driver), SDL is polled
+    // often; with it, now and then for its other sources.
+    const int timeoutMs = displayFd_ >= 0 ? 100 : 5;
+    if (poll(fds, count, timeoutMs) > 0 && (fds[0].revents & POLLIN)) {
+        uint64_t value = 0;
+        [[maybe_unused]] ssize_t n = read(wakeFd_, &value, sizeof value);
+    }
 }
 
 bool SdlWindow::GetMessage(Message* out) {
     if (out == nullptr) return false;
     for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(postMutex_);
-            if (quitPending_ && posted_.empty()) {
-                quitPending_ = false;
-                *out = Message{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0};
-                return false;
-            }
-        }
+        // SDL's events first, so a tick sees the input that came before it.
+        // One poll cycle of SDL's ends at the events pushed during it, so
+        // poll until none is left.
         SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            std::fprintf(stderr, "pexa: waiting for events failed: %s\n", SDL_GetError());
-            *out = Message{nullptr, WM_QUIT, 1, 0};
-            return false;
-        }
-        if (event.type == postedEvent_) {
-            std::lock_guard<std::mutex> lock(postMutex_);
-            if (posted_.empty()) continue;
-            *out = posted_.front();
-            posted_.pop_front();
+        do {
+            while (SDL_PollEvent(&event)) {
+                if (Translate(event, out)) return out->message != WM_QUIT;
+            }
+        } while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT));
+        if (const int sig = TakeSignal(); sig != 0) {
+            DrainSignalWake();
+            // A signal is a close of the window (Ctrl+C in the terminal, the
+            // session ending).
+            *out = mainWindow_ == nullptr ? Message{nullptr, WM_QUIT, 0, 0} : Message{mainWindow_, WM_CLOSE, 0, 0};
             return out->message != WM_QUIT;
         }
-        if (Translate(event, out)) return out->message != WM_QUIT;
+        {
+            std::lock_guard<std::mutex> lock(postMutex_);
+            if (!posted_.empty()) {
+                *out = posted_.front();
+                posted_.pop_front();
+                return out->message != WM_QUIT;
+            }
+        }
+        WaitForWork();
     }
 }
 
@@ -184,6 +272,11 @@ LPARAM SdlWindow::Modifiers(Uint16 mod) {
 
 bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
     input_->HandleEvent(event);
+    if (IsWindowGone(event)) {
+        // Destroyed by another program: a close, as with the close button.
+        *out = mainWindow_ == nullptr ? Message{nullptr, WM_QUIT, 0, 0} : Message{mainWindow_, WM_CLOSE, 0, 0};
+        return true;
+    }
     switch (event.type) {
     case SDL_QUIT:
         // Window closed or Ctrl+C in the terminal: ask the main window to

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A start-up message box does not hold the program: while "Failed Create
+# Sound" waits for OK (no audio device), SIGTERM, SIGINT, SIGHUP and the
+# window manager's close of the game's window each end the program at once
+# with status 0, and the box goes with it. OK goes on with the start-up.
+# Usage: box_interrupt.sh PEXA DATADIR WORKDIR
+PEXA=$(realpath "$1")
+DATA=$(realpath "$2")
+WORK=$3
+source "$(dirname "$0")/common.bash"
+
+need_tools Xvfb xdotool cc pgrep
+fresh_workdir
+cc -o wm_close "$E2E_DIR/wm_close.c" -lX11 || fail "cannot build the close helper"
+
+PEXA_PID=""
+cleanup() {
+  if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
+  stop_xvfb
+}
+trap cleanup EXIT
+start_xvfb
+# An audio driver that does not exist: the sound device cannot be made.
+export SDL_AUDIODRIVER=none-such
+
+box_window() { xdotool search --name '^pexa$' 2>/dev/null | while read -r w; do
+  [ "$(xdotool getwindowpid "$w" 2>/dev/null)" != "$PEXA_PID" ] && echo "$w"; done | head -n 1; }
+
+for how in sigterm sigint sighup window ok; do
+  env --default-signal=INT "$PEXA" --windowed --data "$DATA" >"$how.out" 2>"$how.err" &
+  PEXA_PID=$!
+  wait_for 10 "the box" '[ -n "$(box_window)" ]'
+  child=$(pgrep -P "$PEXA_PID" | head -n 1)
+  case $how in
+    sigterm) kill -TERM "$PEXA_PID" ;;
+    sigint) kill -INT "$PEXA_PID" ;;
+    sighup) kill -HUP "$PEXA_PID" ;;
+    window) ./wm_close "$(xdotool search --pid "$PEXA_PID" | head -n 1)" ;;
+    ok) xdotool windowfocus --sync "$(box_window)"
+        xdotool key Return ;;
+  esac
+  if [ "$how" = ok ]; then
+    # The start-up goes on: the game runs until closed.
+    sleep 1
+    kill -0 "$PEXA_PID" 2>/dev/null || { cat "$how.err" >&2; fail "ok: the program ended after the box"; }
+    [ -z "$(box_window)" ] || fail "ok: the box is still up"
+    kill -TERM "$PEXA_PID"
+  fi
+  start=$(now_ms)
+  while kill -0 "$PEXA_PID" 2>/dev/null && [ $(( $(now_ms) - start )) -lt 3000 ]; do sleep 0.02; done
+  kill -0 "$PEXA_PID" 2>/dev/null && fail "$how: still running 3 s later"
+  elapsed=$(( $(now_ms) - start ))
+  status=0
+  wait "$PEXA_PID" || status=$?
+  PEXA_PID=""
+  [ "$status" -eq 0 ] || { cat "$how.err" >&2; fail "$how: exit status $status"; }
+  [ "$elapsed" -le 1000 ] || fail "$how: took $elapsed ms"
+  if [ -n "$child" ]; then
+    wait_for 2 "the box to go" '! kill -0 '"$child"
+  fi
+  echo "$how: status 0 after $elapsed ms"
+done
+echo "box_interrupt: ok"
