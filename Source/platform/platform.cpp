@@ -62,7 +62,13 @@ struct ResetAtExit {
 
 }  // namespace
 
-ResetAtExit::~ResetAtExit() { Reset(); }
+// exit() may come from inside Reset (a library's fatal error while the
+// services are released): then the services are half gone already.
+ResetAtExit::~ResetAtExit() {
+    if (!g_ownerMutex.try_lock()) return;
+    ResetLocked();
+    g_ownerMutex.unlock();
+}
 
 WindowService& Window() { return Current(g_table.window); }
 DialogService& Dialogs() { return Current(g_table.dialogs); }

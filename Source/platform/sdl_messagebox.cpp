@@ -24,11 +24,10 @@ namespace {
 constexpr const char* kBoxArgument = "--pexa-message-box";
 bool g_boxProcessEnabled = false;
 
-bool ShowInProcess(const std::string& text, const std::string& caption, SDL_Window* parent) {
+void ShowInProcess(const std::string& text, const std::string& caption, SDL_Window* parent) {
     SetModalExit(true, 0);
-    const bool shown = SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), parent) == 0;
+    SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), parent);
     SetModalExit(false);
-    return shown;
 }
 
 }  // namespace
@@ -69,8 +68,11 @@ void SdlWindow::MessageBox(const std::string& text, const std::string& caption) 
         if (posix_spawn(&child, "/proc/self/exe", nullptr, &attr, args, environ) != 0) child = -1;
         posix_spawnattr_destroy(&attr);
     }
+    // On standard error too: a box may not be seen (no way to show one, a
+    // player away from the screen), the terminal keeps it.
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     if (child < 0) {
-        if (!ShowInProcess(text, caption, parent)) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        ShowInProcess(text, caption, parent);
         return;
     }
     // Meanwhile: the window's events keep the input state current, and its
@@ -94,9 +96,6 @@ void SdlWindow::MessageBox(const std::string& text, const std::string& caption) 
         SDL_Delay(20);
     }
     SetModalExit(false);
-    // The child could not show a box (no display, or no way to show one
-    // there): say it here.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
 }  // namespace plat

@@ -53,6 +53,7 @@ private:
     int wakeFd_ = -1;
     int displayFd_ = -1;  // the X connection, once the window is open
     unsigned long xWindow_ = 0;
+    void* xDisplay_ = nullptr;
 
     HWND mainWindow_ = nullptr;
     bool fullscreen_;

@@ -44,6 +44,15 @@ int OnDisplayLost(::Display*) {
 int OnDisplayError(::Display*, XErrorEvent*) { return 0; }
 #endif
 
+// Our handlers, (again: parts of SDL and of the GL driver put back the ones
+// they found when they set theirs).
+void HandleDisplayErrors() {
+#ifdef PEXA_HAVE_X11
+    XSetIOErrorHandler(OnDisplayLost);
+    XSetErrorHandler(OnDisplayError);
+#endif
+}
+
 // SDL's fallback drivers draw nowhere: only when asked for by name.
 bool IsInvisibleDriver(const char* driver) {
     if (driver == nullptr) return true;
@@ -58,9 +67,15 @@ SdlWindow::SdlWindow(std::shared_ptr<SdlShared> shared, std::shared_ptr<SdlInput
     : events_(SDL_INIT_EVENTS), shared_(std::move(shared)), input_(std::move(input)), fullscreen_(fullscreen) {}
 
 SdlWindow::~SdlWindow() {
+    // A window destroyed from outside makes its own destruction fail: the
+    // errors are taken here, before SDL puts back the handler it found.
+    if (displayFd_ >= 0) HandleDisplayErrors();
     // Surfaces left over now fail their flips: the presenter holds the
     // screen weakly.
     shared_->screen.reset();
+#ifdef PEXA_HAVE_X11
+    if (xDisplay_ != nullptr) XSync(static_cast<::Display*>(xDisplay_), False);
+#endif
     shared_->videoSystem.reset();
     if (wakeFd_ >= 0) close(wakeFd_);
 }
@@ -154,9 +169,9 @@ void SdlWindow::WatchDisplay() {
 #ifdef PEXA_HAVE_X11
     if (info.subsystem == SDL_SYSWM_X11) {
         displayFd_ = ConnectionNumber(info.info.x11.display);
+        xDisplay_ = info.info.x11.display;
         xWindow_ = info.info.x11.window;
-        XSetIOErrorHandler(OnDisplayLost);
-        XSetErrorHandler(OnDisplayError);
+        HandleDisplayErrors();
         // DestroyNotify tells of a window destroyed from outside.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
@@ -274,6 +289,7 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
     input_->HandleEvent(event);
     if (IsWindowGone(event)) {
         // Destroyed by another program: a close, as with the close button.
+        HandleDisplayErrors();
         *out = mainWindow_ == nullptr ? Message{nullptr, WM_QUIT, 0, 0} : Message{mainWindow_, WM_CLOSE, 0, 0};
         return true;
     }
