@@ -13,6 +13,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "input/KeyTable.h"
 #include "platform/platform.h"
 
 namespace {
@@ -404,20 +405,4 @@ std::string AfxFindResourceFolder() {
     return "resources";
 }
 
-UINT AfxKeyFromName(const std::string& name) {
-    static const std::unordered_map<std::string, UINT> keys = {
-        {"Escape", 0x01}, {"1", 0x02}, {"2", 0x03}, {"3", 0x04}, {"4", 0x05}, {"5", 0x06},
-        {"6", 0x07}, {"7", 0x08}, {"8", 0x09}, {"9", 0x0A}, {"0", 0x0B}, {"Backspace", 0x0E},
-        {"Tab", 0x0F}, {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"R", 0x13}, {"T", 0x14},
-        {"Y", 0x15}, {"U", 0x16}, {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"Enter", 0x1C},
-        {"A", 0x1E}, {"S", 0x1F}, {"D", 0x20}, {"F", 0x21}, {"G", 0x22}, {"H", 0x23},
-        {"J", 0x24}, {"K", 0x25}, {"L", 0x26}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E},
-        {"V", 0x2F}, {"B", 0x30}, {"N", 0x31}, {"M", 0x32}, {"Space", 0x39}, {"F1", 0x3B},
-        {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E}, {"F5", 0x3F}, {"F6", 0x40}, {"F7", 0x41},
-        {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44}, {"F11", 0x57}, {"F12", 0x58},
-        {"Home", 0xC7}, {"Up", 0xC8}, {"PageUp", 0xC9}, {"Left", 0xCB}, {"Right", 0xCD},
-        {"End", 0xCF}, {"Down", 0xD0}, {"PageDown", 0xD1}, {"Insert", 0xD2}, {"Delete", 0xD3},
-    };
-    auto it = keys.find(name);
-    return it == keys.end() ? 0 : it->second;
-}
+UINT AfxKeyFromName(const std::string& name) { return input::KeyCodeFromName(name); }

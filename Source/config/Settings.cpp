@@ -1,0 +1,677 @@
+#include "config/Settings.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "config/MessageText.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Controller names
+
+constexpr const char* kPadInputNames[] = {
+    "a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick",
+    "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright",
+    "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger",
+};
+static_assert(std::size(kPadInputNames) == size_t(PadInput::kCount));
+
+constexpr const char* kPadActionNames[kPadActionCount] = {
+    "fire", "load", "weapon_prev", "weapon_next", "weapon1", "weapon2", "weapon3", "weapon4",
+    "start", "quit", "walk_x", "walk_y", "aim_x", "aim_y",
+};
+
+// ---------------------------------------------------------------------------
+// Text
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+// The text before a trailing comment: a '#' at the start or after a blank.
+std::string_view StripComment(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return Trim(s.substr(0, i));
+    return s;
+}
+
+std::string Expected(const std::string& what, std::string_view got) {
+    return "expected " + what + ", got " + QuoteText(got);
+}
+
+std::string FormatFloat(float f) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+bool ParseBool(std::string_view v, bool* out) {
+    const std::string s = Lower(v);
+    if (s == "true" || s == "yes" || s == "on" || s == "1") {
+        *out = true;
+        return true;
+    }
+    if (s == "false" || s == "no" || s == "off" || s == "0") {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
+bool ParseInt(std::string_view v, int lo, int hi, int* out) {
+    long long n = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || n < lo || n > hi) return false;
+    *out = int(n);
+    return true;
+}
+
+bool ParseFloat(std::string_view v, float lo, float hi, float* out) {
+    float f = 0;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), f);
+    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !(f >= lo && f <= hi)) return false;
+    *out = f;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The table of settings, which reading, --set, writing and the descriptions share.
+
+struct Setting {
+    const char* key;
+    const char* comment;
+    // Sets the value; false with a problem ("expected ...") and nothing changed.
+    std::function<bool(std::string_view, PexaSettings*, std::string*)> parse;
+    std::function<std::string(const PexaSettings&)> format;
+};
+
+struct Section {
+    const char* name;
+    std::vector<Setting> settings;
+};
+
+// A field of PexaSettings, for const and non-const access alike.
+#define FIELD(member) [](auto& s) -> auto& { return s.member; }
+
+template <class Get>
+Setting Bool(const char* key, const char* comment, Get get) {
+    return {key, comment,
+            [get](std::string_view v, PexaSettings* s, std::string* problem) {
+                bool b = false;
+                if (!ParseBool(v, &b)) {
+                    *problem = Expected("true or false", v);
+                    return false;
+                }
+                get(*s) = b;
+                return true;
+            },
+            [get](const PexaSettings& s) { return std::string(get(s) ? "true" : "false"); }};
+}
+
+template <class Get>
+Setting Int(const char* key, const char* comment, int lo, int hi, Get get) {
+    return {key, comment,
+            [get, lo, hi](std::string_view v, PexaSettings* s, std::string* problem) {
+                int n = 0;
+                if (!ParseInt(v, lo, hi, &n)) {
+                    *problem = Expected("a whole number from " + std::to_string(lo) + " to " + std::to_string(hi), v);
+                    return false;
+                }
+                get(*s) = n;
+                return true;
+            },
+            [get](const PexaSettings& s) { return std::to_string(get(s)); }};
+}
+
+template <class Get>
+Setting Float(const char* key, const char* comment, float lo, float hi, Get get) {
+    return {key, comment,
+            [get, lo, hi](std::string_view v, PexaSettings* s, std::string* problem) {
+                float f = 0;
+                if (!ParseFloat(v, lo, hi, &f)) {
+                    *problem = Expected("a number from " + FormatFloat(lo) + " to " + FormatFloat(hi), v);
+                    return false;
+                }
+                get(*s) = f;
+                return true;
+            },
+            [get](const PexaSettings& s) { return FormatFloat(get(s)); }};
+}
+
+Setting Scale(const char* key, const char* comment) {
+    static constexpr const char* kNames[] = {"integer", "aspect", "stretch"};
+    return {key, comment,
+            [](std::string_view v, PexaSettings* s, std::string* problem) {
+                const std::string name = Lower(v);
+                for (size_t i = 0; i < std::size(kNames); ++i)
+                    if (name == kNames[i]) {
+                        s->display.scale = ScaleMode(i);
+                        return true;
+                    }
+                *problem = Expected("integer, aspect or stretch", v);
+                return false;
+            },
+            [](const PexaSettings& s) { return std::string(kNames[size_t(s.display.scale)]); }};
+}
+
+Setting Keys(int action, const char* comment) {
+    return {GameActionName(action), comment,
+            [action](std::string_view v, PexaSettings* s, std::string* problem) {
+                return s->keys.BindNames(action, v, problem);
+            },
+            [action](const PexaSettings& s) { return s.keys.Names(action); }};
+}
+
+Setting Pad(int action, const char* comment) {
+    const bool stick = action >= kPadWalkX;
+    return {PadActionName(action), comment,
+            [action, stick](std::string_view v, PexaSettings* s, std::string* problem) {
+                const PadInput input = PadInputFromName(Lower(v));
+                const bool ok = input != PadInput::kCount &&
+                                (stick ? PadInputIsStick(input) : !PadInputIsStick(input));
+                if (!ok) {
+                    *problem = stick ? Expected("a stick axis: leftx, lefty, rightx or righty", v)
+                                     : Expected("a controller button (a, b, x, y, back, guide, start, leftstick, "
+                                                "rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, "
+                                                "dpright) or trigger (lefttrigger, righttrigger)",
+                                                v);
+                    return false;
+                }
+                s->controller.bindings[size_t(action)] = input;
+                return true;
+            },
+            [action](const PexaSettings& s) {
+                return std::string(PadInputName(s.controller.bindings[size_t(action)]));
+            }};
+}
+
+const std::vector<Section>& Sections() {
+    static const std::vector<Section> sections = {
+        {"display",
+         {
+             Bool("fullscreen", "Full screen (true) or a window (false).", FIELD(display.bFullscreen)),
+             Scale("scale", "integer: whole multiples of 640x480 only; aspect: as large as fits in 4:3; stretch: "
+                            "the whole screen."),
+             Int("window_scale", "Window size in multiples of 640x480, 1 to 16; 0: the largest that fits.", 0, 16,
+                 FIELD(display.nWindowScale)),
+             Bool("vsync", "Wait for the screen's refresh before showing a frame.", FIELD(display.bVsync)),
+         }},
+        {"sound",
+         {
+             Bool("enabled", "Play sound at all.", FIELD(sound.bEnabled)),
+             Int("volume", "Master volume, 0 to 100.", 0, 100, FIELD(sound.nVolume)),
+             Int("music_volume", "Volume of the music, 0 to 100.", 0, 100, FIELD(sound.nMusicVolume)),
+             Int("effects_volume", "Volume of the sound effects, 0 to 100.", 0, 100, FIELD(sound.nEffectsVolume)),
+             Bool("mute", "Start muted (M toggles).", FIELD(sound.bMute)),
+         }},
+        {"mouse",
+         {
+             Float("sensitivity", "Crosshair speed per mouse movement, 0.1 to 10.", 0.1f, 10.0f,
+                   FIELD(mouse.fSensitivity)),
+             Bool("wheel_weapons", "The mouse wheel steps through the weapons.", FIELD(mouse.bWheelWeapons)),
+             Bool("swap_buttons", "The right button fires and the left one loads.", FIELD(mouse.bSwapButtons)),
+         }},
+        {"keys",
+         {
+             Keys(kActionUp, "Walk up: 1 to 8 key names, comma-separated (\"Hash\" for the # key)."),
+             Keys(kActionDown, "Walk down."),
+             Keys(kActionLeft, "Walk left."),
+             Keys(kActionRight, "Walk right."),
+             Keys(kActionWeapon1, "Choose the six-bullet gun."),
+             Keys(kActionWeapon2, "Choose the single-load gun."),
+             Keys(kActionWeapon3, "Choose the automatic."),
+             Keys(kActionWeapon4, "Choose the bombs."),
+             Keys(kActionStart, "Start the game on the title screen."),
+             Keys(kActionQuit, "Quit the program."),
+         }},
+        {"controller",
+         {
+             Bool("enabled", "Use a game controller when one is connected.", FIELD(controller.bEnabled)),
+             Int("dead_zone", "Stick travel around the centre that is ignored, 0 to 32767.", 0, 32767,
+                 FIELD(controller.nDeadZone)),
+             Float("crosshair_speed", "Crosshair pixels per tick with the aiming stick at full tilt, 0 to 100.", 0.0f,
+                   100.0f, FIELD(controller.fCrosshairSpeed)),
+             Float("crosshair_acceleration",
+                   "Speed curve, 0 to 10: speed * tilt^this (1 linear, more for finer aim near the centre).", 0.0f,
+                   10.0f, FIELD(controller.fCrosshairAcceleration)),
+             Int("trigger_threshold", "Trigger travel that counts as pressed, 0 to 32767.", 0, 32767,
+                 FIELD(controller.nTriggerThreshold)),
+             Pad(kPadFire, "Fire: a button (a, b, x, y, back, start, leftshoulder, dpup ...) or a trigger."),
+             Pad(kPadLoad, "Load the gun."),
+             Pad(kPadWeaponPrev, "The previous weapon."),
+             Pad(kPadWeaponNext, "The next weapon."),
+             Pad(kPadWeapon1, "Choose the six-bullet gun."),
+             Pad(kPadWeapon2, "Choose the single-load gun."),
+             Pad(kPadWeapon3, "Choose the automatic."),
+             Pad(kPadWeapon4, "Choose the bombs."),
+             Pad(kPadStart, "Start the game on the title screen."),
+             Pad(kPadQuit, "Quit the program."),
+             Pad(kPadWalkX, "Walk left and right: leftx, lefty, rightx or righty (the d-pad walks too)."),
+             Pad(kPadWalkY, "Walk up and down."),
+             Pad(kPadAimX, "Move the crosshair left and right."),
+             Pad(kPadAimY, "Move the crosshair up and down."),
+         }},
+        {"game",
+         {
+             Bool("pause_on_focus_loss", "Pause while the window does not have the focus.",
+                  FIELD(game.bPauseOnFocusLoss)),
+             Bool("respawn_keeps_lives", "Coming back after a hit costs no further life.",
+                  FIELD(game.bRespawnKeepsLives)),
+             Bool("restart", "After game over, the start key (Return) begins a new game.", FIELD(game.bRestart)),
+         }},
+    };
+    return sections;
+}
+
+#undef FIELD
+
+const Section* FindSection(std::string_view name) {
+    for (const Section& s : Sections())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+const Setting* FindSetting(const Section& section, std::string_view key) {
+    for (const Setting& s : section.settings)
+        if (key == s.key) return &s;
+    return nullptr;
+}
+
+std::string SectionList() {
+    std::string out;
+    const auto& all = Sections();
+    for (size_t i = 0; i < all.size(); ++i) {
+        out += i == 0 ? "" : i + 1 == all.size() ? " or " : ", ";
+        out += std::string("[") + all[i].name + "]";
+    }
+    return out;
+}
+
+std::string KeyList(const Section& section) {
+    std::string out;
+    for (size_t i = 0; i < section.settings.size(); ++i) {
+        out += i == 0 ? "" : i + 1 == section.settings.size() ? " or " : ", ";
+        out += section.settings[i].key;
+    }
+    return out;
+}
+
+// Warnings of one source, at most kMaxSettingsWarnings of them.
+class Reporter {
+public:
+    Reporter(std::string name, std::vector<std::string>* warnings) : m_name(std::move(name)), m_warnings(warnings) {}
+    ~Reporter() {
+        if (m_warnings && m_count > kMaxSettingsWarnings)
+            m_warnings->push_back("pexa: " + m_name + ": " + std::to_string(m_count - kMaxSettingsWarnings) +
+                                  " more problems not shown");
+    }
+    Reporter(const Reporter&) = delete;
+    Reporter& operator=(const Reporter&) = delete;
+
+    void Add(size_t line, const std::string& text) {
+        ++m_count;
+        if (!m_warnings || m_count > kMaxSettingsWarnings) return;
+        std::string where = "pexa: " + m_name;
+        if (line) where += ":" + std::to_string(line);
+        m_warnings->push_back(where + ": " + text);
+    }
+
+private:
+    std::string m_name;
+    std::vector<std::string>* m_warnings;
+    int m_count = 0;
+};
+
+void ApplyValue(const Section& section, const Setting& setting, std::string_view value, PexaSettings* settings,
+                Reporter* report, size_t line) {
+    std::string problem;
+    if (!setting.parse(value, settings, &problem))
+        report->Add(line, std::string("[") + section.name + "] " + setting.key + ": " + problem);
+}
+
+// Empty when the line is UTF-8 text, else what is wrong with it.
+std::string TextProblem(std::string_view line) {
+    for (std::string_view rest = line; !rest.empty();) {
+        const size_t n = Utf8SequenceLength(rest);
+        if (n == 0) return "not UTF-8 text: " + QuoteText(line);
+        if (n == 1 && ((uint8_t(rest[0]) < 0x20 && rest[0] != '\t') || rest[0] == 0x7F))
+            return "expected text, got a control character in " + QuoteText(line);
+        rest.remove_prefix(n);
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    // Closes now; false with errno set when closing reports an error.
+    bool Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+std::string ParentFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// mkdir -p with mode 0700 for every folder it makes.
+bool MakeFolders(const std::string& dir, std::string* error) {
+    for (size_t i = 1; i <= dir.size(); ++i) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        const std::string prefix = dir.substr(0, i);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            *error = "pexa: cannot create the folder " + prefix + ": " + ErrnoText(errno);
+            return false;
+        }
+    }
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = "pexa: " + dir + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+const char* PadInputName(PadInput input) {
+    return input < PadInput::kCount ? kPadInputNames[size_t(input)] : nullptr;
+}
+
+PadInput PadInputFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kPadInputNames); ++i)
+        if (name == kPadInputNames[i]) return PadInput(i);
+    return PadInput::kCount;
+}
+
+bool PadInputIsAxis(PadInput input) { return input >= PadInput::kLeftX && input < PadInput::kCount; }
+
+bool PadInputIsStick(PadInput input) { return input >= PadInput::kLeftX && input <= PadInput::kRightY; }
+
+const char* PadActionName(int nAction) {
+    return nAction >= 0 && nAction < kPadActionCount ? kPadActionNames[nAction] : nullptr;
+}
+
+std::string DefaultSettingsPath() {
+    auto absolute = [](const char* s) { return s && s[0] == '/'; };
+    auto join = [](std::string base, const char* rest) {
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        if (base == "/") base.clear();
+        return base + rest;
+    };
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); absolute(xdg)) return join(xdg, "/pexa/pexa.ini");
+    if (const char* home = std::getenv("HOME"); absolute(home)) return join(home, "/.config/pexa/pexa.ini");
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size_t(size > 0 && size < (1 << 20) ? size : 16384));
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && absolute(found->pw_dir))
+        return join(found->pw_dir, "/.config/pexa/pexa.ini");
+    return {};
+}
+
+void ParseSettingsText(std::string_view text, const std::string& name, PexaSettings* settings,
+                       std::vector<std::string>* warnings) {
+    Reporter report(name, warnings);
+    enum { kNone, kUnknown, kKnown } state = kNone;
+    const Section* section = nullptr;
+    size_t lineNo = 0;
+    while (!text.empty()) {
+        const size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (lineNo == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+        if (line.size() > kMaxSettingsLineBytes) {
+            report.Add(lineNo, "line longer than " + std::to_string(kMaxSettingsLineBytes) + " bytes; ignored");
+            continue;
+        }
+        if (std::string why = TextProblem(line); !why.empty()) {
+            report.Add(lineNo, why);
+            continue;
+        }
+        const std::string_view t = Trim(line);
+        if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+        if (t[0] == '[') {
+            const std::string_view head = StripComment(t);
+            if (head.size() < 2 || head.back() != ']') {
+                report.Add(lineNo, Expected("\"[section]\"", t));
+                continue;
+            }
+            const std::string sectionName = Lower(Trim(head.substr(1, head.size() - 2)));
+            section = FindSection(sectionName);
+            state = section ? kKnown : kUnknown;
+            if (!section) report.Add(lineNo, "unknown section " + QuoteText(head) + "; expected " + SectionList());
+            continue;
+        }
+        const size_t eq = t.find('=');
+        const std::string key = eq == std::string_view::npos ? std::string() : Lower(Trim(t.substr(0, eq)));
+        if (key.empty()) {
+            report.Add(lineNo, Expected("\"key = value\" or \"[section]\"", t));
+            continue;
+        }
+        if (state == kUnknown) continue;  // its section was reported
+        if (state == kNone) {
+            report.Add(lineNo, QuoteText(key) + " comes before any [section]; expected a section line such as [sound]");
+            continue;
+        }
+        const Setting* setting = FindSetting(*section, key);
+        if (!setting) {
+            report.Add(lineNo, std::string("[") + section->name + "] unknown setting " + QuoteText(key) +
+                                   "; expected " + KeyList(*section));
+            continue;
+        }
+        ApplyValue(*section, *setting, StripComment(Trim(t.substr(eq + 1))), settings, &report, lineNo);
+    }
+}
+
+bool LoadSettingsFile(const std::string& path, PexaSettings* settings, std::vector<std::string>* warnings) {
+    Reporter report(path, warnings);
+    auto refuse = [&](const std::string& why) {
+        report.Add(0, why + "; settings file not read");
+        return false;
+    };
+    // stat first: a FIFO or a device is never opened.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return false;
+        return refuse("cannot read: " + ErrnoText(errno));
+    }
+    if (S_ISDIR(st.st_mode)) return refuse("is a folder");
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+    if (size_t(st.st_size) > kMaxSettingsFileBytes)
+        return refuse("larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB");
+
+    // O_NONBLOCK in case the path was replaced by a FIFO since the stat.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return false;
+        return refuse("cannot read: " + ErrnoText(errno));
+    }
+    if (::fstat(fd.get(), &st) != 0) return refuse("cannot read: " + ErrnoText(errno));
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+
+    std::string text(kMaxSettingsFileBytes + 1, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse("cannot read: " + ErrnoText(errno));
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    if (got > kMaxSettingsFileBytes)
+        return refuse("larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB");
+    text.resize(got);
+    ParseSettingsText(text, path, settings, warnings);
+    return true;
+}
+
+bool ApplySettingOverride(std::string_view assignment, PexaSettings* settings, std::vector<std::string>* warnings) {
+    Reporter report("--set", warnings);
+    const size_t eq = assignment.find('=');
+    const std::string_view name = Trim(assignment.substr(0, eq));
+    const size_t dot = name.find('.');
+    if (eq == std::string_view::npos || dot == std::string_view::npos) {
+        report.Add(0, Expected("section.key=value", assignment));
+        return false;
+    }
+    const Section* section = FindSection(Lower(Trim(name.substr(0, dot))));
+    if (!section) {
+        report.Add(0, "unknown section " + QuoteText(name.substr(0, dot)) + "; expected " + SectionList());
+        return false;
+    }
+    const std::string key = Lower(Trim(name.substr(dot + 1)));
+    const Setting* setting = FindSetting(*section, key);
+    if (!setting) {
+        report.Add(0, std::string("[") + section->name + "] unknown setting " + QuoteText(key) + "; expected " +
+                          KeyList(*section));
+        return false;
+    }
+    std::string problem;
+    if (!setting->parse(Trim(assignment.substr(eq + 1)), settings, &problem)) {
+        report.Add(0, std::string("[") + section->name + "] " + setting->key + ": " + problem);
+        return false;
+    }
+    return true;
+}
+
+std::vector<SettingDescription> DescribeSettings(const PexaSettings& settings) {
+    std::vector<SettingDescription> out;
+    for (const Section& section : Sections())
+        for (const Setting& s : section.settings) out.push_back({section.name, s.key, s.format(settings), s.comment});
+    return out;
+}
+
+std::string FormatSettings(const PexaSettings& settings) {
+    std::string out =
+        "# pexa settings: \"key = value\" lines in [sections]. A line left out keeps its\n"
+        "# default; lines starting with # are comments.\n";
+    for (const Section& section : Sections()) {
+        out += std::string("\n[") + section.name + "]\n";
+        for (const Setting& s : section.settings) {
+            out += std::string("# ") + s.comment + "\n";
+            out += std::string(s.key) + " = " + s.format(settings) + "\n";
+        }
+    }
+    return out;
+}
+
+bool WriteSettingsFile(const std::string& path, const PexaSettings& settings, bool force, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const std::string exists = "pexa: " + path + " already exists; not replaced";
+    if (path.empty() || path.back() == '/') return fail("pexa: no file name to write the settings to: " + path);
+    struct stat st;
+    if (!force && ::lstat(path.c_str(), &st) == 0) return fail(exists);
+
+    std::string why;
+    const std::string dir = ParentFolder(path);
+    if (!MakeFolders(dir, &why)) return fail(why);
+
+    const std::string text = FormatSettings(settings);
+    std::string tmp = path + ".XXXXXX";
+    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return fail("pexa: cannot write in " + dir + ": " + ErrnoText(errno));
+    struct TmpFile {
+        std::string name;
+        ~TmpFile() {
+            if (!name.empty()) ::unlink(name.c_str());
+        }
+    } cleanup{tmp};
+    if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.Close())
+        return fail("pexa: cannot write " + tmp + ": " + ErrnoText(errno));
+
+    if (force) {
+        if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("pexa: cannot write " + path + ": " + ErrnoText(errno));
+        cleanup.name.clear();
+    } else {
+        // Publish without ever replacing a file that appeared meanwhile.
+        bool done = false;
+#if defined(__GLIBC__) && defined(RENAME_NOREPLACE)
+        if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+            cleanup.name.clear();
+            done = true;
+        } else if (errno == EEXIST) {
+            return fail(exists);
+        } else if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            return fail("pexa: cannot write " + path + ": " + ErrnoText(errno));
+        }
+#endif
+        if (!done && ::link(tmp.c_str(), path.c_str()) == 0) {
+            done = true;  // the temporary name goes with cleanup
+        } else if (!done && errno == EEXIST) {
+            return fail(exists);
+        } else if (!done) {
+            // A file system without hard links: create the file itself, exclusively.
+            Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (out.get() < 0)
+                return fail(errno == EEXIST ? exists : "pexa: cannot write " + path + ": " + ErrnoText(errno));
+            if (!WriteAll(out.get(), text) || ::fsync(out.get()) != 0 || !out.Close()) {
+                const int err = errno;
+                ::unlink(path.c_str());
+                return fail("pexa: cannot write " + path + ": " + ErrnoText(err));
+            }
+        }
+    }
+    // Make the new name durable; not being able to is no failure.
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    return true;
+}
