@@ -14,7 +14,7 @@
 
 #include "input/KeyBindings.h"
 #include "input/KeyTable.h"
-#include "platform/framework.h"
+#include "framework/framework.h"
 
 namespace {
 
