@@ -1,0 +1,75 @@
+// The player's comforts around the game, all outside its rules: pause (P,
+// Pause, the window losing the focus), the help screen (F1) and the volume
+// keys. While paused the game gets no ticks at all; the platform dims the
+// last frame and writes over it, never into the game's back buffer.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "input/KeyTable.h"
+
+struct ComfortOptions {
+    bool bPauseOnFocusLoss = true;
+    int nVolume = 100;         // 0..100, all sound
+    int nMusicVolume = 100;    // 0..100
+    int nEffectsVolume = 100;  // 0..100
+    bool bMute = false;
+    // The help screen's lines (the live key bindings).
+    std::vector<std::string> helpLines;
+    // The keys that quit the game: pressed while paused they end the pause,
+    // so that the game's next tick sees them and quits as it always does.
+    std::vector<uint8_t> quitKeys = {input::key::kEscape};
+};
+
+// What the platform shows over the last frame.
+struct ComfortScreen {
+    bool bDim = false;
+    std::vector<std::string> lines;
+    std::string notice;  // a short-lived corner text ("Volume 70%")
+    bool operator==(const ComfortScreen&) const = default;
+};
+
+class CComforts {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kVolumeStep = 10;
+    static constexpr std::chrono::milliseconds kNoticeTime{1500};
+
+    explicit CComforts(ComfortOptions options);
+
+    // Where the effects go (each may be left empty).
+    std::function<void(const ComfortScreen&)> show;
+    std::function<void(bool paused)> pauseSound;
+    std::function<void(int volume, int music, int effects, bool mute)> setVolumes;
+
+    // A key pressed (the key code, no modifiers held); true when it was one
+    // of ours (the game's keyboard still sees the key as it always did).
+    bool OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now = Clock::now());
+    // The window gained or lost the focus.
+    void OnFocus(bool focused);
+    // Between ticks: a notice goes once its time is up.
+    void OnTick(Clock::time_point now = Clock::now());
+
+    bool Paused() const { return m_bPaused; }
+    bool HelpShown() const { return m_bHelp; }
+    const ComfortScreen& Screen() const { return m_screen; }
+    int Volume() const { return m_options.nVolume; }
+    bool Muted() const { return m_options.bMute; }
+    // Sends the volumes as they are now (at start).
+    void ApplyVolumes();
+
+private:
+    void SetPaused(bool paused, bool help);
+    void Notice(std::string text, Clock::time_point now);
+    void Update();
+
+    ComfortOptions m_options;
+    bool m_bPaused = false;
+    bool m_bHelp = false;
+    ComfortScreen m_screen;
+    Clock::time_point m_noticeEnd{};
+};

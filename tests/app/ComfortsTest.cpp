@@ -1,0 +1,127 @@
+// Pause, help and volume keys: what each key does to the pause, the screen
+// over the frame, the sound and the volumes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/Comforts.h"
+
+namespace {
+
+using input::key::kEscape;
+using input::key::kEquals;
+using input::key::kF1;
+using input::key::kM;
+using input::key::kMinus;
+using input::key::kP;
+using input::key::kPause;
+
+struct Recorder {
+    std::vector<ComfortScreen> screens;
+    std::vector<bool> soundPauses;
+    std::vector<std::vector<int>> volumes;
+    void Attach(CComforts& c) {
+        c.show = [this](const ComfortScreen& s) { screens.push_back(s); };
+        c.pauseSound = [this](bool p) { soundPauses.push_back(p); };
+        c.setVolumes = [this](int v, int m, int e, bool mute) { volumes.push_back({v, m, e, mute ? 1 : 0}); };
+    }
+};
+
+ComfortOptions Options() {
+    ComfortOptions o;
+    o.helpLines = {"Walk: Up, W"};
+    return o;
+}
+
+TEST(Comforts, PAndPauseToggleThePauseWithItsScreenAndTheSound) {
+    for (uint8_t key : {kP, kPause}) {
+        CComforts c(Options());
+        Recorder r;
+        r.Attach(c);
+        EXPECT_TRUE(c.OnKeyDown(key, false));
+        EXPECT_TRUE(c.Paused());
+        ASSERT_FALSE(r.screens.empty());
+        EXPECT_TRUE(r.screens.back().bDim);
+        EXPECT_EQ(r.screens.back().lines.front(), "PAUSED");
+        EXPECT_TRUE(c.OnKeyDown(key, false));
+        EXPECT_FALSE(c.Paused());
+        EXPECT_EQ(r.screens.back(), ComfortScreen{});
+        EXPECT_EQ(r.soundPauses, (std::vector<bool>{true, false}));
+    }
+}
+
+TEST(Comforts, KeysWithModifiersAndGameKeysAreNotOurs) {
+    CComforts c(Options());
+    EXPECT_FALSE(c.OnKeyDown(kP, true));
+    EXPECT_FALSE(c.OnKeyDown(input::key::kUp, false));
+    EXPECT_FALSE(c.Paused());
+}
+
+TEST(Comforts, FocusLossPausesAndItsReturnDoesNotGoOn) {
+    CComforts c(Options());
+    c.OnFocus(false);
+    EXPECT_TRUE(c.Paused());
+    c.OnFocus(true);
+    EXPECT_TRUE(c.Paused());
+
+    ComfortOptions off = Options();
+    off.bPauseOnFocusLoss = false;
+    CComforts d(off);
+    d.OnFocus(false);
+    EXPECT_FALSE(d.Paused());
+}
+
+TEST(Comforts, HelpIsAPauseShowingTheBindings) {
+    CComforts c(Options());
+    Recorder r;
+    r.Attach(c);
+    c.OnKeyDown(kF1, false);
+    EXPECT_TRUE(c.Paused());
+    EXPECT_TRUE(c.HelpShown());
+    EXPECT_EQ(r.screens.back().lines.front(), "Walk: Up, W");
+    // P from the help screen goes back to the game; F1 from a pause shows help.
+    c.OnKeyDown(kP, false);
+    EXPECT_FALSE(c.Paused());
+    c.OnKeyDown(kP, false);
+    c.OnKeyDown(kF1, false);
+    EXPECT_TRUE(c.HelpShown());
+    c.OnKeyDown(kF1, false);
+    EXPECT_FALSE(c.Paused());
+    EXPECT_EQ(r.soundPauses, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST(Comforts, QuitKeyEndsThePauseSoTheGameSeesIt) {
+    CComforts c(Options());
+    c.OnKeyDown(kP, false);
+    EXPECT_FALSE(c.OnKeyDown(kEscape, false));  // still the game's key
+    EXPECT_FALSE(c.Paused());
+}
+
+TEST(Comforts, VolumeKeysStepClampAndMuteWithANoticeThatGoes) {
+    ComfortOptions o = Options();
+    o.nVolume = 95;
+    CComforts c(o);
+    Recorder r;
+    r.Attach(c);
+    const auto t0 = CComforts::Clock::now();
+    c.OnKeyDown(kEquals, false, t0);
+    EXPECT_EQ(c.Volume(), 100);
+    EXPECT_EQ(r.screens.back().notice, "Volume 100%");
+    for (int i = 0; i < 12; ++i) c.OnKeyDown(kMinus, false, t0);
+    EXPECT_EQ(c.Volume(), 0);
+    c.OnKeyDown(kM, false, t0);
+    EXPECT_TRUE(c.Muted());
+    EXPECT_EQ(r.screens.back().notice, "Sound off");
+    EXPECT_EQ(r.volumes.back(), (std::vector<int>{0, 100, 100, 1}));
+    // A volume key unmutes.
+    c.OnKeyDown(kEquals, false, t0);
+    EXPECT_FALSE(c.Muted());
+    EXPECT_EQ(r.volumes.back(), (std::vector<int>{10, 100, 100, 0}));
+    c.OnTick(t0 + CComforts::kNoticeTime / 2);
+    EXPECT_FALSE(r.screens.back().notice.empty());
+    c.OnTick(t0 + CComforts::kNoticeTime);
+    EXPECT_TRUE(r.screens.back().notice.empty());
+    EXPECT_FALSE(c.Paused());
+}
+
+}  // namespace
