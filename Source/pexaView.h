@@ -50,6 +50,8 @@ public:
     LRESULT OnGameTick(WPARAM wParam, LPARAM lParam);
     void GameFrame();
     void SetGameOver();
+    // A new game (the restart rule): the state of a fresh start.
+    void Restart();
 
     // Player control.
     void TitleKeys();

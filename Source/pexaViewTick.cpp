@@ -1,6 +1,9 @@
 // The tick: title screen, play and game over; the fixed order of a play frame
 // and the hits on the gunman.
+#include "GameRandom.h"
+#include "GameRules.h"
 #include "display/CDD.h"
+#include "replay/Session.h"
 #include "timer/CMMTimer.h"
 #include "input/CKeyboard.h"
 #include "objects/Effects.h"
@@ -22,6 +25,15 @@ LRESULT CPexaView::OnGameTick(WPARAM /*wParam*/, LPARAM /*lParam*/) {
         if (m_pCDD) m_pCDD->Flip();
     } else {
         if (m_pKeyboard) m_pKeyboard->Read();
+        if (m_bGameOver && g_rules.bRestart && IsKeyDown(DIK_RETURN)) {
+            // A new game from the title screen, where the same Enter starts
+            // it: this tick is then the title tick of a fresh start.
+            Restart();
+            TitleKeys();
+            Draw(m_imgOpen, 0, 0, m_rcOpen);
+            if (m_pCDD) m_pCDD->Flip();
+            return 0;
+        }
         PlayKeys();
         // After the game has ended the crosshair stands still and nothing more
         // is fired or loaded.
@@ -91,6 +103,23 @@ void CPexaView::GameFrame() {
 }
 
 void CPexaView::SetGameOver() { m_bGameOver = 1; }
+
+// Everything of a game back to its start: the tables empty, a new gunman,
+// the schedule and the background from the beginning, the random generator
+// seeded as at the start of the run.
+void CPexaView::Restart() {
+    EmptyTables();
+    m_player = CPlayer();
+    m_rcBack = RECT{0, m_nBackHeight - 480, 400, m_nBackHeight};
+    m_nMoveStep = 4;
+    m_bBlink = 1;
+    m_nBlinkCount = 0;
+    m_nFrame = 0;
+    m_bTitle = 1;
+    m_bGameOver = 0;
+    const std::optional<uint32_t> seed = PexaUsedSeed();
+    GameSrand(seed ? *seed : PexaStartSeed());
+}
 
 void CPexaView::Draw(int nId, int x, int y, const RECT& rc) {
     if (m_pCDD) m_pCDD->Blit(nId, x, y, &rc);
