@@ -62,4 +62,13 @@ void CPexaApp::OnAfterDispatch(const plat::Message& msg) {
 
 CAboutBox::CAboutBox() : CDialog(CAboutBox::IDD) {}
 
-void CAboutBox::DoDataExchange() { CDialog::DoDataExchange(); }
+// The version line's "{version}" becomes the program's own version.
+void CAboutBox::DoDataExchange() {
+    CDialog::DoDataExchange();
+    auto it = AfxGetResources().m_dialogs.find(IDD);
+    if (it == AfxGetResources().m_dialogs.end()) return;
+    const std::string field = "{version}";
+    for (CDialogItem& item : it->second.items)
+        for (size_t at; (at = item.text.find(field)) != std::string::npos;)
+            item.text.replace(at, field.size(), PEXA_VERSION);
+}

@@ -1,9 +1,11 @@
-// The generator itself: the same bytes on every run, all 31 files, the build's
-// data folder up to date, and failures reported as failures.
+// The generator itself: the same bytes on every run, all 31 files and the
+// MANIFEST naming exactly them, the build's data folder up to date, and
+// failures reported as failures.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -15,6 +17,8 @@
 #include "support/ToolFiles.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kGenerator = std::string(PEXA_BINARY_DIR) + "/pexa_assetgen";
 
@@ -40,15 +44,31 @@ std::set<std::string> Expected() {
     return names;
 }
 
+// The names in a MANIFEST, with a check that each is one plain line.
+std::multiset<std::string> ManifestNames(const std::vector<uint8_t>& bytes) {
+    std::multiset<std::string> names;
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_TRUE(!text.empty() && text.back() == '\n') << "the MANIFEST does not end its last line";
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        names.insert(text.substr(start, nl - start));
+    return names;
+}
+
 TEST(GeneratorTest, TwoRunsWriteIdenticalFiles) {
     ScratchDir a("assetgen-a"), b("assetgen-b");
     ProgramResult ra = RunProgram({kGenerator, a.Path()}, "", {}, 120);
     ProgramResult rb = RunProgram({kGenerator, b.Path()}, "", {}, 120);
     ASSERT_EQ(ra.status, 0) << ra.err;
     ASSERT_EQ(rb.status, 0) << rb.err;
-    EXPECT_EQ(Names(a.Path()), Expected());
-    EXPECT_EQ(Names(b.Path()), Expected());
-    for (const std::string& name : Expected()) {
+    std::set<std::string> written = Expected();
+    written.insert("MANIFEST");
+    EXPECT_EQ(Names(a.Path()), written);
+    EXPECT_EQ(Names(b.Path()), written);
+    // The install copies what the MANIFEST names: every file the game reads, once.
+    const std::set<std::string> expected = Expected();
+    EXPECT_EQ(ManifestNames(a.Read("MANIFEST")), std::multiset<std::string>(expected.begin(), expected.end()));
+    for (const std::string& name : written) {
         std::vector<uint8_t> first = a.Read(name);
         EXPECT_FALSE(first.empty()) << name;
         EXPECT_TRUE(first == b.Read(name)) << name << " differs between runs";
@@ -66,6 +86,21 @@ TEST(GeneratorTest, ReportsWhatItCannotDo) {
     ProgramResult missing = RunProgram({kGenerator, scratch.File("no/such/folder")}, "", {}, 120);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("cannot write"), std::string::npos) << missing.err;
+}
+
+// A run that cannot write one file leaves no MANIFEST, not even an earlier
+// one, so an install from that folder stops instead of copying a partial set.
+TEST(GeneratorTest, AFailedRunLeavesNoManifest) {
+    ScratchDir dir("assetgen-partial");
+    ASSERT_EQ(RunProgram({kGenerator, dir.Path()}, "", {}, 120).status, 0);
+    ASSERT_TRUE(Names(dir.Path()).count("MANIFEST"));
+    // A folder in the place of one picture: that file cannot be written.
+    fs::remove(dir.File("fire.bmp"));
+    fs::create_directory(dir.File("fire.bmp"));
+    ProgramResult r = RunProgram({kGenerator, dir.Path()}, "", {}, 120);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("fire.bmp"), std::string::npos) << r.err;
+    EXPECT_FALSE(Names(dir.Path()).count("MANIFEST"));
 }
 
 }  // namespace

@@ -1,38 +1,115 @@
 #!/usr/bin/env bash
-# cmake --install into a fresh prefix: the program, its data, the resource
-# files, the desktop entry and the icon land in their places, and the
-# installed program started from an empty folder finds its data.
+# cmake --install into a fresh prefix: the program, exactly the generated
+# pictures and sounds, the resource files, the manual page, the desktop entry,
+# the AppStream metadata and the icon land in their places and pass their
+# validators; the installed program started from an empty folder finds its
+# data. Anything else lying in the data folder (a screenshot) stays out, and a
+# data folder missing a file fails the install.
 # Usage: install.sh PEXA DATADIR WORKDIR
 PEXA=$(realpath "$1")
+DATA=$(realpath "$2")
 WORK=$3
 source "$(dirname "$0")/common.bash"
+need_tools cmake appstreamcli desktop-file-validate man
 
 BUILD=$(dirname "$PEXA")
 rm -rf "$WORK"
 mkdir -p "$WORK/empty"
 WORK=$(realpath "$WORK")
 PREFIX="$WORK/prefix"
+# The installed program reads no settings of the user running the tests.
+export XDG_CONFIG_HOME="$WORK/config"
+METAINFO=share/metainfo/io.github.pexa.Pexa.metainfo.xml
+DESKTOP=share/applications/pexa.desktop
+MANPAGE=share/man/man6/pexa.6
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install failed"
 
 for f in bin/pexa share/pexa/back.bmp share/pexa/fire.bmp share/pexa/BGM.wav share/pexa/041.wav \
-         share/pexa/resources/strings.txt share/pexa/resources/dialogs.txt \
-         share/applications/pexa.desktop share/icons/hicolor/scalable/apps/pexa.svg; do
+         share/pexa/resources/strings.txt share/pexa/resources/menus.txt \
+         share/pexa/resources/accelerators.txt share/pexa/resources/dialogs.txt \
+         "$DESKTOP" "$METAINFO" "$MANPAGE" share/icons/hicolor/scalable/apps/pexa.svg; do
   [ -s "$PREFIX/$f" ] || fail "$f was not installed"
 done
 [ -x "$PREFIX/bin/pexa" ] || fail "bin/pexa is not executable"
-grep -qx 'Exec=pexa' "$PREFIX/share/applications/pexa.desktop" || fail "the desktop entry does not start pexa"
-grep -qx 'Icon=pexa' "$PREFIX/share/applications/pexa.desktop" || fail "the desktop entry has no icon"
-[ "$(ls "$PREFIX/share/pexa"/*.bmp | wc -l)" -eq 18 ] || fail "not 18 pictures installed"
+grep -qx 'Exec=pexa' "$PREFIX/$DESKTOP" || fail "the desktop entry does not start pexa"
+grep -qx 'Icon=pexa' "$PREFIX/$DESKTOP" || fail "the desktop entry has no icon"
+
+# The data folder holds what the generator listed, no more and no less.
+# data_names DIR: the files of DIR, one a line, sorted.
+data_names() { find "$1" -mindepth 1 -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort; }
+LC_ALL=C sort "$DATA/MANIFEST" >"$WORK/manifest.sorted"
+[ "$(wc -l <"$WORK/manifest.sorted")" -eq 31 ] || fail "the MANIFEST does not name 31 files"
+data_names "$PREFIX/share/pexa" >"$WORK/installed.sorted"
+diff -u "$WORK/manifest.sorted" "$WORK/installed.sorted" >&2 || fail "share/pexa does not hold exactly the generated files"
+[ "$(grep -c '\.bmp$' "$WORK/installed.sorted")" -eq 18 ] || fail "not 18 pictures installed"
 for f in BGM Bomb_p Bomb_e 011 012 013 021 022 023 031 032 033 041; do
   [ -s "$PREFIX/share/pexa/$f.wav" ] || fail "$f.wav was not installed"
+done
+while read -r f; do
+  cmp -s "$DATA/$f" "$PREFIX/share/pexa/$f" || fail "the installed $f differs from the generated one"
+done <"$WORK/manifest.sorted"
+
+# A screenshot and other leftovers in the data folder are not installed (a
+# copy of the folder, so the tests reading the real one never see them).
+cp -R "$DATA" "$WORK/data"
+cp "$DATA/back.bmp" "$WORK/data/pexa-0000.bmp"
+echo notes >"$WORK/data/notes.txt"
+cmake -DCMAKE_INSTALL_PREFIX="$WORK/prefix-stray" -DPEXA_INSTALL_DATA_FROM="$WORK/data" \
+      -P "$BUILD/cmake_install.cmake" >"$WORK/install-stray.log" || fail "the install from the copied folder failed"
+data_names "$WORK/prefix-stray/share/pexa" | diff -u "$WORK/manifest.sorted" - >&2 \
+  || fail "files beside the generated ones were installed"
+# ... and a folder missing a generated file is refused, not half installed.
+rm "$WORK/data/fire.bmp"
+if cmake -DCMAKE_INSTALL_PREFIX="$WORK/prefix-missing" -DPEXA_INSTALL_DATA_FROM="$WORK/data" \
+         -P "$BUILD/cmake_install.cmake" >"$WORK/install-missing.log" 2>&1; then
+  fail "the install went on without fire.bmp"
+fi
+grep -q 'fire.bmp' "$WORK/install-missing.log" || fail "the failed install does not name fire.bmp"
+rm "$WORK/data/MANIFEST"
+if cmake -DCMAKE_INSTALL_PREFIX="$WORK/prefix-nolist" -DPEXA_INSTALL_DATA_FROM="$WORK/data" \
+         -P "$BUILD/cmake_install.cmake" >"$WORK/install-nolist.log" 2>&1; then
+  fail "the install went on without a MANIFEST"
+fi
+grep -q 'MANIFEST is missing' "$WORK/install-nolist.log" || fail "the failed install does not say the MANIFEST is missing"
+
+# A packager's staged install (DESTDIR) puts everything under the stage.
+DESTDIR="$WORK/stage" cmake --install "$BUILD" --prefix /usr >"$WORK/install-stage.log" \
+  || fail "cmake --install with DESTDIR failed"
+for f in bin/pexa share/pexa/back.bmp share/pexa/resources/dialogs.txt "$DESKTOP" "$METAINFO" "$MANPAGE"; do
+  [ -s "$WORK/stage/usr/$f" ] || fail "$f was not staged under DESTDIR"
+done
+
+# The desktop entry, the AppStream metadata and the manual page pass their
+# validators; groff has nothing to warn about in the page.
+desktop-file-validate "$PREFIX/$DESKTOP" >"$WORK/desktop.log" 2>&1 || { cat "$WORK/desktop.log" >&2; fail "desktop-file-validate"; }
+[ ! -s "$WORK/desktop.log" ] || { cat "$WORK/desktop.log" >&2; fail "desktop-file-validate has remarks"; }
+appstreamcli validate --no-net "$PREFIX/$METAINFO" >"$WORK/appstream.log" 2>&1 \
+  || { cat "$WORK/appstream.log" >&2; fail "appstreamcli validate"; }
+grep -q '<launchable type="desktop-id">pexa.desktop</launchable>' "$PREFIX/$METAINFO" \
+  || fail "the metadata does not launch pexa.desktop"
+# The installed tree as a whole: the metadata finds its desktop entry.
+appstreamcli validate-tree --no-net "$PREFIX" >"$WORK/appstream-tree.log" 2>&1 \
+  || { cat "$WORK/appstream-tree.log" >&2; fail "appstreamcli validate-tree"; }
+MANPAGER=cat man -l "$PREFIX/$MANPAGE" >"$WORK/man.txt" 2>&1 || fail "man -l cannot show the manual page"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$PREFIX/$MANPAGE" 2>&1 >/dev/null) || true
+[ -z "$warnings" ] || { echo "$warnings" >&2; fail "the manual page has warnings"; }
+# Every option the program knows is in the manual page.
+for option in $("$PREFIX/bin/pexa" --help | grep -oE '^  --[a-z-]+'); do
+  grep -qE -- "${option}([^a-z-]|$)" "$WORK/man.txt" || fail "the manual page does not describe $option"
 done
 
 # From an empty folder, the installed program reads the installed data.
 cd "$WORK/empty"
+version=$("$PREFIX/bin/pexa" --version) || fail "the installed program does not run"
+[[ "$version" =~ ^pexa\ ([0-9]+\.[0-9]+\.[0-9]+)$ ]] || fail "--version printed '$version'"
+number=${BASH_REMATCH[1]}
+grep -q "<release version=\"$number\"" "$PREFIX/$METAINFO" || fail "the metadata has no release $number"
+head -n 1 "$PREFIX/$MANPAGE" | grep -qF "\"pexa $number\"" || fail "the manual page is not of version $number"
 "$PREFIX/bin/pexa" --headless --frames 5 --trace t.jsonl >out.log 2>err.log || { cat err.log >&2; fail "the installed program did not run"; }
 [ "$(wc -l <t.jsonl)" -eq 5 ] || fail "the installed program did not run 5 ticks"
 grep -q '"back":1201' t.jsonl || fail "the installed back.bmp was not read"
-# ... and its own resource files (the about box's texts).
+# ... and its own resource files (the about box's texts, with the version).
 PEXA_RESOURCES= "$PREFIX/bin/pexa" --headless --about 2>about.log || fail "--about failed"
-grep -q 'pexa 버전 1.0' about.log || fail "the installed about box was not found"
+grep -qF "pexa 버전 $number" about.log || { cat about.log >&2; fail "the installed about box does not show version $number"; }
+[ -z "$(ls "$WORK/empty" | grep -v -e '^t.jsonl$' -e '\.log$')" ] || fail "the program left files in the folder it ran in"
 echo "install: ok"

@@ -64,10 +64,15 @@ TEST(Program, BadCommandLinesExitWithTwo) {
     EXPECT_NE(r.err.find("bad.demo: line 3: bad BUTTONS"), std::string::npos) << r.err;
 }
 
-TEST(Program, AboutShowsTheAboutBoxAndExits) {
+TEST(Program, AboutShowsTheAboutBoxWithTheVersionAndExits) {
+    ProgramResult version = RunPexa({"--version"});
+    ASSERT_EQ(version.status, 0);
+    ASSERT_EQ(version.out.rfind("pexa ", 0), 0u) << version.out;
+    ASSERT_EQ(version.out.back(), '\n') << version.out;
+    const std::string number = version.out.substr(5, version.out.size() - 6);
     ProgramResult r = RunPexa({"--headless", "--about"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("pexa 정보: pexa 버전 1.0\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("pexa 정보: pexa 버전 " + number + "\n"), std::string::npos) << r.err;
 }
 
 TEST(Program, AMissingPictureEndsWithABoxNamingTheFileAndStatusOne) {

@@ -90,7 +90,7 @@ TEST_F(Resources, HoldTheAboutDialog) {
     EXPECT_EQ(dlg->items[0].kind, "ICON");
     EXPECT_EQ(dlg->items[0].text, "128");
     EXPECT_EQ(dlg->items[0].x, 11);
-    EXPECT_EQ(dlg->items[1].text, "pexa 버전 1.0");
+    EXPECT_EQ(dlg->items[1].text, "pexa 버전 {version}");
     EXPECT_EQ(dlg->items[1].x, 40);
     EXPECT_EQ(dlg->items[1].y, 10);
     EXPECT_EQ(dlg->items[2].y, 25);
@@ -159,7 +159,11 @@ TEST_F(Commands, TheAboutCommandShowsTheAboutBoxTexts) {
     EXPECT_EQ(about.GetCaption(), "pexa 정보");
     EXPECT_EQ(about.DoModal(), IDOK);
     ASSERT_EQ(headless->MessageBoxes().size(), 1u);
-    EXPECT_EQ(headless->MessageBoxes()[0], "pexa 버전 1.0\n마우스로 겨누고 방향키로 피하세요");
+    EXPECT_EQ(headless->MessageBoxes()[0], "pexa 버전 " PEXA_VERSION "\n마우스로 겨누고 방향키로 피하세요");
+    // A second showing finds the same texts.
+    EXPECT_EQ(CAboutBox().DoModal(), IDOK);
+    ASSERT_EQ(headless->MessageBoxes().size(), 2u);
+    EXPECT_EQ(headless->MessageBoxes()[1], headless->MessageBoxes()[0]);
 }
 
 TEST_F(Commands, AcceleratorsWithoutAHandlerAreNotTranslated) {

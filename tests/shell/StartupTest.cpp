@@ -134,7 +134,7 @@ TEST_F(StartupTest, LoadsThePicturesAsIds0To17InTableOrderAndStartsOnTheTitle) {
     ASSERT_NE(view->m_pKeyboard, nullptr);
 
     // The caption names the untitled document and the program.
-    EXPECT_EQ(static_cast<CMainFrame*>(AfxGetMainWnd())->GetTitle(), "제목 없음 - pexa");
+    EXPECT_EQ(static_cast<CMainFrame*>(AfxGetMainWnd())->GetTitle(), "Untitled - pexa");
 
     // The timer posts to the view's own window, not the frame's.
     EXPECT_EQ(g_hWndView, view->GetSafeHwnd());

@@ -1,5 +1,7 @@
 // pexa_assetgen <dir>: draws and synthesises every picture and sound of the
-// game into <dir>. The output is the same, byte for byte, on every run.
+// game into <dir>. The output is the same, byte for byte, on every run. When
+// every file is written, <dir>/MANIFEST lists their names, one a line: the
+// install copies exactly these, whatever else the folder holds.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,7 +50,18 @@ int main(int argc, char** argv) {
             ++failures;
         }
     };
-    for (const Picture& p : pictures) write(p.name, EncodeBmp(p.make()));
-    for (const Sound& s : sounds) write(s.name, EncodeWav(s.make()));
+    // A folder whose writing failed keeps no list from an earlier run.
+    std::remove((dir + "/MANIFEST").c_str());
+    std::string manifest;
+    for (const Picture& p : pictures) {
+        write(p.name, EncodeBmp(p.make()));
+        manifest += std::string(p.name) + "\n";
+    }
+    for (const Sound& s : sounds) {
+        write(s.name, EncodeWav(s.make()));
+        manifest += std::string(s.name) + "\n";
+    }
+    if (failures != 0) return 1;
+    write("MANIFEST", std::vector<uint8_t>(manifest.begin(), manifest.end()));
     return failures == 0 ? 0 : 1;
 }
