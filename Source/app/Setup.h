@@ -1,0 +1,21 @@
+// From the player's settings to the pieces that use them: the comforts, the
+// optional rules and the help screen's lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "GameRules.h"
+#include "app/Comforts.h"
+#include "config/Settings.h"
+
+// Reads the settings file (`path`; "" for the default one), then applies the
+// overrides ("section.key=value") in order. Problems go into `warnings`.
+PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::string>& overrides,
+                              std::vector<std::string>* warnings);
+
+GameRules RulesFromSettings(const PexaSettings& settings);
+ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings);
+
+// The keys, one line each, as the help screen lists them.
+std::vector<std::string> HelpLines(const PexaSettings& settings);

@@ -1,0 +1,41 @@
+// The settings reach the comforts, the rules and the help screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/Setup.h"
+
+namespace {
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(Setup, HelpListsTheLiveBindings) {
+    std::vector<std::string> warnings;
+    PexaSettings s = LoadPexaSettings("/nonexistent/pexa.ini", {"keys.up=I", "keys.quit=Q, Escape"}, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const std::vector<std::string> lines = HelpLines(s);
+    EXPECT_TRUE(HasLine(lines, "Walk: I / Down, S / Left, A / Right, D"));
+    EXPECT_TRUE(HasLine(lines, "Start: Return   Quit: Q, Escape"));
+    const ComfortOptions c = ComfortOptionsFromSettings(s);
+    EXPECT_EQ(c.quitKeys, (std::vector<uint8_t>{0x10, 0x01}));
+    EXPECT_EQ(c.helpLines, lines);
+}
+
+TEST(Setup, RulesAndSoundComeFromTheirSections) {
+    std::vector<std::string> warnings;
+    PexaSettings s = LoadPexaSettings("/nonexistent/pexa.ini",
+                                      {"game.restart=on", "sound.volume=40", "sound.mute=yes",
+                                       "game.pause_on_focus_loss=off"},
+                                      &warnings);
+    ASSERT_TRUE(warnings.empty());
+    EXPECT_EQ(RulesFromSettings(s), (GameRules{0, 1}));
+    EXPECT_EQ(RulesFromSettings(PexaSettings{}), GameRules{});
+    const ComfortOptions c = ComfortOptionsFromSettings(s);
+    EXPECT_EQ(c.nVolume, 40);
+    EXPECT_TRUE(c.bMute);
+    EXPECT_FALSE(c.bPauseOnFocusLoss);
+}
+
+}  // namespace
