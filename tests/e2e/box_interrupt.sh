@@ -13,12 +13,6 @@ need_tools Xvfb xdotool cc pgrep
 fresh_workdir
 cc -o wm_close "$E2E_DIR/wm_close.c" -lX11 || fail "cannot build the close helper"
 
-PEXA_PID=""
-cleanup() {
-  if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
-  stop_xvfb
-}
-trap cleanup EXIT
 start_xvfb
 # An audio driver that does not exist: the sound device cannot be made.
 export SDL_AUDIODRIVER=none-such

@@ -13,12 +13,6 @@ fresh_workdir
 # Without a window manager, a small helper sends the window manager's close.
 cc -o wm_close "$E2E_DIR/wm_close.c" -lX11 || fail "cannot build the close helper"
 
-PEXA_PID=""
-cleanup() {
-  if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
-  stop_xvfb
-}
-trap cleanup EXIT
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 
@@ -43,7 +37,7 @@ for how in window sigint sigterm; do
   PEXA_PID=""
   [ "$status" -eq 0 ] || { cat "$how.err" >&2; fail "$how: exit status $status"; }
   # The trace ends with a whole line: nothing was cut off.
-  [ "$(tail -c 1 "$how.jsonl" | od -An -c | tr -d ' ')" = '\n' ] || fail "$how: the trace ends in a broken line"
+  ends_whole "$how.jsonl" || fail "$how: the trace ends in a broken line"
   echo "$how: closed with status 0"
 done
 echo "close: ok"

@@ -40,6 +40,18 @@ wait_for() {
 }
 
 XVFB_PID=""
+# The program under test; it is killed, and Xvfb stopped, when the script
+# ends however it ends.
+PEXA_PID=""
+end_program_and_xvfb() {
+  if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
+  stop_xvfb
+}
+trap end_program_and_xvfb EXIT
+
+# ends_whole FILE: the file ends with a line end (nothing cut off).
+ends_whole() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
+
 # Starts Xvfb on a display number of its own choosing and exports DISPLAY.
 # -displayfd makes the server itself take the first free number (through its
 # lock file), so scripts running side by side never share or kill a server.

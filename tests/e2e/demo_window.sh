@@ -10,7 +10,6 @@ source "$(dirname "$0")/common.bash"
 
 need_tools Xvfb xdotool gzip
 fresh_workdir
-trap stop_xvfb EXIT
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 

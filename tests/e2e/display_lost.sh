@@ -13,12 +13,6 @@ need_tools Xvfb xdotool
 fresh_workdir
 RUNS=${PEXA_DISPLAY_LOST_RUNS:-8}
 
-PEXA_PID=""
-cleanup() {
-  if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
-  stop_xvfb
-}
-trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
 
 # wait_exit SECONDS: waits for the program; sets STATUS and ELAPSED_MS.
@@ -32,8 +26,6 @@ wait_exit() {
   wait "$PEXA_PID" || STATUS=$?
   PEXA_PID=""
 }
-
-ends_whole() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 
 for run in $(seq 1 "$RUNS"); do
   start_xvfb

@@ -13,12 +13,6 @@ source "$(dirname "$0")/common.bash"
 need_tools Xvfb xdotool import
 fresh_workdir
 
-PEXA_PID=""
-cleanup() {
-  if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
-  stop_xvfb
-}
-trap cleanup EXIT
 
 start_xvfb
 export SDL_AUDIODRIVER=dummy
