@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -32,8 +33,13 @@ struct DisplayShared {
     // where nothing is shown (headless).
     std::function<HRESULT(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette)> present;
 
+    // What the last flip showed. The pixels stay in the front surface the
+    // flip left (presentedSurface) until they are about to change or the
+    // surface goes; then they are copied into presentedPixels and the
+    // pointer is cleared. So a flip copies nothing.
     bool presented = false;
-    std::vector<uint8_t> presentedPixels;  // 640 x 480, pitch 640
+    const MemorySurface* presentedSurface = nullptr;
+    std::vector<uint8_t> presentedPixels;  // 640 x 480, pitch 640, sized at the first flip
     std::vector<PaletteEntry> presentedPalette;
 
     // The SDL display has no primary surface before its window is open.
@@ -43,12 +49,10 @@ struct DisplayShared {
     const MemorySurface* liveBack = nullptr;  // back buffer of the newest primary
 
     // Backend::GetPresentedFrame for the backends over this display.
-    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const {
-        if (!presented) return false;
-        if (pixels != nullptr) *pixels = presentedPixels;
-        if (palette != nullptr) *palette = presentedPalette;
-        return true;
-    }
+    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const;
+    // Copies the presented frame out of presentedSurface before its pixels
+    // change (no allocation: presentedPixels is already sized).
+    void KeepPresentedCopy() noexcept;
 };
 
 constexpr int32_t kScreenWidth = 640;
@@ -71,11 +75,14 @@ public:
     // pixels cannot be had.
     static HRESULT Create(int32_t width, int32_t height, std::shared_ptr<DisplayShared> shared,
                           std::unique_ptr<MemorySurface>* out);
+    ~MemorySurface() override;
+    MemorySurface(const MemorySurface&) = delete;
+    MemorySurface& operator=(const MemorySurface&) = delete;
 
     int32_t Width() const override { return width_; }
     int32_t Height() const override { return height_; }
     HRESULT Lock(LockedRect* out) override;
-    void Unlock() override { locked_ = false; }
+    void Unlock() override;
     HRESULT Restore() override;
     void SetColorKey(uint8_t low, uint8_t high) override;
     HRESULT BltFast(int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) override;
@@ -88,11 +95,33 @@ public:
     void SwapPixels(MemorySurface& other);
 
     // Our surface behind `s` (a picture surface or a primary), or null.
+    // Compares the dynamic type, with no dynamic_cast.
     static MemorySurface* From(Surface& s);
 
+    // The opaque runs of the key's surface, for tests: per row, [begin, end)
+    // pairs in order; empty without a key. Made when missing.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> OpaqueSpans();
+
 private:
+    // A run of pixels outside the key in one row: [begin, end).
+    struct Span {
+        uint16_t begin;
+        uint16_t end;
+    };
+    static_assert(kMaxSide <= 65535, "spans hold columns in 16 bits");
+
     MemorySurface(int32_t width, int32_t height, int32_t pitch, std::unique_ptr<uint8_t[]> pixels,
                   std::shared_ptr<DisplayShared> shared);
+
+    // The pixels may be about to change: the spans are stale, and a
+    // presented frame still in them is copied aside.
+    void PixelsChanging();
+    // The spans of the current key, made when stale; false when there is
+    // no key range or no memory for them (blit pixel by pixel then).
+    bool EnsureSpans();
+    // Keyed copy of width x height pixels from (left, top) to dst by spans.
+    void CopySpans(uint8_t* dst, ptrdiff_t dstPitch, int32_t left, int32_t top, int32_t width,
+                   int32_t height) const;
 
     int32_t width_;
     int32_t height_;
@@ -104,6 +133,10 @@ private:
     bool hasKey_ = false;
     uint8_t keyLow_ = 0;
     uint8_t keyHigh_ = 0;
+    // Opaque runs: row y's are spans_[rowStart_[y] .. rowStart_[y + 1]).
+    bool spansValid_ = false;
+    std::vector<Span> spans_;
+    std::vector<uint32_t> rowStart_;
 };
 
 // The primary surface: the visible 640 x 480 buffer and one back buffer.
