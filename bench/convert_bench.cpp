@@ -104,8 +104,7 @@ void BM_Convert(benchmark::State& state, plat::ConvertVariant variant) {
 }
 
 const int kRegistered = [] {
-    for (plat::ConvertVariant v :
-         {plat::ConvertVariant::Portable, plat::ConvertVariant::Pairs, plat::ConvertVariant::Avx512Vbmi}) {
+    for (plat::ConvertVariant v : {plat::ConvertVariant::Portable, plat::ConvertVariant::Avx512Vbmi}) {
         benchmark::RegisterBenchmark((std::string("Convert/") + plat::ConvertVariantName(v)).c_str(), BM_Convert, v);
     }
     return 0;

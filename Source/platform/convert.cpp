@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <new>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -43,70 +40,6 @@ void ConvertPortable(uint32_t* dst, ptrdiff_t dstPitchBytes, const uint8_t* src,
             d[x + 5] = lut[(q >> 40) & 0xFF];
             d[x + 6] = lut[(q >> 48) & 0xFF];
             d[x + 7] = lut[q >> 56];
-        }
-        for (; x < width; ++x) d[x] = lut[s[x]];
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Pairs: a table of every pair of entries (65,536 of them, 512 KiB), so one
-// load and one 8-byte store give two pixels. The table is made again only
-// when the entries change.
-
-class PairTable {
-public:
-    // The table for `lut`, or null when its memory cannot be had. Call with
-    // mutex() held, and keep it while the table is read.
-    const uint64_t* For(const uint32_t lut[256]) {
-        if (!pairs_) {
-            pairs_.reset(new (std::nothrow) uint64_t[65536]);
-            if (!pairs_) return nullptr;
-            valid_ = false;
-        }
-        if (!valid_ || std::memcmp(lut_, lut, sizeof lut_) != 0) {
-            std::memcpy(lut_, lut, sizeof lut_);
-            for (uint32_t hi = 0; hi < 256; ++hi) {
-                const uint64_t high = uint64_t{lut[hi]} << 32;
-                uint64_t* row = pairs_.get() + (hi << 8);
-                for (uint32_t lo = 0; lo < 256; ++lo) row[lo] = high | lut[lo];
-            }
-            valid_ = true;
-        }
-        return pairs_.get();
-    }
-    std::mutex& mutex() { return mutex_; }
-
-private:
-    std::mutex mutex_;
-    std::unique_ptr<uint64_t[]> pairs_;  // [second << 8 | first]: first's entry in the low half
-    uint32_t lut_[256] = {};
-    bool valid_ = false;
-};
-
-void ConvertPairs(uint32_t* dst, ptrdiff_t dstPitchBytes, const uint8_t* src, ptrdiff_t srcPitch, int width,
-                  int height, const uint32_t lut[256]) {
-    static PairTable table;
-    std::lock_guard<std::mutex> lock(table.mutex());
-    const uint64_t* pairs = table.For(lut);
-    if (pairs == nullptr || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) {
-        ConvertPortable(dst, dstPitchBytes, src, srcPitch, width, height, lut);
-        return;
-    }
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
-        uint32_t* d = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + y * dstPitchBytes);
-        int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            uint64_t q;
-            std::memcpy(&q, s + x, 8);
-            const uint64_t p0 = pairs[q & 0xFFFF];
-            const uint64_t p1 = pairs[(q >> 16) & 0xFFFF];
-            const uint64_t p2 = pairs[(q >> 32) & 0xFFFF];
-            const uint64_t p3 = pairs[q >> 48];
-            std::memcpy(d + x, &p0, 8);
-            std::memcpy(d + x + 2, &p1, 8);
-            std::memcpy(d + x + 4, &p2, 8);
-            std::memcpy(d + x + 6, &p3, 8);
         }
         for (; x < width; ++x) d[x] = lut[s[x]];
     }
@@ -259,8 +192,6 @@ const char* ConvertVariantName(ConvertVariant variant) {
     switch (variant) {
         case ConvertVariant::Portable:
             return "portable";
-        case ConvertVariant::Pairs:
-            return "pairs";
         case ConvertVariant::Avx512Vbmi:
             return "avx512vbmi";
     }
@@ -268,7 +199,7 @@ const char* ConvertVariantName(ConvertVariant variant) {
 }
 
 std::optional<ConvertVariant> ParseConvertVariant(std::string_view name) {
-    for (ConvertVariant v : {ConvertVariant::Portable, ConvertVariant::Pairs, ConvertVariant::Avx512Vbmi}) {
+    for (ConvertVariant v : {ConvertVariant::Portable, ConvertVariant::Avx512Vbmi}) {
         if (name == ConvertVariantName(v)) return v;
     }
     return std::nullopt;
@@ -277,10 +208,10 @@ std::optional<ConvertVariant> ParseConvertVariant(std::string_view name) {
 bool ConvertVariantSupported(ConvertVariant variant) {
     switch (variant) {
         case ConvertVariant::Portable:
-        case ConvertVariant::Pairs:
             return true;
 #if defined(__x86_64__)
         case ConvertVariant::Avx512Vbmi:
+            __builtin_cpu_init();  // may run before the library's own start-up
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                    __builtin_cpu_supports("avx512vbmi");
 #endif
@@ -294,8 +225,6 @@ ConvertFunction ConvertFunctionFor(ConvertVariant variant) {
     switch (variant) {
         case ConvertVariant::Portable:
             return &ConvertPortable;
-        case ConvertVariant::Pairs:
-            return &ConvertPairs;
 #if defined(__x86_64__)
         case ConvertVariant::Avx512Vbmi:
             return &ConvertAvx512Vbmi;
@@ -312,10 +241,7 @@ ConvertVariant ChooseConvertVariant(const char* requested, bool* rejected) {
         if (named && ConvertVariantSupported(*named)) return *named;
         if (rejected != nullptr) *rejected = true;
     }
-    for (ConvertVariant v : {ConvertVariant::Avx512Vbmi, ConvertVariant::Pairs}) {
-        if (ConvertVariantSupported(v)) return v;
-    }
-    return ConvertVariant::Portable;
+    return ConvertVariantSupported(ConvertVariant::Avx512Vbmi) ? ConvertVariant::Avx512Vbmi : ConvertVariant::Portable;
 }
 
 ConvertVariant ActiveConvertVariant() { return Active().variant; }

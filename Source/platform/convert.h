@@ -1,6 +1,6 @@
 // 8-bit indexed pixels to 32-bit pixels through a 256-entry table, in the
 // fastest way the processor offers: picked once, at the first call, from the
-// processor's features (or from PEXA_CONVERT=portable|pairs|avx512vbmi).
+// processor's features (or from PEXA_CONVERT=portable|avx512vbmi).
 #pragma once
 
 #include <cstddef>
@@ -19,14 +19,13 @@ void ConvertIndexed(uint32_t* dst, ptrdiff_t dstPitchBytes, const uint8_t* src, 
 
 enum class ConvertVariant {
     Portable,    // plain C++: one table load per pixel
-    Pairs,       // plain C++: a 64K table of entry pairs, one load per two pixels
     Avx512Vbmi,  // x86-64 with AVX-512 VBMI: byte-plane lookups with vpermt2b
 };
 
 using ConvertFunction = void (*)(uint32_t* dst, ptrdiff_t dstPitchBytes, const uint8_t* src, ptrdiff_t srcPitch,
                                  int width, int height, const uint32_t lut[256]);
 
-// "portable", "pairs", "avx512vbmi".
+// "portable", "avx512vbmi".
 const char* ConvertVariantName(ConvertVariant variant);
 std::optional<ConvertVariant> ParseConvertVariant(std::string_view name);
 

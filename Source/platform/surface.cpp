@@ -1,12 +1,16 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace plat {
@@ -128,68 +132,93 @@ void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
     }
 }
 
+// ---------------------------------------------------------------------------
+// Keyed copies chosen at run time
+
 namespace {
 
-// n >= 1 bytes, with moves of fixed size: two that overlap for up to 32
-// bytes, 32-byte blocks and a last overlapping one beyond. Nothing outside
-// [d, d + n) is written.
-inline void CopySpan(uint8_t* __restrict d, const uint8_t* __restrict s, size_t n) {
-    if (n <= 16) {
-        if (n >= 8) {
-            uint64_t a, b;
-            std::memcpy(&a, s, 8);
-            std::memcpy(&b, s + n - 8, 8);
-            std::memcpy(d, &a, 8);
-            std::memcpy(d + n - 8, &b, 8);
-        } else if (n >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, s, 4);
-            std::memcpy(&b, s + n - 4, 4);
-            std::memcpy(d, &a, 4);
-            std::memcpy(d + n - 4, &b, 4);
-        } else {
-            // 1 to 3 bytes: 0, n / 2 and n - 1 cover them.
-            const uint8_t a = s[0], b = s[n / 2], c = s[n - 1];
-            d[0] = a;
-            d[n / 2] = b;
-            d[n - 1] = c;
+using KeyedCopier = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int32_t, int32_t, uint8_t, uint8_t);
+
+#if defined(__x86_64__)
+// 64 pixels at a time: one compare finds the key's pixels, one masked store
+// writes the others; the destination is never read. A row's last block
+// loads and stores only the row's own bytes.
+__attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* dst, ptrdiff_t dstPitch,
+                                                                      const uint8_t* src, ptrdiff_t srcPitch,
+                                                                      int32_t width, int32_t height, uint8_t low,
+                                                                      uint8_t high) {
+    if (low > high) {
+        CopyRect(dst, dstPitch, src, srcPitch, width, height);
+        return;
+    }
+    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const int32_t full = width & ~63;
+    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    for (int32_t row = 0; row < height; ++row) {
+        for (int32_t i = 0; i < full; i += 64) {
+            const __m512i v = _mm512_loadu_si512(src + i);
+            const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange);
+            _mm512_mask_storeu_epi8(dst + i, opaque, v);
         }
-        return;
+        if (last != 0) {
+            const __m512i v = _mm512_maskz_loadu_epi8(last, src + full);
+            const __mmask64 opaque = _mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange);
+            _mm512_mask_storeu_epi8(dst + full, opaque, v);
+        }
+        dst += dstPitch;
+        src += srcPitch;
     }
-    if (n <= 32) {
-        uint8_t a[16], b[16];
-        std::memcpy(a, s, 16);
-        std::memcpy(b, s + n - 16, 16);
-        std::memcpy(d, a, 16);
-        std::memcpy(d + n - 16, b, 16);
-        return;
-    }
-    uint8_t tail[32];
-    std::memcpy(tail, s + n - 32, 32);
-    for (size_t i = 0; i + 32 < n; i += 32) std::memcpy(d + i, s + i, 32);
-    std::memcpy(d + n - 32, tail, 32);
+}
+#endif
+
+KeyedCopier CopierFor(KeyedCopyVariant variant) {
+    if (!KeyedCopyVariantSupported(variant)) return nullptr;
+#if defined(__x86_64__)
+    if (variant == KeyedCopyVariant::Avx512Bw) return &CopyRectKeyedAvx512;
+#endif
+    return &CopyRectKeyed;
 }
 
-// Bit i set: p[i] is outside the key, for 64 bytes.
-inline uint64_t OpaqueBits64(const uint8_t* p, uint8_t low, uint8_t range) {
-#if defined(__SSE2__)
-    const __m128i vlow = _mm_set1_epi8(static_cast<char>(low));
-    const __m128i vrange = _mm_set1_epi8(static_cast<char>(range));
-    uint64_t bits = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i off = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), vlow);
-        const __m128i key = _mm_cmpeq_epi8(_mm_max_epu8(off, vrange), vrange);
-        bits |= static_cast<uint64_t>(static_cast<uint16_t>(~_mm_movemask_epi8(key))) << (16 * k);
-    }
-    return bits;
-#else
-    uint64_t bits = 0;
-    for (int i = 0; i < 64; ++i) bits |= uint64_t{static_cast<uint8_t>(p[i] - low) > range} << i;
-    return bits;
-#endif
+KeyedCopyVariant FastestKeyedCopy() {
+    return KeyedCopyVariantSupported(KeyedCopyVariant::Avx512Bw) ? KeyedCopyVariant::Avx512Bw
+                                                                  : KeyedCopyVariant::Portable;
 }
+
+std::atomic<KeyedCopyVariant> g_keyedVariant{FastestKeyedCopy()};
+std::atomic<KeyedCopier> g_keyedCopier{CopierFor(FastestKeyedCopy())};
 
 }  // namespace
+
+bool KeyedCopyVariantSupported(KeyedCopyVariant variant) {
+    if (variant == KeyedCopyVariant::Portable) return true;
+#if defined(__x86_64__)
+    if (variant == KeyedCopyVariant::Avx512Bw) {
+        __builtin_cpu_init();  // may run before the library's own start-up
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    }
+#endif
+    return false;
+}
+
+bool SetKeyedCopyVariant(KeyedCopyVariant variant) {
+    const KeyedCopier copier = CopierFor(variant);
+    if (copier == nullptr) return false;
+    g_keyedCopier.store(copier, std::memory_order_relaxed);
+    g_keyedVariant.store(variant, std::memory_order_relaxed);
+    return true;
+}
+
+KeyedCopyVariant ActiveKeyedCopyVariant() { return g_keyedVariant.load(std::memory_order_relaxed); }
+
+const char* KeyedCopyVariantName(KeyedCopyVariant variant) {
+    return variant == KeyedCopyVariant::Avx512Bw ? "avx512bw" : "portable";
+}
+
+void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
+                       int32_t height, uint8_t low, uint8_t high) {
+    g_keyedCopier.load(std::memory_order_relaxed)(dst, dstPitch, src, srcPitch, width, height, low, high);
+}
 
 // ---------------------------------------------------------------------------
 // MemorySurface
@@ -239,28 +268,15 @@ HRESULT MemorySurface::Lock(LockedRect* out) {
     return S_OK;
 }
 
-void MemorySurface::Unlock() {
-    const bool wasLocked = locked_;
-    locked_ = false;
-    // The pixels are final until the next lock: find the key's runs now,
-    // not in the first blit.
-    if (wasLocked && hasKey_) EnsureSpans();
-}
-
 HRESULT MemorySurface::Restore() {
     epoch_ = shared_->lossEpoch;
-    spansValid_ = false;
-    if (hasKey_ && !locked_) EnsureSpans();
     return S_OK;
 }
 
 void MemorySurface::SetColorKey(uint8_t low, uint8_t high) {
-    if (hasKey_ && keyLow_ == low && keyHigh_ == high) return;
     hasKey_ = true;
     keyLow_ = low;
     keyHigh_ = high;
-    spansValid_ = false;
-    if (!locked_) EnsureSpans();
 }
 
 void MemorySurface::SwapPixels(MemorySurface& other) {
@@ -280,91 +296,7 @@ MemorySurface* MemorySurface::From(Surface& s) {
 }
 
 void MemorySurface::PixelsChanging() {
-    spansValid_ = false;
     if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
-}
-
-bool MemorySurface::EnsureSpans() {
-    if (spansValid_) return true;
-    if (!hasKey_ || keyLow_ > keyHigh_) return false;
-    const uint8_t low = keyLow_;
-    const uint8_t range = static_cast<uint8_t>(keyHigh_ - keyLow_);
-    try {
-        spans_.clear();
-        rowStart_.assign(static_cast<size_t>(height_) + 1, 0);
-        for (int32_t y = 0; y < height_; ++y) {
-            const uint8_t* row = pixels_.get() + static_cast<ptrdiff_t>(y) * pitch_;
-            rowStart_[y] = static_cast<uint32_t>(spans_.size());
-            bool inRun = false;
-            int32_t begin = 0;
-            for (int32_t base = 0; base < width_; base += 64) {
-                uint64_t bits;
-                if (base + 64 <= width_) {
-                    bits = OpaqueBits64(row + base, low, range);
-                } else {
-                    bits = 0;
-                    for (int32_t i = 0; base + i < width_; ++i)
-                        bits |= uint64_t{static_cast<uint8_t>(row[base + i] - low) > range} << i;
-                }
-                // Set bits of `edges` are where a run begins or ends.
-                uint64_t edges = bits ^ ((bits << 1) | (inRun ? 1u : 0u));
-                while (edges != 0) {
-                    const int32_t at = base + __builtin_ctzll(edges);
-                    edges &= edges - 1;
-                    if (inRun) {
-                        spans_.push_back(Span{static_cast<uint16_t>(begin), static_cast<uint16_t>(at)});
-                    } else {
-                        begin = at;
-                    }
-                    inRun = !inRun;
-                }
-                // Bits past the row's end are clear: a run open there ends at
-                // the row's end.
-                if (base + 64 > width_) break;
-            }
-            if (inRun) spans_.push_back(Span{static_cast<uint16_t>(begin), static_cast<uint16_t>(width_)});
-        }
-        rowStart_[height_] = static_cast<uint32_t>(spans_.size());
-    } catch (const std::bad_alloc&) {
-        spans_.clear();
-        rowStart_.clear();
-        return false;
-    }
-    spansValid_ = true;
-    return true;
-}
-
-void MemorySurface::CopySpans(uint8_t* dst, ptrdiff_t dstPitch, int32_t left, int32_t top, int32_t width,
-                              int32_t height) const {
-    const int32_t right = left + width;
-    const Span* const all = spans_.data();
-    for (int32_t r = 0; r < height; ++r) {
-        const int32_t y = top + r;
-        const Span* sp = all + rowStart_[y];
-        const Span* const end = all + rowStart_[y + 1];
-        if (end - sp > 8) {
-            sp = std::lower_bound(sp, end, left, [](const Span& s, int32_t x) { return s.end <= x; });
-        } else {
-            while (sp != end && sp->end <= left) ++sp;
-        }
-        const uint8_t* srow = pixels_.get() + static_cast<ptrdiff_t>(y) * pitch_;
-        uint8_t* drow = dst + r * dstPitch - left;
-        for (; sp != end && sp->begin < right; ++sp) {
-            const int32_t b = std::max<int32_t>(sp->begin, left);
-            const int32_t e = std::min<int32_t>(sp->end, right);
-            CopySpan(drow + b, srow + b, static_cast<size_t>(e - b));
-        }
-    }
-}
-
-std::vector<std::vector<std::pair<int32_t, int32_t>>> MemorySurface::OpaqueSpans() {
-    std::vector<std::vector<std::pair<int32_t, int32_t>>> rows;
-    if (!EnsureSpans()) return rows;
-    rows.resize(static_cast<size_t>(height_));
-    for (int32_t y = 0; y < height_; ++y) {
-        for (uint32_t i = rowStart_[y]; i < rowStart_[y + 1]; ++i) rows[y].emplace_back(spans_[i].begin, spans_[i].end);
-    }
-    return rows;
 }
 
 HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const RECT& rect, bool keyed) {
@@ -400,18 +332,16 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
         std::vector<uint8_t> copy(static_cast<size_t>(width) * static_cast<size_t>(height));
         CopyRect(copy.data(), width, s, pitch_, width, height);
         if (useKey) {
-            CopyRectKeyed(d, pitch_, copy.data(), width, width, height, keyLow_, keyHigh_);
+            CopyRectKeyedFast(d, pitch_, copy.data(), width, width, height, keyLow_, keyHigh_);
         } else {
             CopyRect(d, pitch_, copy.data(), width, width, height);
         }
         return S_OK;
     }
-    if (!useKey) {
-        CopyRect(d, pitch_, s, src->pitch_, width, height);
-    } else if (src->EnsureSpans()) {
-        src->CopySpans(d, pitch_, static_cast<int32_t>(left), static_cast<int32_t>(top), width, height);
+    if (useKey) {
+        CopyRectKeyedFast(d, pitch_, s, src->pitch_, width, height, src->keyLow_, src->keyHigh_);
     } else {
-        CopyRectKeyed(d, pitch_, s, src->pitch_, width, height, src->keyLow_, src->keyHigh_);
+        CopyRect(d, pitch_, s, src->pitch_, width, height);
     }
     return S_OK;
 }

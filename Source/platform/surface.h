@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -66,6 +65,20 @@ void CopyRect(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
                    int32_t width, int32_t height, uint8_t low, uint8_t high);
 
+// Keyed copies as blits make them: CopyRectKeyed (above) everywhere, or on
+// x86-64 with AVX-512 BW 64 pixels at a time, the key found by one compare
+// and only the other pixels stored by one masked store. The fastest the
+// processor runs is taken unless set otherwise (for tests and benchmarks).
+enum class KeyedCopyVariant { Portable, Avx512Bw };
+bool KeyedCopyVariantSupported(KeyedCopyVariant variant);
+// False (and no change) when not supported.
+bool SetKeyedCopyVariant(KeyedCopyVariant variant);
+KeyedCopyVariant ActiveKeyedCopyVariant();
+const char* KeyedCopyVariantName(KeyedCopyVariant variant);
+// CopyRectKeyed's work with the active variant.
+void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
+                       int32_t height, uint8_t low, uint8_t high);
+
 // A surface of width x height index bytes, rows padded to a multiple of 16.
 class MemorySurface final : public Surface {
 public:
@@ -82,7 +95,7 @@ public:
     int32_t Width() const override { return width_; }
     int32_t Height() const override { return height_; }
     HRESULT Lock(LockedRect* out) override;
-    void Unlock() override;
+    void Unlock() override { locked_ = false; }
     HRESULT Restore() override;
     void SetColorKey(uint8_t low, uint8_t high) override;
     HRESULT BltFast(int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) override;
@@ -98,30 +111,13 @@ public:
     // Compares the dynamic type, with no dynamic_cast.
     static MemorySurface* From(Surface& s);
 
-    // The opaque runs of the key's surface, for tests: per row, [begin, end)
-    // pairs in order; empty without a key. Made when missing.
-    std::vector<std::vector<std::pair<int32_t, int32_t>>> OpaqueSpans();
-
 private:
-    // A run of pixels outside the key in one row: [begin, end).
-    struct Span {
-        uint16_t begin;
-        uint16_t end;
-    };
-    static_assert(kMaxSide <= 65535, "spans hold columns in 16 bits");
-
     MemorySurface(int32_t width, int32_t height, int32_t pitch, std::unique_ptr<uint8_t[]> pixels,
                   std::shared_ptr<DisplayShared> shared);
 
-    // The pixels may be about to change: the spans are stale, and a
-    // presented frame still in them is copied aside.
+    // The pixels may be about to change: a presented frame still in them
+    // is copied aside.
     void PixelsChanging();
-    // The spans of the current key, made when stale; false when there is
-    // no key range or no memory for them (blit pixel by pixel then).
-    bool EnsureSpans();
-    // Keyed copy of width x height pixels from (left, top) to dst by spans.
-    void CopySpans(uint8_t* dst, ptrdiff_t dstPitch, int32_t left, int32_t top, int32_t width,
-                   int32_t height) const;
 
     int32_t width_;
     int32_t height_;
@@ -133,10 +129,6 @@ private:
     bool hasKey_ = false;
     uint8_t keyLow_ = 0;
     uint8_t keyHigh_ = 0;
-    // Opaque runs: row y's are spans_[rowStart_[y] .. rowStart_[y + 1]).
-    bool spansValid_ = false;
-    std::vector<Span> spans_;
-    std::vector<uint32_t> rowStart_;
 };
 
 // The primary surface: the visible 640 x 480 buffer and one back buffer.

@@ -15,7 +15,7 @@ namespace {
 
 using plat::ConvertVariant;
 
-const ConvertVariant kAllVariants[] = {ConvertVariant::Portable, ConvertVariant::Pairs, ConvertVariant::Avx512Vbmi};
+const ConvertVariant kAllVariants[] = {ConvertVariant::Portable, ConvertVariant::Avx512Vbmi};
 
 constexpr uint32_t kGuard = 0xDEADBEEFu;
 
@@ -136,7 +136,7 @@ TEST(ConvertTest, EmptyFramesWriteNothing) {
 
 TEST(ConvertTest, NamesRoundTripAndUnknownNamesAreRefused) {
     for (ConvertVariant v : kAllVariants) EXPECT_EQ(plat::ParseConvertVariant(plat::ConvertVariantName(v)), v);
-    for (const char* bad : {"", "PAIRS", "avx2", "avx512", "portable "}) {
+    for (const char* bad : {"", "PORTABLE", "avx2", "pairs", "avx512", "portable "}) {
         EXPECT_FALSE(plat::ParseConvertVariant(bad).has_value()) << bad;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 
 #include "headless_fixture.h"
 #include "platform/surface.h"
@@ -111,15 +112,30 @@ TEST_F(SurfaceTest, KeyedBlitMatchesReferenceForAllWidths) {
     }
 }
 
-// Keyed blits go by the opaque runs found in the picture; every byte must be
-// what the plain per-pixel copy gives. Pictures of random bytes (short runs)
-// and of long runs across the 64-pixel blocks the runs are found in, random
-// key ranges (low above high included), random rectangles and places.
-TEST_F(SurfaceTest, KeyedBlitByRunsMatchesThePerPixelCopy) {
+// Every keyed copy the processor runs must give, byte for byte, what the
+// plain per-pixel copy gives: pictures of random bytes (short runs) and of
+// long runs across 64-pixel blocks, random key ranges (low above high
+// included), random rectangles and places.
+class KeyedVariantTest : public SurfaceTest, public ::testing::WithParamInterface<plat::KeyedCopyVariant> {
+protected:
+    void SetUp() override {
+        SurfaceTest::SetUp();
+        if (!plat::KeyedCopyVariantSupported(GetParam())) GTEST_SKIP() << "not on this processor";
+        before_ = plat::ActiveKeyedCopyVariant();
+        ASSERT_TRUE(plat::SetKeyedCopyVariant(GetParam()));
+    }
+    void TearDown() override {
+        plat::SetKeyedCopyVariant(before_);
+        SurfaceTest::TearDown();
+    }
+    plat::KeyedCopyVariant before_ = plat::KeyedCopyVariant::Portable;
+};
+
+TEST_P(KeyedVariantTest, KeyedBlitMatchesThePerPixelCopy) {
     std::mt19937 rng(99);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 300; ++round) {
-        const int w = round < 40 ? round + 1 : pick(1, 300);
+        const int w = round < 70 ? round + 1 : pick(1, 300);
         const int h = pick(1, 12);
         uint8_t low = static_cast<uint8_t>(pick(0, 255));
         uint8_t high = static_cast<uint8_t>(round % 7 == 0 ? pick(0, 255) : std::min(255, low + pick(0, 3)));
@@ -156,7 +172,21 @@ TEST_F(SurfaceTest, KeyedBlitByRunsMatchesThePerPixelCopy) {
     }
 }
 
-// The runs are found again whenever the picture's pixels or key change.
+// A keyed blit within one surface takes the source as it was before.
+TEST_P(KeyedVariantTest, KeyedBlitWithinOneSurface) {
+    auto s = MakeSurface(*display, 8, 1, [](int x, int) { return x % 3 == 0 ? 0 : x; });
+    s->SetColorKey(0, 0);
+    ASSERT_EQ(s->BltFast(1, 0, *s, RECT{0, 0, 7, 1}, true), S_OK);
+    EXPECT_EQ(Read(*s), (std::vector<uint8_t>{0, 1, 1, 2, 4, 4, 5, 7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, KeyedVariantTest,
+                         ::testing::Values(plat::KeyedCopyVariant::Portable, plat::KeyedCopyVariant::Avx512Bw),
+                         [](const ::testing::TestParamInfo<plat::KeyedCopyVariant>& info) {
+                             return std::string(plat::KeyedCopyVariantName(info.param));
+                         });
+
+// A keyed blit sees the picture's pixels and key as they are now.
 TEST_F(SurfaceTest, KeyedBlitSeesPixelsAndKeyAsTheyAreNow) {
     auto src = MakeSurface(*display, 6, 1, [](int x, int) { return x % 2 == 0 ? 0 : 9; });
     src->SetColorKey(0, 0);
@@ -177,7 +207,7 @@ TEST_F(SurfaceTest, KeyedBlitSeesPixelsAndKeyAsTheyAreNow) {
     src->SetColorKey(9, 9);
     EXPECT_EQ(blit(*src), (std::vector<uint8_t>{7, 0, 0, 5, 0, 5}));
 
-    // Drawn into by a blit: its runs follow.
+    // Drawn into by a blit.
     auto patch = MakeSurface(*display, 2, 1, [](int, int) { return 3; });
     ASSERT_EQ(src->BltFast(4, 0, *patch, RECT{0, 0, 2, 1}, false), S_OK);
     EXPECT_EQ(blit(*src), (std::vector<uint8_t>{7, 0, 0, 5, 3, 3}));
@@ -188,42 +218,7 @@ TEST_F(SurfaceTest, KeyedBlitSeesPixelsAndKeyAsTheyAreNow) {
     EXPECT_EQ(blit(*src), (std::vector<uint8_t>{7, 0, 0, 5, 3, 3}));
 }
 
-struct SpanCase {
-    std::vector<uint8_t> row;
-    uint8_t low, high;
-    std::vector<std::pair<int32_t, int32_t>> want;
-};
-
-TEST_F(SurfaceTest, OpaqueRunsOfARow) {
-    std::vector<uint8_t> wide(130, 4);
-    wide[0] = wide[63] = wide[64] = wide[129] = 0;
-    const SpanCase cases[] = {
-        {{0, 0, 5, 5, 0, 7}, 0, 0, {{2, 4}, {5, 6}}},
-        {{5, 0, 0}, 0, 0, {{0, 1}}},
-        {{0, 0, 0}, 0, 0, {}},
-        {{1, 2, 3}, 0, 0, {{0, 3}}},
-        {{1, 2, 3, 4, 5}, 2, 4, {{0, 1}, {4, 5}}},
-        {{0, 255, 1}, 1, 255, {{0, 1}}},
-        {wide, 0, 0, {{1, 63}, {65, 129}}},
-        {std::vector<uint8_t>(64, 8), 0, 0, {{0, 64}}},
-        {std::vector<uint8_t>(128, 8), 0, 0, {{0, 128}}},
-    };
-    for (const SpanCase& c : cases) {
-        std::unique_ptr<plat::MemorySurface> s;
-        ASSERT_EQ(plat::MemorySurface::Create(int(c.row.size()), 1, std::make_shared<plat::DisplayShared>(), &s),
-                  S_OK);
-        plat::LockedRect r;
-        ASSERT_EQ(s->Lock(&r), S_OK);
-        std::copy(c.row.begin(), c.row.end(), r.bits);
-        s->Unlock();
-        s->SetColorKey(c.low, c.high);
-        const auto rows = s->OpaqueSpans();
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0], c.want) << c.row.size() << " pixels, key " << int(c.low) << ".." << int(c.high);
-    }
-}
-
-TEST_F(SurfaceTest, KeyedBlitFromThePrimaryAndWithinOneSurface) {
+TEST_F(SurfaceTest, KeyedBlitFromThePrimary) {
     ASSERT_EQ(display->SetCooperativeLevel(nullptr), S_OK);
     std::unique_ptr<plat::PrimarySurface> primary;
     ASSERT_EQ(display->CreatePrimarySurface(&primary), S_OK);
@@ -233,12 +228,6 @@ TEST_F(SurfaceTest, KeyedBlitFromThePrimaryAndWithinOneSurface) {
     auto dst = MakeSurface(*display, 8, 1, [](int, int) { return 2; });
     ASSERT_EQ(dst->BltFast(0, 0, *primary, RECT{2, 0, 7, 1}, true), S_OK);
     EXPECT_EQ(Read(*dst), (std::vector<uint8_t>{2, 2, 6, 6, 6, 2, 2, 2}));
-
-    // Within one surface the source is taken as it was before the copy.
-    auto s = MakeSurface(*display, 8, 1, [](int x, int) { return x % 3 == 0 ? 0 : x; });
-    s->SetColorKey(0, 0);
-    ASSERT_EQ(s->BltFast(1, 0, *s, RECT{0, 0, 7, 1}, true), S_OK);
-    EXPECT_EQ(Read(*s), (std::vector<uint8_t>{0, 1, 1, 2, 4, 4, 5, 7}));
 }
 
 TEST_F(SurfaceTest, KeyOnlyAppliesWhenAskedAndSet) {
