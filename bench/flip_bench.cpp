@@ -7,8 +7,12 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <vector>
+
 #include "BenchSupport.h"
 #include "display/CDD.h"
+#include "platform/surface.h"
 
 namespace {
 
@@ -40,6 +44,40 @@ void BM_FlipOurs(benchmark::State& state, bench::Backend kind) {
 }
 BENCHMARK_CAPTURE(BM_FlipOurs, sdl_dummy, bench::Backend::Sdl)->Name("Flip/ours: CDD::Flip, SDL backend");
 BENCHMARK_CAPTURE(BM_FlipOurs, headless, bench::Backend::Headless)->Name("Flip/ours: CDD::Flip, headless");
+
+// The headless flip against the flip as it was: the same swap plus the copy
+// of the whole frame it made for tests at every flip (now made only when a
+// test reads the frame). Timed side by side; before/now above 1: now faster.
+void BM_FlipHeadlessBeforeAndNow(benchmark::State& state) {
+    Screen screen(bench::Backend::Headless);
+    if (!screen.ok) {
+        state.SkipWithError("no display");
+        return;
+    }
+    std::vector<uint8_t> kept(640 * 480);
+    double now = 0, before = 0;
+    int64_t flips = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 16; ++i) screen.dd.Flip();
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 16; ++i) {
+            screen.dd.Flip();
+            // Read without a lock, which would itself keep the frame aside.
+            const plat::MemorySurface* front = plat::MemorySurface::From(*screen.dd.m_pPrimary);
+            plat::CopyRect(kept.data(), 640, front->Pixels(), front->Pitch(), 640, 480);
+        }
+        benchmark::ClobberMemory();
+        const auto t2 = std::chrono::steady_clock::now();
+        now += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        before += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        flips += 16;
+    }
+    state.counters["now_ns"] = now / double(flips);
+    state.counters["before_ns"] = before / double(flips);
+    state.counters["before/now"] = now > 0 ? before / now : 0;
+}
+BENCHMARK(BM_FlipHeadlessBeforeAndNow)->Name("Flip/headless now against the copy at every flip before");
 
 // SDL's side: an INDEX8 surface over the back buffer with the same palette.
 struct SdlScreen {

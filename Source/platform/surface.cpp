@@ -1,14 +1,44 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace plat {
+
+// ---------------------------------------------------------------------------
+// DisplayShared
+
+bool DisplayShared::GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const {
+    if (!presented) return false;
+    if (pixels != nullptr) {
+        if (presentedSurface != nullptr) {
+            pixels->resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+            CopyRect(pixels->data(), kScreenWidth, presentedSurface->Pixels(), presentedSurface->Pitch(),
+                     kScreenWidth, kScreenHeight);
+        } else {
+            *pixels = presentedPixels;
+        }
+    }
+    if (palette != nullptr) *palette = presentedPalette;
+    return true;
+}
+
+void DisplayShared::KeepPresentedCopy() noexcept {
+    const MemorySurface* from = presentedSurface;
+    presentedSurface = nullptr;
+    if (from == nullptr || presentedPixels.size() != static_cast<size_t>(kScreenWidth) * kScreenHeight) return;
+    CopyRect(presentedPixels.data(), kScreenWidth, from->Pixels(), from->Pitch(), kScreenWidth, kScreenHeight);
+}
 
 // ---------------------------------------------------------------------------
 // Row copies
@@ -103,6 +133,94 @@ void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
 }
 
 // ---------------------------------------------------------------------------
+// Keyed copies chosen at run time
+
+namespace {
+
+using KeyedCopier = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int32_t, int32_t, uint8_t, uint8_t);
+
+#if defined(__x86_64__)
+// 64 pixels at a time: one compare finds the key's pixels, one masked store
+// writes the others; the destination is never read. A row's last block
+// loads and stores only the row's own bytes.
+__attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* dst, ptrdiff_t dstPitch,
+                                                                      const uint8_t* src, ptrdiff_t srcPitch,
+                                                                      int32_t width, int32_t height, uint8_t low,
+                                                                      uint8_t high) {
+    if (low > high) {
+        CopyRect(dst, dstPitch, src, srcPitch, width, height);
+        return;
+    }
+    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const int32_t full = width & ~63;
+    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    for (int32_t row = 0; row < height; ++row) {
+        for (int32_t i = 0; i < full; i += 64) {
+            const __m512i v = _mm512_loadu_si512(src + i);
+            const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange);
+            _mm512_mask_storeu_epi8(dst + i, opaque, v);
+        }
+        if (last != 0) {
+            const __m512i v = _mm512_maskz_loadu_epi8(last, src + full);
+            const __mmask64 opaque = _mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange);
+            _mm512_mask_storeu_epi8(dst + full, opaque, v);
+        }
+        dst += dstPitch;
+        src += srcPitch;
+    }
+}
+#endif
+
+KeyedCopier CopierFor(KeyedCopyVariant variant) {
+    if (!KeyedCopyVariantSupported(variant)) return nullptr;
+#if defined(__x86_64__)
+    if (variant == KeyedCopyVariant::Avx512Bw) return &CopyRectKeyedAvx512;
+#endif
+    return &CopyRectKeyed;
+}
+
+KeyedCopyVariant FastestKeyedCopy() {
+    return KeyedCopyVariantSupported(KeyedCopyVariant::Avx512Bw) ? KeyedCopyVariant::Avx512Bw
+                                                                  : KeyedCopyVariant::Portable;
+}
+
+std::atomic<KeyedCopyVariant> g_keyedVariant{FastestKeyedCopy()};
+std::atomic<KeyedCopier> g_keyedCopier{CopierFor(FastestKeyedCopy())};
+
+}  // namespace
+
+bool KeyedCopyVariantSupported(KeyedCopyVariant variant) {
+    if (variant == KeyedCopyVariant::Portable) return true;
+#if defined(__x86_64__)
+    if (variant == KeyedCopyVariant::Avx512Bw) {
+        __builtin_cpu_init();  // may run before the library's own start-up
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    }
+#endif
+    return false;
+}
+
+bool SetKeyedCopyVariant(KeyedCopyVariant variant) {
+    const KeyedCopier copier = CopierFor(variant);
+    if (copier == nullptr) return false;
+    g_keyedCopier.store(copier, std::memory_order_relaxed);
+    g_keyedVariant.store(variant, std::memory_order_relaxed);
+    return true;
+}
+
+KeyedCopyVariant ActiveKeyedCopyVariant() { return g_keyedVariant.load(std::memory_order_relaxed); }
+
+const char* KeyedCopyVariantName(KeyedCopyVariant variant) {
+    return variant == KeyedCopyVariant::Avx512Bw ? "avx512bw" : "portable";
+}
+
+void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
+                       int32_t height, uint8_t low, uint8_t high) {
+    g_keyedCopier.load(std::memory_order_relaxed)(dst, dstPitch, src, srcPitch, width, height, low, high);
+}
+
+// ---------------------------------------------------------------------------
 // MemorySurface
 
 MemorySurface::MemorySurface(int32_t width, int32_t height, int32_t pitch,
@@ -113,6 +231,10 @@ MemorySurface::MemorySurface(int32_t width, int32_t height, int32_t pitch,
       pixels_(std::move(pixels)),
       shared_(std::move(shared)),
       epoch_(shared_->lossEpoch) {}
+
+MemorySurface::~MemorySurface() {
+    if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
+}
 
 HRESULT MemorySurface::Create(int32_t width, int32_t height, std::shared_ptr<DisplayShared> shared,
                               std::unique_ptr<MemorySurface>* out) {
@@ -137,6 +259,7 @@ HRESULT MemorySurface::Lock(LockedRect* out) {
     }
     if (IsLost()) return DDERR_SURFACELOST;
     if (locked_) return DDERR_SURFACEBUSY;
+    PixelsChanging();
     locked_ = true;
     out->bits = pixels_.get();
     out->pitch = pitch_;
@@ -158,14 +281,22 @@ void MemorySurface::SetColorKey(uint8_t low, uint8_t high) {
 
 void MemorySurface::SwapPixels(MemorySurface& other) {
     if (other.width_ == width_ && other.height_ == height_ && other.pitch_ == pitch_) {
+        PixelsChanging();
+        other.PixelsChanging();
         pixels_.swap(other.pixels_);
     }
 }
 
 MemorySurface* MemorySurface::From(Surface& s) {
-    if (auto* m = dynamic_cast<MemorySurface*>(&s)) return m;
-    if (auto* p = dynamic_cast<MemoryPrimary*>(&s)) return &p->Front();
+    // Both classes are final: the dynamic type is all there is to compare.
+    const std::type_info& type = typeid(s);
+    if (type == typeid(MemorySurface)) return static_cast<MemorySurface*>(&s);
+    if (type == typeid(MemoryPrimary)) return &static_cast<MemoryPrimary&>(s).Front();
     return nullptr;
+}
+
+void MemorySurface::PixelsChanging() {
+    if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
 }
 
 HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const RECT& rect, bool keyed) {
@@ -194,20 +325,21 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
     uint8_t* d = pixels_.get() + static_cast<ptrdiff_t>(y) * pitch_ + x;
     const uint8_t* s = src->pixels_.get() + static_cast<ptrdiff_t>(top) * src->pitch_ + left;
     const bool useKey = keyed && src->hasKey_;
+    PixelsChanging();
 
     if (src == this) {
         // Overlap is possible: copy the source rectangle aside first.
         std::vector<uint8_t> copy(static_cast<size_t>(width) * static_cast<size_t>(height));
         CopyRect(copy.data(), width, s, pitch_, width, height);
         if (useKey) {
-            CopyRectKeyed(d, pitch_, copy.data(), width, width, height, keyLow_, keyHigh_);
+            CopyRectKeyedFast(d, pitch_, copy.data(), width, width, height, keyLow_, keyHigh_);
         } else {
             CopyRect(d, pitch_, copy.data(), width, width, height);
         }
         return S_OK;
     }
     if (useKey) {
-        CopyRectKeyed(d, pitch_, s, src->pitch_, width, height, src->keyLow_, src->keyHigh_);
+        CopyRectKeyedFast(d, pitch_, s, src->pitch_, width, height, src->keyLow_, src->keyHigh_);
     } else {
         CopyRect(d, pitch_, s, src->pitch_, width, height);
     }
@@ -282,11 +414,12 @@ HRESULT MemoryPrimary::Flip() {
         const HRESULT hr = shared_->present(back_->Pixels(), back_->Pitch(), palette_.data());
         if (FAILED(hr)) return hr;
     }
-    front_->SwapPixels(*back_);
-
+    // Sized once, so that keeping a copy later needs no memory.
     shared_->presentedPixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-    CopyRect(shared_->presentedPixels.data(), kScreenWidth, front_->Pixels(), front_->Pitch(),
-             kScreenWidth, kScreenHeight);
+    // The frame shown before is replaced, not kept: no copy of it.
+    shared_->presentedSurface = nullptr;
+    front_->SwapPixels(*back_);
+    shared_->presentedSurface = front_.get();
     shared_->presentedPalette = palette_;
     shared_->presented = true;
     return S_OK;

@@ -33,8 +33,13 @@ struct DisplayShared {
     // where nothing is shown (headless).
     std::function<HRESULT(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette)> present;
 
+    // What the last flip showed. The pixels stay in the front surface the
+    // flip left (presentedSurface) until they are about to change or the
+    // surface goes; then they are copied into presentedPixels and the
+    // pointer is cleared. So a flip copies nothing.
     bool presented = false;
-    std::vector<uint8_t> presentedPixels;  // 640 x 480, pitch 640
+    const MemorySurface* presentedSurface = nullptr;
+    std::vector<uint8_t> presentedPixels;  // 640 x 480, pitch 640, sized at the first flip
     std::vector<PaletteEntry> presentedPalette;
 
     // The SDL display has no primary surface before its window is open.
@@ -44,12 +49,10 @@ struct DisplayShared {
     const MemorySurface* liveBack = nullptr;  // back buffer of the newest primary
 
     // Backend::GetPresentedFrame for the backends over this display.
-    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const {
-        if (!presented) return false;
-        if (pixels != nullptr) *pixels = presentedPixels;
-        if (palette != nullptr) *palette = presentedPalette;
-        return true;
-    }
+    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const;
+    // Copies the presented frame out of presentedSurface before its pixels
+    // change (no allocation: presentedPixels is already sized).
+    void KeepPresentedCopy() noexcept;
 };
 
 constexpr int32_t kScreenWidth = 640;
@@ -63,6 +66,20 @@ void CopyRect(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
                    int32_t width, int32_t height, uint8_t low, uint8_t high);
 
+// Keyed copies as blits make them: CopyRectKeyed (above) everywhere, or on
+// x86-64 with AVX-512 BW 64 pixels at a time, the key found by one compare
+// and only the other pixels stored by one masked store. The fastest the
+// processor runs is taken unless set otherwise (for tests and benchmarks).
+enum class KeyedCopyVariant { Portable, Avx512Bw };
+bool KeyedCopyVariantSupported(KeyedCopyVariant variant);
+// False (and no change) when not supported.
+bool SetKeyedCopyVariant(KeyedCopyVariant variant);
+KeyedCopyVariant ActiveKeyedCopyVariant();
+const char* KeyedCopyVariantName(KeyedCopyVariant variant);
+// CopyRectKeyed's work with the active variant.
+void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
+                       int32_t height, uint8_t low, uint8_t high);
+
 // A surface of width x height index bytes, rows padded to a multiple of 16.
 class MemorySurface final : public Surface {
 public:
@@ -72,6 +89,9 @@ public:
     // pixels cannot be had.
     static HRESULT Create(int32_t width, int32_t height, std::shared_ptr<DisplayShared> shared,
                           std::unique_ptr<MemorySurface>* out);
+    ~MemorySurface() override;
+    MemorySurface(const MemorySurface&) = delete;
+    MemorySurface& operator=(const MemorySurface&) = delete;
 
     int32_t Width() const override { return width_; }
     int32_t Height() const override { return height_; }
@@ -89,11 +109,16 @@ public:
     void SwapPixels(MemorySurface& other);
 
     // Our surface behind `s` (a picture surface or a primary), or null.
+    // Compares the dynamic type, with no dynamic_cast.
     static MemorySurface* From(Surface& s);
 
 private:
     MemorySurface(int32_t width, int32_t height, int32_t pitch, std::unique_ptr<uint8_t[]> pixels,
                   std::shared_ptr<DisplayShared> shared);
+
+    // The pixels may be about to change: a presented frame still in them
+    // is copied aside.
+    void PixelsChanging();
 
     int32_t width_;
     int32_t height_;

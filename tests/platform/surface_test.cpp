@@ -1,7 +1,10 @@
 // Surfaces and blits of the headless backend (the same code backs SDL).
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 
 #include "headless_fixture.h"
 #include "platform/surface.h"
@@ -107,6 +110,124 @@ TEST_F(SurfaceTest, KeyedBlitMatchesReferenceForAllWidths) {
             }
         }
     }
+}
+
+// Every keyed copy the processor runs must give, byte for byte, what the
+// plain per-pixel copy gives: pictures of random bytes (short runs) and of
+// long runs across 64-pixel blocks, random key ranges (low above high
+// included), random rectangles and places.
+class KeyedVariantTest : public SurfaceTest, public ::testing::WithParamInterface<plat::KeyedCopyVariant> {
+protected:
+    void SetUp() override {
+        SurfaceTest::SetUp();
+        if (!plat::KeyedCopyVariantSupported(GetParam())) GTEST_SKIP() << "not on this processor";
+        before_ = plat::ActiveKeyedCopyVariant();
+        ASSERT_TRUE(plat::SetKeyedCopyVariant(GetParam()));
+    }
+    void TearDown() override {
+        plat::SetKeyedCopyVariant(before_);
+        SurfaceTest::TearDown();
+    }
+    plat::KeyedCopyVariant before_ = plat::KeyedCopyVariant::Portable;
+};
+
+TEST_P(KeyedVariantTest, KeyedBlitMatchesThePerPixelCopy) {
+    std::mt19937 rng(99);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        const int w = round < 70 ? round + 1 : pick(1, 300);
+        const int h = pick(1, 12);
+        uint8_t low = static_cast<uint8_t>(pick(0, 255));
+        uint8_t high = static_cast<uint8_t>(round % 7 == 0 ? pick(0, 255) : std::min(255, low + pick(0, 3)));
+        if (round % 11 == 0) low = high = 0;
+        const bool longRuns = round % 2 == 1;
+        std::vector<uint8_t> pic(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < pic.size();) {
+            const size_t run = longRuns ? static_cast<size_t>(pick(1, 150)) : 1;
+            const bool key = pick(0, 2) == 0;
+            for (size_t k = 0; k < run && i < pic.size(); ++k, ++i)
+                pic[i] = key ? static_cast<uint8_t>(pick(low, std::max(low, high))) : static_cast<uint8_t>(rng());
+        }
+        auto src = MakeSurface(*display, w, h, [&](int x, int y) { return pic[y * w + x]; });
+        src->SetColorKey(low, high);
+        const int dw = w + pick(0, 40);
+        const int dh = h + pick(0, 5);
+        std::vector<uint8_t> want(static_cast<size_t>(dw) * dh);
+        for (auto& b : want) b = static_cast<uint8_t>(rng());
+        auto dst = MakeSurface(*display, dw, dh, [&](int x, int y) { return want[y * dw + x]; });
+        for (int blit = 0; blit < 4; ++blit) {
+            const int left = pick(0, w - 1);
+            const int top = pick(0, h - 1);
+            const RECT rect{left, top, pick(left + 1, w), pick(top + 1, h)};
+            const int x = pick(0, dw - (rect.right - rect.left));
+            const int y = pick(0, dh - (rect.bottom - rect.top));
+            ASSERT_EQ(dst->BltFast(x, y, *src, rect, true), S_OK);
+            plat::CopyRectKeyed(want.data() + y * dw + x, dw, pic.data() + rect.top * w + rect.left, w,
+                                rect.right - rect.left, rect.bottom - rect.top, low, high);
+            ASSERT_EQ(Read(*dst), want) << "round " << round << " picture " << w << "x" << h << " key "
+                                        << int(low) << ".." << int(high) << " rect " << rect.left << ","
+                                        << rect.top << "-" << rect.right << "," << rect.bottom << " at " << x
+                                        << "," << y;
+        }
+    }
+}
+
+// A keyed blit within one surface takes the source as it was before.
+TEST_P(KeyedVariantTest, KeyedBlitWithinOneSurface) {
+    auto s = MakeSurface(*display, 8, 1, [](int x, int) { return x % 3 == 0 ? 0 : x; });
+    s->SetColorKey(0, 0);
+    ASSERT_EQ(s->BltFast(1, 0, *s, RECT{0, 0, 7, 1}, true), S_OK);
+    EXPECT_EQ(Read(*s), (std::vector<uint8_t>{0, 1, 1, 2, 4, 4, 5, 7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, KeyedVariantTest,
+                         ::testing::Values(plat::KeyedCopyVariant::Portable, plat::KeyedCopyVariant::Avx512Bw),
+                         [](const ::testing::TestParamInfo<plat::KeyedCopyVariant>& info) {
+                             return std::string(plat::KeyedCopyVariantName(info.param));
+                         });
+
+// A keyed blit sees the picture's pixels and key as they are now.
+TEST_F(SurfaceTest, KeyedBlitSeesPixelsAndKeyAsTheyAreNow) {
+    auto src = MakeSurface(*display, 6, 1, [](int x, int) { return x % 2 == 0 ? 0 : 9; });
+    src->SetColorKey(0, 0);
+    auto blit = [&](Surface& from) {
+        auto dst = MakeSurface(*display, 6, 1, [](int, int) { return 5; });
+        EXPECT_EQ(dst->BltFast(0, 0, from, RECT{0, 0, 6, 1}, true), S_OK);
+        return Read(*dst);
+    };
+    EXPECT_EQ(blit(*src), (std::vector<uint8_t>{5, 9, 5, 9, 5, 9}));
+
+    plat::LockedRect r;
+    ASSERT_EQ(src->Lock(&r), S_OK);
+    r.bits[0] = 7;
+    r.bits[1] = 0;
+    src->Unlock();
+    EXPECT_EQ(blit(*src), (std::vector<uint8_t>{7, 5, 5, 9, 5, 9}));
+
+    src->SetColorKey(9, 9);
+    EXPECT_EQ(blit(*src), (std::vector<uint8_t>{7, 0, 0, 5, 0, 5}));
+
+    // Drawn into by a blit.
+    auto patch = MakeSurface(*display, 2, 1, [](int, int) { return 3; });
+    ASSERT_EQ(src->BltFast(4, 0, *patch, RECT{0, 0, 2, 1}, false), S_OK);
+    EXPECT_EQ(blit(*src), (std::vector<uint8_t>{7, 0, 0, 5, 3, 3}));
+
+    // Restored after a loss, the pixels are as they were.
+    headless->LoseSurfaces();
+    ASSERT_EQ(src->Restore(), S_OK);
+    EXPECT_EQ(blit(*src), (std::vector<uint8_t>{7, 0, 0, 5, 3, 3}));
+}
+
+TEST_F(SurfaceTest, KeyedBlitFromThePrimary) {
+    ASSERT_EQ(display->SetCooperativeLevel(nullptr), S_OK);
+    std::unique_ptr<plat::PrimarySurface> primary;
+    ASSERT_EQ(display->CreatePrimarySurface(&primary), S_OK);
+    auto picture = MakeSurface(*display, 8, 1, [](int x, int) { return x < 4 ? 0 : 6; });
+    ASSERT_EQ(primary->BltFast(0, 0, *picture, RECT{0, 0, 8, 1}, false), S_OK);
+    primary->SetColorKey(0, 0);
+    auto dst = MakeSurface(*display, 8, 1, [](int, int) { return 2; });
+    ASSERT_EQ(dst->BltFast(0, 0, *primary, RECT{2, 0, 7, 1}, true), S_OK);
+    EXPECT_EQ(Read(*dst), (std::vector<uint8_t>{2, 2, 6, 6, 6, 2, 2, 2}));
 }
 
 TEST_F(SurfaceTest, KeyOnlyAppliesWhenAskedAndSet) {
@@ -251,6 +372,96 @@ TEST_F(PrimaryTest, FlipPresentsTheBackBufferAndSwapsBuffers) {
     EXPECT_EQ(headless->BackBufferPixels(), std::vector<uint8_t>(640 * 480, 0));
     EXPECT_EQ(headless->FlipCalls(), 1);
     EXPECT_EQ(headless->Palette().size(), 256u);
+}
+
+// What GetPresentedFrame gives is the frame of the last flip, whatever
+// happens to the surfaces afterwards.
+TEST_F(PrimaryTest, PresentedFrameStaysTheLastFlipped) {
+    auto frameA = MakeSurface(*display, 640, 480, [](int x, int y) { return (x * 3 + y) & 0xFF; });
+    auto frameB = MakeSurface(*display, 640, 480, [](int x, int y) { return (x ^ y) & 0xFF; });
+    auto blob = MakeSurface(*display, 16, 16, [](int, int) { return 0x77; });
+    const auto a = Read(*frameA);
+    const auto b = Read(*frameB);
+    auto shown = [&] {
+        std::vector<uint8_t> pixels;
+        std::vector<plat::PaletteEntry> pal;
+        EXPECT_TRUE(headless->GetPresentedFrame(&pixels, &pal));
+        EXPECT_EQ(pal.size(), 256u);
+        EXPECT_EQ(pal[200].red, 200);
+        return pixels;
+    };
+    struct After {
+        const char* what;
+        std::function<void()> step;
+    };
+    const After afters[] = {
+        {"drawing the next frame into the back buffer",
+         [&] { ASSERT_EQ(back->BltFast(0, 0, *frameB, RECT{0, 0, 640, 480}, false), S_OK); }},
+        {"a blit onto the primary",
+         [&] { ASSERT_EQ(primary->BltFast(100, 100, *blob, RECT{0, 0, 16, 16}, false), S_OK); }},
+        {"writing into the locked primary",
+         [&] {
+             plat::LockedRect r;
+             ASSERT_EQ(primary->Lock(&r), S_OK);
+             std::memset(r.bits, 0x55, 64);
+             primary->Unlock();
+         }},
+        {"a new palette", [&] {
+             plat::PaletteEntry other[256] = {};
+             ASSERT_EQ(primary->SetPalette(other), S_OK);
+         }},
+        {"a loss, a refused flip and the restore",
+         [&] {
+             headless->LoseSurfaces();
+             EXPECT_EQ(primary->Flip(), DDERR_SURFACELOST);
+             ASSERT_EQ(primary->Restore(), S_OK);
+             ASSERT_EQ(frameA->Restore(), S_OK);
+             ASSERT_EQ(frameB->Restore(), S_OK);
+             ASSERT_EQ(blob->Restore(), S_OK);
+         }},
+        {"a flip still drawing", [&] {
+             headless->FailNextFlips(DDERR_WASSTILLDRAWING, 1);
+             EXPECT_EQ(primary->Flip(), DDERR_WASSTILLDRAWING);
+         }},
+    };
+    for (const After& after : afters) {
+        ASSERT_EQ(primary->SetPalette(palette), S_OK);
+        ASSERT_EQ(back->BltFast(0, 0, *frameA, RECT{0, 0, 640, 480}, false), S_OK);
+        ASSERT_EQ(primary->Flip(), S_OK);
+        after.step();
+        EXPECT_EQ(shown(), a) << "after " << after.what;
+        EXPECT_EQ(shown(), a) << "read twice, after " << after.what;
+    }
+
+    // The next flip shows the next frame; the primary going keeps it.
+    ASSERT_EQ(primary->SetPalette(palette), S_OK);
+    ASSERT_EQ(back->BltFast(0, 0, *frameB, RECT{0, 0, 640, 480}, false), S_OK);
+    ASSERT_EQ(primary->Flip(), S_OK);
+    EXPECT_EQ(shown(), b);
+    primary.reset();
+    EXPECT_EQ(shown(), b);
+}
+
+// A new primary's flips replace what an earlier one showed; the earlier one
+// going away leaves them.
+TEST_F(PrimaryTest, PresentedFrameFollowsTheNewestPrimary) {
+    auto frameA = MakeSurface(*display, 640, 480, [](int x, int) { return x & 0xFF; });
+    auto frameB = MakeSurface(*display, 640, 480, [](int, int y) { return y & 0xFF; });
+    ASSERT_EQ(back->BltFast(0, 0, *frameA, RECT{0, 0, 640, 480}, false), S_OK);
+    ASSERT_EQ(primary->Flip(), S_OK);
+    std::unique_ptr<plat::PrimarySurface> second;
+    ASSERT_EQ(display->CreatePrimarySurface(&second), S_OK);
+    Surface* secondBack = nullptr;
+    ASSERT_EQ(second->GetBackBuffer(&secondBack), S_OK);
+    ASSERT_EQ(secondBack->BltFast(0, 0, *frameB, RECT{0, 0, 640, 480}, false), S_OK);
+    ASSERT_EQ(second->Flip(), S_OK);
+    primary.reset();
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(headless->GetPresentedFrame(&pixels, nullptr));
+    EXPECT_EQ(pixels, Read(*frameB));
+    second.reset();
+    ASSERT_TRUE(headless->GetPresentedFrame(&pixels, nullptr));
+    EXPECT_EQ(pixels, Read(*frameB));
 }
 
 TEST_F(PrimaryTest, InjectedFlipAndLockResults) {
