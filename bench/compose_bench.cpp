@@ -33,10 +33,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "Session.h"
+#include "replay/Session.h"
 #include "display/CDD.h"
 #include "pexaView.h"
-#include "platform/CommandLine.h"
+#include "app/CommandLine.h"
 #include "platform/convert.h"
 #include "platform/surface.h"
 

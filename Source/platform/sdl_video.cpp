@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/convert.h"
 #include "platform/sdl_context.h"
 
 namespace plat {
@@ -65,12 +66,7 @@ HRESULT SdlScreen::Present(const uint8_t* pixels, int32_t pitch, const PaletteEn
     void* bits = nullptr;
     int texturePitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &bits, &texturePitch) != 0) return E_FAIL;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const uint8_t* src = pixels + static_cast<ptrdiff_t>(y) * pitch;
-        auto* dst =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(y) * texturePitch);
-        for (int x = 0; x < kScreenWidth; ++x) dst[x] = lut_[src[x]];
-    }
+    ConvertIndexed(static_cast<uint32_t*>(bits), texturePitch, pixels, pitch, kScreenWidth, kScreenHeight, lut_);
     SDL_UnlockTexture(texture_);
     hasFrame_ = true;
     Repaint();

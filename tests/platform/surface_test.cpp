@@ -385,7 +385,7 @@ TEST_F(PrimaryTest, PresentedFrameStaysTheLastFlipped) {
     auto shown = [&] {
         std::vector<uint8_t> pixels;
         std::vector<plat::PaletteEntry> pal;
-        EXPECT_TRUE(headless->GetPresentedFrame(&pixels, &pal));
+        EXPECT_TRUE(plat::Video().GetPresentedFrame(&pixels, &pal));
         EXPECT_EQ(pal.size(), 256u);
         EXPECT_EQ(pal[200].red, 200);
         return pixels;
@@ -457,10 +457,10 @@ TEST_F(PrimaryTest, PresentedFrameFollowsTheNewestPrimary) {
     ASSERT_EQ(second->Flip(), S_OK);
     primary.reset();
     std::vector<uint8_t> pixels;
-    ASSERT_TRUE(headless->GetPresentedFrame(&pixels, nullptr));
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&pixels, nullptr));
     EXPECT_EQ(pixels, Read(*frameB));
     second.reset();
-    ASSERT_TRUE(headless->GetPresentedFrame(&pixels, nullptr));
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&pixels, nullptr));
     EXPECT_EQ(pixels, Read(*frameB));
 }
 
