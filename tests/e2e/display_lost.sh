@@ -15,13 +15,16 @@ RUNS=${PEXA_DISPLAY_LOST_RUNS:-8}
 
 export SDL_AUDIODRIVER=dummy
 
-# wait_exit SECONDS: waits for the program; sets STATUS and ELAPSED_MS.
+# wait_exit SECONDS WHAT: waits for the program; sets STATUS and ELAPSED_MS.
 wait_exit() {
   local start limit=$(( $1 * 1000 ))
   start=$(now_ms)
   while kill -0 "$PEXA_PID" 2>/dev/null && [ $(( $(now_ms) - start )) -lt "$limit" ]; do sleep 0.01; done
   ELAPSED_MS=$(( $(now_ms) - start ))
-  kill -0 "$PEXA_PID" 2>/dev/null && fail "still running ${1} s later"
+  if kill -0 "$PEXA_PID" 2>/dev/null; then
+    command -v gdb >/dev/null && gdb -p "$PEXA_PID" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E "^#|^Thread" >&2
+    fail "$2: still running ${1} s later"
+  fi
   STATUS=0
   wait "$PEXA_PID" || STATUS=$?
   PEXA_PID=""
@@ -36,7 +39,7 @@ for run in $(seq 1 "$RUNS"); do
   kill -9 "$XVFB_PID"
   wait "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""
-  wait_exit 3
+  wait_exit 3 "run $run"
   [ "$STATUS" -eq 1 ] || { cat lost.err >&2; fail "run $run: status $STATUS after the display went away"; }
   [ "$ELAPSED_MS" -le 1500 ] || fail "run $run: took $ELAPSED_MS ms to end"
   grep -q "the display went away" lost.err || { cat lost.err >&2; fail "run $run: no message"; }
@@ -56,7 +59,7 @@ start_xvfb
 PEXA_PID=$!
 wait_for 10 "ticks" '[ "$(trace_lines closed.jsonl)" -ge 5 ]'
 xdotool windowclose "$(xdotool search --pid "$PEXA_PID" | head -n 1)"
-wait_exit 3
+wait_exit 3 windowclose
 [ "$STATUS" -eq 0 ] || { cat closed.err >&2; fail "windowclose: status $STATUS"; }
 ends_whole closed.jsonl || fail "windowclose: the trace ends in a broken line"
 echo "windowclose: status 0"
