@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <iterator>
+#include <mutex>
 #include <new>
 
 namespace plat {
@@ -52,7 +54,36 @@ StreamPtr NewStream(const WaveFormat& f, DeviceFormat d) {
 
 bool CanConvertPcm(const WaveFormat& format, DeviceFormat device) {
     if (!IsPlainPcm(format) || device.channels < 1 || device.rate < 1) return false;
-    return SameAsDevice(format, device) || NewStream(format, device) != nullptr;
+    if (SameAsDevice(format, device)) return true;
+    // The formats SDL took lately: making a stream to find out costs more
+    // than loading a short sound.
+    struct Answer {
+        uint16_t bits, channels;
+        uint32_t rate;
+        DeviceFormat device;
+        bool ok;
+    };
+    static std::mutex mutex;
+    static Answer answers[16];
+    static size_t count = 0;
+    static size_t next = 0;
+    auto same = [&](const Answer& a) {
+        return a.bits == format.bitsPerSample && a.channels == format.channels && a.rate == format.samplesPerSec &&
+               a.device.rate == device.rate && a.device.channels == device.channels;
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t i = 0; i < count; ++i) {
+            if (same(answers[i])) return answers[i].ok;
+        }
+    }
+    const bool ok = NewStream(format, device) != nullptr;
+    if (!ok) return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    answers[next] = {format.bitsPerSample, format.channels, format.samplesPerSec, device, ok};
+    next = (next + 1) % std::size(answers);
+    count = std::max(count, next == 0 ? std::size(answers) : next);
+    return ok;
 }
 
 uint64_t ConvertedSamples(const WaveFormat& format, uint64_t bytes, DeviceFormat device) {
@@ -238,6 +269,8 @@ void Limiter::Process(const float* in, int16_t* out, uint32_t frames) {
     const float ceiling = kCeiling;
     // The release heads for a little above unity so that it arrives there.
     constexpr uint64_t kReleaseTarget = kUnity + kUnity / 64;
+    const uint64_t unitySum = uint64_t{window_} * kUnity;
+    const size_t capacity = needs_.size();
     for (uint32_t f = 0; f < frames; ++f, ++now_) {
         const float* x = in + size_t{f} * channels_;
         float peak = 0.0f;
@@ -245,35 +278,44 @@ void Limiter::Process(const float* in, int16_t* out, uint32_t frames) {
         const uint32_t need = peak <= ceiling ? kUnity
                                               : static_cast<uint32_t>(std::floor(double{ceiling} * kUnity / peak));
 
-        // The lowest need of the window.
-        const size_t capacity = needs_.size();
-        while (needCount_ > 0 && needs_[(needHead_ + needCount_ - 1) % capacity].gain >= need) --needCount_;
-        needs_[(needHead_ + needCount_) % capacity] = {now_, need};
-        ++needCount_;
-        while (needs_[needHead_].frame + window_ <= now_) {
-            needHead_ = (needHead_ + 1) % capacity;
-            --needCount_;
-        }
-        const uint32_t lowest = needs_[needHead_].gain;
+        const size_t slot = slot_;
+        slot_ = slot + 1 == window_ ? 0 : slot + 1;  // also the oldest frame, after this one goes in
+        uint32_t gain = kUnity;
+        if (need == kUnity && held_ == kUnity && needCount_ == 1 && smoothingSum_ == unitySum) {
+            // Quiet for a whole window: nothing to follow but the frame count.
+            needs_[needHead_].frame = now_;
+        } else {
+            // The lowest need of the window.
+            auto at = [capacity](size_t i) { return i >= capacity ? i - capacity : i; };
+            while (needCount_ > 0 && needs_[at(needHead_ + needCount_ - 1)].gain >= need) --needCount_;
+            needs_[at(needHead_ + needCount_)] = {now_, need};
+            ++needCount_;
+            while (needs_[needHead_].frame + window_ <= now_) {
+                needHead_ = at(needHead_ + 1);
+                --needCount_;
+            }
+            const uint32_t lowest = needs_[needHead_].gain;
 
-        if (held_ < kUnity) {
-            held_ = static_cast<uint32_t>(
-                std::min<uint64_t>(kUnity, held_ + ((kReleaseTarget - held_) * releaseStep_ >> 24)));
-        }
-        held_ = std::min(held_, lowest);
+            if (held_ < kUnity) {
+                held_ = static_cast<uint32_t>(
+                    std::min<uint64_t>(kUnity, held_ + ((kReleaseTarget - held_) * releaseStep_ >> 24)));
+            }
+            held_ = std::min(held_, lowest);
 
-        const size_t slot = static_cast<size_t>(now_ % window_);
-        smoothingSum_ = smoothingSum_ + held_ - smoothing_[slot];
-        smoothing_[slot] = held_;
-        const uint32_t gain = static_cast<uint32_t>(smoothingSum_ / window_);
+            smoothingSum_ = smoothingSum_ + held_ - smoothing_[slot];
+            smoothing_[slot] = held_;
+            if (smoothingSum_ != unitySum) gain = static_cast<uint32_t>(smoothingSum_ / window_);
+        }
 
         // In with this frame, out with the one a window ago.
-        std::copy(x, x + channels_, delay_.begin() + static_cast<std::ptrdiff_t>(slot * channels_));
-        const float* delayed = delay_.data() + static_cast<size_t>((now_ + 1) % window_) * channels_;
+        float* into = delay_.data() + slot * channels_;
+        for (size_t c = 0; c < channels_; ++c) into[c] = x[c];
+        const float* delayed = delay_.data() + slot_ * channels_;
         int16_t* o = out + size_t{f} * channels_;
+        const float scale = static_cast<float>(gain) / kUnity;
         for (size_t c = 0; c < channels_; ++c) {
-            const double v = gain == kUnity ? double{delayed[c]} : double{delayed[c]} * gain / kUnity;
-            auto y = static_cast<int32_t>(std::clamp<long>(std::lround(v), -kCeiling, kCeiling));
+            const float v = gain == kUnity ? delayed[c] : delayed[c] * scale;
+            auto y = static_cast<int32_t>(v >= 0.0f ? std::min(v + 0.5f, ceiling) : std::max(v - 0.5f, -ceiling));
             // A peak held at the ceiling would give a flat top: step it down.
             if (y == last_[c] && (y >= kCeiling - 1 || y <= -kCeiling + 1)) y -= y > 0 ? 1 : -1;
             o[c] = static_cast<int16_t>(y);

@@ -155,6 +155,7 @@ private:
     const uint32_t window_;  // look-ahead frames, plus the current one
     uint32_t releaseStep_;   // per-frame share of the distance to the release target
     uint64_t now_ = 0;       // frames taken in
+    size_t slot_ = 0;        // now_ modulo window_
     std::vector<float> delay_;        // the last window_ frames
     std::vector<uint32_t> smoothing_; // the last window_ held gains
     uint64_t smoothingSum_;
