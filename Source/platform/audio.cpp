@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <iterator>
+#include <mutex>
 #include <new>
 
 namespace plat {
@@ -20,6 +22,10 @@ constexpr uint32_t kMaxRate = 768000;
 constexpr uint32_t kMinRate = 1000;
 // Silent source frames pushed after the samples to drain the resampler.
 constexpr size_t kTailPadFrames = 4096;
+// The pieces the resampler takes: at most this many bytes of samples, and no
+// more than kPieceOutFrames frames once converted.
+constexpr size_t kPieceBytes = 64u << 10;
+constexpr uint64_t kPieceOutFrames = 1u << 16;
 
 bool IsPlainPcm(const WaveFormat& f) {
     return f.formatTag == kFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
@@ -48,7 +54,43 @@ StreamPtr NewStream(const WaveFormat& f, DeviceFormat d) {
 
 bool CanConvertPcm(const WaveFormat& format, DeviceFormat device) {
     if (!IsPlainPcm(format) || device.channels < 1 || device.rate < 1) return false;
-    return SameAsDevice(format, device) || NewStream(format, device) != nullptr;
+    if (SameAsDevice(format, device)) return true;
+    // The formats SDL took lately: making a stream to find out costs more
+    // than loading a short sound.
+    struct Answer {
+        uint16_t bits, channels;
+        uint32_t rate;
+        DeviceFormat device;
+        bool ok;
+    };
+    static std::mutex mutex;
+    static Answer answers[16];
+    static size_t count = 0;
+    static size_t next = 0;
+    auto same = [&](const Answer& a) {
+        return a.bits == format.bitsPerSample && a.channels == format.channels && a.rate == format.samplesPerSec &&
+               a.device.rate == device.rate && a.device.channels == device.channels;
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t i = 0; i < count; ++i) {
+            if (same(answers[i])) return answers[i].ok;
+        }
+    }
+    const bool ok = NewStream(format, device) != nullptr;
+    if (!ok) return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    answers[next] = {format.bitsPerSample, format.channels, format.samplesPerSec, device, ok};
+    next = (next + 1) % std::size(answers);
+    count = std::max(count, next == 0 ? std::size(answers) : next);
+    return ok;
+}
+
+uint64_t ConvertedSamples(const WaveFormat& format, uint64_t bytes, DeviceFormat device) {
+    if (!IsPlainPcm(format) || device.channels < 1 || device.rate < 1) return 0;
+    const uint64_t sourceFrames = bytes / FrameBytes(format);
+    return sourceFrames * static_cast<uint64_t>(device.rate) / format.samplesPerSec *
+           static_cast<uint64_t>(device.channels);
 }
 
 bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
@@ -67,37 +109,87 @@ bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, Dev
 
     StreamPtr stream = NewStream(format, device);
     if (!stream) return false;
-    // SDL takes int lengths: feed in whole frames of at most 1 MiB.
-    const size_t chunk = (size_t{1} << 20) / frameBytes * frameBytes;
-    for (size_t done = 0; done < usable;) {
-        const size_t n = std::min(chunk, usable - done);
+    const size_t channels = static_cast<size_t>(device.channels);
+    const size_t outFrameBytes = channels * sizeof(int16_t);
+    const size_t want = static_cast<size_t>(ConvertedSamples(format, usable, device));
+    out->resize(want);
+    size_t have = 0;
+    // Takes what the resampler has ready, up to the converted length.
+    auto drain = [&]() {
+        while (have < want) {
+            const int ready = SDL_AudioStreamAvailable(stream.get());
+            const size_t frames = std::min(static_cast<size_t>(std::max(ready, 0)) / outFrameBytes,
+                                           (want - have) / channels);
+            if (frames == 0) return true;
+            const int got = SDL_AudioStreamGet(stream.get(), out->data() + have, static_cast<int>(frames * outFrameBytes));
+            if (got < 0) return false;
+            if (got == 0) return true;
+            have += static_cast<size_t>(got) / sizeof(int16_t);
+        }
+        return true;
+    };
+    const uint64_t pieceFrames =
+        std::clamp<uint64_t>(kPieceOutFrames * format.samplesPerSec / static_cast<uint64_t>(device.rate), 64,
+                             kPieceBytes / frameBytes);
+    const size_t piece = static_cast<size_t>(pieceFrames) * frameBytes;
+    for (size_t done = 0; done < usable && have < want;) {
+        const size_t n = std::min(piece, usable - done);
         if (SDL_AudioStreamPut(stream.get(), data + done, static_cast<int>(n)) != 0) return false;
         done += n;
+        if (!drain()) return false;
     }
     // The resampler holds back the last few hundred frames, and SDL 2.26's
     // flush releases them only when its staging buffer is not empty. Push
     // silence after the samples and cut the output to the converted length.
-    const std::vector<uint8_t> silence(kTailPadFrames * frameBytes, format.bitsPerSample == 8 ? 0x80 : 0);
-    if (SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0) return false;
-    if (SDL_AudioStreamFlush(stream.get()) != 0) return false;
-    const size_t sourceFrames = usable / frameBytes;
-    const size_t wantFrames = static_cast<size_t>(uint64_t{sourceFrames} * static_cast<uint64_t>(device.rate) /
-                                                  format.samplesPerSec);
-    const size_t channels = static_cast<size_t>(device.channels);
-    out->resize(wantFrames * channels);
-    size_t have = 0;
-    while (have < out->size()) {
-        const int got = SDL_AudioStreamGet(stream.get(), out->data() + have,
-                                           static_cast<int>(std::min<size_t>(out->size() - have, 1u << 19) *
-                                                            sizeof(int16_t)));
-        if (got < 0) return false;
-        if (got == 0) break;
-        have += static_cast<size_t>(got) / sizeof(int16_t);
+    if (have < want) {
+        const std::vector<uint8_t> silence(kTailPadFrames * frameBytes, format.bitsPerSample == 8 ? 0x80 : 0);
+        if (SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0) return false;
+        if (SDL_AudioStreamFlush(stream.get()) != 0) return false;
+        if (!drain()) return false;
     }
     out->resize(have);
-    // Keep whole device frames only.
-    out->resize(out->size() / static_cast<size_t>(device.channels) * static_cast<size_t>(device.channels));
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Sound memory
+
+bool SoundMemory::Reserve(size_t bytes) {
+    size_t used = used_.load(std::memory_order_relaxed);
+    do {
+        if (bytes > limit_ || used > limit_ - bytes) return false;
+    } while (!used_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    return true;
+}
+
+MemoryCharge& MemoryCharge::operator=(MemoryCharge&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        memory_ = std::move(other.memory_);
+        bytes_ = other.bytes_;
+        other.bytes_ = 0;
+    }
+    return *this;
+}
+
+bool MemoryCharge::Reserve(std::shared_ptr<SoundMemory> memory, size_t bytes) {
+    Reset();
+    if (!memory || !memory->Reserve(bytes)) return false;
+    memory_ = std::move(memory);
+    bytes_ = bytes;
+    return true;
+}
+
+void MemoryCharge::ShrinkTo(size_t bytes) {
+    if (bytes >= bytes_) return;
+    memory_->Release(bytes_ - bytes);
+    bytes_ = bytes;
+}
+
+void MemoryCharge::Reset() {
+    if (memory_) memory_->Release(bytes_);
+    memory_.reset();
+    bytes_ = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -110,25 +202,37 @@ bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
 }
 }  // namespace
 
-bool ConversionCache::Convert(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
-                              std::vector<int16_t>* out) {
-    if (bytes > kMaxRawBytes) return ConvertPcm(format, data, bytes, device, out);
-    {
+SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* data, size_t bytes,
+                                       DeviceFormat device, MemoryCharge* reservation) {
+    if (!CanConvertPcm(format, device)) return nullptr;
+    const bool keep = bytes <= kMaxRawBytes;
+    if (keep) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Entry& e : entries_) {
             if (SameFormat(e.format, format) && e.raw.size() == bytes &&
                 (bytes == 0 || std::memcmp(e.raw.data(), data, bytes) == 0)) {
                 e.used = ++clock_;
                 ++hits_;
-                *out = e.converted;
-                return true;
+                return e.converted;
             }
         }
     }
-    if (!ConvertPcm(format, data, bytes, device, out)) return false;
+    const size_t need = static_cast<size_t>(ConvertedSamples(format, bytes, device)) * sizeof(int16_t);
+    auto block = std::make_shared<SampleBlock>();
+    if (reservation != nullptr && reservation->Bytes() >= need) {
+        block->charge = std::move(*reservation);
+    } else if (!block->charge.Reserve(memory_, need)) {
+        return nullptr;
+    }
+    if (!ConvertPcm(format, data, bytes, device, &block->samples)) return nullptr;
+    block->charge.ShrinkTo(block->samples.capacity() * sizeof(int16_t));
+    if (!keep) return block;
+
+    Entry entry{format, {}, block, {}, 0};
+    if (Bytes(entry) + bytes > kMaxTotalBytes || !entry.rawCharge.Reserve(memory_, bytes)) return block;
+    entry.raw.assign(data, data + bytes);
     std::lock_guard<std::mutex> lock(mutex_);
-    Entry entry{format, std::vector<uint8_t>(data, data + bytes), *out, ++clock_};
-    if (Bytes(entry) > kMaxTotalBytes) return true;
+    entry.used = ++clock_;
     // Make room by forgetting the entries asked for longest ago.
     while (!entries_.empty() && (entries_.size() >= kEntries || totalBytes_ + Bytes(entry) > kMaxTotalBytes)) {
         const auto oldest = std::min_element(entries_.begin(), entries_.end(),
@@ -138,7 +242,7 @@ bool ConversionCache::Convert(const WaveFormat& format, const uint8_t* data, siz
     }
     totalBytes_ += Bytes(entry);
     entries_.push_back(std::move(entry));
-    return true;
+    return block;
 }
 
 size_t ConversionCache::Hits() const {
@@ -147,7 +251,87 @@ size_t ConversionCache::Hits() const {
 }
 
 // ---------------------------------------------------------------------------
+// Limiter
+
+Limiter::Limiter(DeviceFormat format)
+    : channels_(static_cast<size_t>(std::max(format.channels, 1))),
+      window_(static_cast<uint32_t>(std::max(format.rate, 1000)) * kLookAheadMs / 1000 + 1),
+      delay_(window_ * channels_, 0.0f),
+      smoothing_(window_, kUnity),
+      smoothingSum_(uint64_t{window_} * kUnity),
+      needs_(window_ + 1),
+      last_(channels_, 0) {
+    const double perFrame = 1.0 - std::exp(-1000.0 / (kReleaseMs * static_cast<double>(std::max(format.rate, 1))));
+    releaseStep_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(perFrame * kUnity)));
+}
+
+void Limiter::Process(const float* in, int16_t* out, uint32_t frames) {
+    const float ceiling = kCeiling;
+    // The release heads for a little above unity so that it arrives there.
+    constexpr uint64_t kReleaseTarget = kUnity + kUnity / 64;
+    const uint64_t unitySum = uint64_t{window_} * kUnity;
+    const size_t capacity = needs_.size();
+    for (uint32_t f = 0; f < frames; ++f, ++now_) {
+        const float* x = in + size_t{f} * channels_;
+        float peak = 0.0f;
+        for (size_t c = 0; c < channels_; ++c) peak = std::max(peak, std::fabs(x[c]));
+        const uint32_t need = peak <= ceiling ? kUnity
+                                              : static_cast<uint32_t>(std::floor(double{ceiling} * kUnity / peak));
+
+        const size_t slot = slot_;
+        slot_ = slot + 1 == window_ ? 0 : slot + 1;  // also the oldest frame, after this one goes in
+        uint32_t gain = kUnity;
+        if (need == kUnity && held_ == kUnity && needCount_ == 1 && smoothingSum_ == unitySum) {
+            // Quiet for a whole window: nothing to follow but the frame count.
+            needs_[needHead_].frame = now_;
+        } else {
+            // The lowest need of the window.
+            auto at = [capacity](size_t i) { return i >= capacity ? i - capacity : i; };
+            while (needCount_ > 0 && needs_[at(needHead_ + needCount_ - 1)].gain >= need) --needCount_;
+            needs_[at(needHead_ + needCount_)] = {now_, need};
+            ++needCount_;
+            while (needs_[needHead_].frame + window_ <= now_) {
+                needHead_ = at(needHead_ + 1);
+                --needCount_;
+            }
+            const uint32_t lowest = needs_[needHead_].gain;
+
+            if (held_ < kUnity) {
+                held_ = static_cast<uint32_t>(
+                    std::min<uint64_t>(kUnity, held_ + ((kReleaseTarget - held_) * releaseStep_ >> 24)));
+            }
+            held_ = std::min(held_, lowest);
+
+            smoothingSum_ = smoothingSum_ + held_ - smoothing_[slot];
+            smoothing_[slot] = held_;
+            if (smoothingSum_ != unitySum) gain = static_cast<uint32_t>(smoothingSum_ / window_);
+        }
+
+        // In with this frame, out with the one a window ago.
+        float* into = delay_.data() + slot * channels_;
+        for (size_t c = 0; c < channels_; ++c) into[c] = x[c];
+        const float* delayed = delay_.data() + slot_ * channels_;
+        int16_t* o = out + size_t{f} * channels_;
+        const float scale = static_cast<float>(gain) / kUnity;
+        for (size_t c = 0; c < channels_; ++c) {
+            const float v = gain == kUnity ? delayed[c] : delayed[c] * scale;
+            auto y = static_cast<int32_t>(v >= 0.0f ? std::min(v + 0.5f, ceiling) : std::max(v - 0.5f, -ceiling));
+            // A peak held at the ceiling would give a flat top: step it down.
+            if (y == last_[c] && (y >= kCeiling - 1 || y <= -kCeiling + 1)) y -= y > 0 ? 1 : -1;
+            o[c] = static_cast<int16_t>(y);
+            last_[c] = o[c];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Mixer
+
+Mixer::Mixer(DeviceFormat format, size_t memoryLimit)
+    : format_(format),
+      memory_(std::make_shared<SoundMemory>(memoryLimit)),
+      limiter_(format),
+      conversions_(memory_) {}
 
 void Mixer::Add(Voice* voice) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -159,11 +343,65 @@ void Mixer::Remove(Voice* voice) {
     voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
 
+float Mixer::MergeGain(size_t copies) {
+    if (copies <= 1) return 1.0f;
+    const double db = std::min(kMaxMergeDb, kMergeDbPerDoubling * std::log2(static_cast<double>(copies)));
+    return static_cast<float>(std::pow(10.0, db / 20.0));
+}
+
 void Mixer::Mix(int16_t* out, uint32_t frames) {
-    const size_t channels = static_cast<size_t>(format_.channels);
-    const size_t count = static_cast<size_t>(frames) * channels;
     std::lock_guard<std::mutex> lock(mutex_);
-    accumulator_.assign(count, 0);
+    sum_.assign(static_cast<size_t>(frames) * static_cast<size_t>(format_.channels), 0.0f);
+    MixVoicesLocked(sum_.data(), frames);
+    limiter_.Process(sum_.data(), out, frames);
+}
+
+void Mixer::MixVoices(float* out, uint32_t frames) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(format_.channels), 0.0f);
+    MixVoicesLocked(out, frames);
+}
+
+namespace {
+
+// Plays `frames` frames of a voice into `out` (null: advances it only).
+void PlayVoice(Voice* v, float* out, uint32_t frames, size_t channels, float gain) {
+    uint64_t done = 0;
+    const std::vector<int16_t>* samples = v->samples ? &v->samples->samples : nullptr;
+    const uint64_t have = samples ? samples->size() / channels : 0;
+    while (done < frames && v->playing) {
+        const uint64_t n = std::min<uint64_t>(frames - done, v->frames - v->position);
+        // Frames past the converted samples are silent.
+        if (out != nullptr && v->position < have) {
+            const uint64_t m = std::min<uint64_t>(n, have - v->position);
+            const int16_t* s = samples->data() + v->position * channels;
+            float* a = out + done * channels;
+            const size_t e = static_cast<size_t>(m) * channels;
+            if (gain == 1.0f) {
+                for (size_t i = 0; i < e; ++i) a[i] += s[i];
+            } else {
+                for (size_t i = 0; i < e; ++i) a[i] += gain * s[i];
+            }
+        }
+        done += n;
+        v->position += n;
+        if (v->position >= v->frames) {
+            v->position = 0;
+            if (!v->looping) v->playing = false;
+        }
+    }
+}
+
+bool SameSound(const Voice* a, const Voice* b) {
+    return a->samples == b->samples && a->position == b->position && a->frames == b->frames &&
+           a->looping == b->looping;
+}
+
+}  // namespace
+
+void Mixer::MixVoicesLocked(float* out, uint32_t frames) {
+    const size_t channels = static_cast<size_t>(format_.channels);
+    active_.clear();
     for (Voice* v : voices_) {
         if (!v->playing) continue;
         if (v->frames == 0) {
@@ -171,49 +409,21 @@ void Mixer::Mix(int16_t* out, uint32_t frames) {
             v->position = 0;
             continue;
         }
-        uint64_t done = 0;
-        while (done < frames && v->playing) {
-            const uint64_t n = std::min<uint64_t>(frames - done, v->frames - v->position);
-            // Frames past the converted samples are silent.
-            const uint64_t have = v->samples.size() / channels;
-            if (v->position < have) {
-                const uint64_t m = std::min<uint64_t>(n, have - v->position);
-                const int16_t* s = v->samples.data() + v->position * channels;
-                int32_t* a = accumulator_.data() + done * channels;
-                for (size_t i = 0, e = static_cast<size_t>(m) * channels; i < e; ++i) a[i] += s[i];
-            }
-            done += n;
-            v->position += n;
-            if (v->position >= v->frames) {
-                v->position = 0;
-                if (!v->looping) v->playing = false;
-            }
-        }
+        active_.push_back(v);
     }
-    Limit(out, frames);
-}
-
-void Mixer::Limit(int16_t* out, uint32_t frames) {
-    const size_t channels = static_cast<size_t>(format_.channels);
-    // Per-frame step back towards unity gain: a time constant of ~50 ms.
-    const float release = 1.0f / (0.05f * static_cast<float>(std::max(format_.rate, 1)));
-    for (size_t f = 0; f < frames; ++f) {
-        const int32_t* a = accumulator_.data() + f * channels;
-        int16_t* o = out + f * channels;
-        int32_t peak = 0;
-        for (size_t c = 0; c < channels; ++c) peak = std::max(peak, a[c] < 0 ? -a[c] : a[c]);
-        if (static_cast<float>(peak) * gain_ > static_cast<float>(INT16_MAX)) {
-            gain_ = static_cast<float>(INT16_MAX) / static_cast<float>(peak);
-        }
-        if (gain_ >= 1.0f) {
-            for (size_t c = 0; c < channels; ++c) o[c] = static_cast<int16_t>(std::clamp<int32_t>(a[c], INT16_MIN, INT16_MAX));
-            continue;
-        }
-        for (size_t c = 0; c < channels; ++c) {
-            const long v = std::lround(static_cast<float>(a[c]) * gain_);
-            o[c] = static_cast<int16_t>(std::clamp<long>(v, INT16_MIN, INT16_MAX));
-        }
-        gain_ = std::min(1.0f, gain_ + (1.0f - gain_) * release + 1e-6f);
+    // Copies of one sound at one place side by side.
+    std::sort(active_.begin(), active_.end(), [](const Voice* a, const Voice* b) {
+        if (a->samples != b->samples) return std::less<const SampleBlock*>()(a->samples.get(), b->samples.get());
+        if (a->position != b->position) return a->position < b->position;
+        if (a->frames != b->frames) return a->frames < b->frames;
+        return a->looping < b->looping;
+    });
+    for (size_t first = 0; first < active_.size();) {
+        size_t end = first + 1;
+        while (end < active_.size() && SameSound(active_[first], active_[end])) ++end;
+        PlayVoice(active_[first], out, frames, channels, MergeGain(end - first));
+        for (size_t i = first + 1; i < end; ++i) PlayVoice(active_[i], nullptr, frames, channels, 1.0f);
+        first = end;
     }
 }
 
@@ -221,12 +431,15 @@ void Mixer::Limit(int16_t* out, uint32_t frames) {
 // StaticSoundBuffer
 
 StaticSoundBuffer::StaticSoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundHooks> hooks,
-                                     const WaveFormat& format, std::vector<uint8_t> raw)
+                                     const WaveFormat& format, std::vector<uint8_t> raw, MemoryCharge rawCharge,
+                                     MemoryCharge conversion)
     : mixer_(std::move(mixer)),
       hooks_(std::move(hooks)),
       format_(format),
       frameBytes_(FrameBytes(format)),
-      raw_(std::move(raw)) {
+      raw_(std::move(raw)),
+      rawCharge_(std::move(rawCharge)),
+      conversion_(std::move(conversion)) {
     // Silence of the right length until the first Unlock.
     voice_.frames = DeviceFrames(raw_.size() / frameBytes_);
     mixer_->Add(&voice_);
@@ -250,13 +463,18 @@ HRESULT StaticSoundBuffer::Create(std::shared_ptr<Mixer> mixer, std::shared_ptr<
     }
     if (bytes == 0 || !CanConvertPcm(format, mixer->Format())) return E_FAIL;
     if (bytes > kMaxBytes) return E_OUTOFMEMORY;
-    const DeviceFormat device = mixer->Format();
-    const uint64_t converted = uint64_t{bytes} / FrameBytes(format) * static_cast<uint64_t>(device.rate) /
-                               format.samplesPerSec * static_cast<uint64_t>(device.channels) * sizeof(int16_t);
+    const uint64_t converted = ConvertedSamples(format, bytes, mixer->Format()) * sizeof(int16_t);
     if (converted > kMaxConvertedBytes) return E_OUTOFMEMORY;
+    MemoryCharge rawCharge;
+    MemoryCharge conversion;
+    if (!rawCharge.Reserve(mixer->Memory(), bytes) ||
+        !conversion.Reserve(mixer->Memory(), static_cast<size_t>(converted))) {
+        return E_OUTOFMEMORY;
+    }
     try {
         std::vector<uint8_t> raw(bytes, 0);
-        out->reset(new StaticSoundBuffer(std::move(mixer), std::move(hooks), format, std::move(raw)));
+        out->reset(new StaticSoundBuffer(std::move(mixer), std::move(hooks), format, std::move(raw),
+                                         std::move(rawCharge), std::move(conversion)));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -289,27 +507,37 @@ HRESULT StaticSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** region1,
 void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     if (!locked_) return;
     locked_ = false;
-    // Trailing digital silence is not converted (a forged data size gives
-    // megabytes of it): the mixer plays the frames past the samples as
-    // silence.
+    // Trailing digital silence is not converted (a buffer made larger than
+    // what is written into it): the mixer plays the frames past the samples
+    // as silence.
     const size_t whole = raw_.size() / frameBytes_ * frameBytes_;
     const uint8_t silence = format_.bitsPerSample == 8 ? 0x80 : 0;
     size_t used = whole;
     while (used > 0 && raw_[used - 1] == silence) --used;
     used = (used + frameBytes_ - 1) / frameBytes_ * frameBytes_;
-    std::vector<int16_t> samples;
-    try {
-        if (!mixer_->Conversions().Convert(format_, raw_.data(), used, mixer_->Format(), &samples)) samples.clear();
-    } catch (const std::bad_alloc&) {
-        samples.clear();
+    // Samples of an earlier Unlock go first, so that their memory is free
+    // for the new ones.
+    SharedSamples previous;
+    {
+        std::lock_guard<std::mutex> lock(mixer_->Mutex());
+        previous.swap(voice_.samples);
     }
+    previous.reset();
+    SharedSamples samples;
+    try {
+        samples = mixer_->Conversions().Convert(format_, raw_.data(), used, mixer_->Format(), &conversion_);
+    } catch (const std::bad_alloc&) {
+        samples.reset();
+    }
+    conversion_.Reset();  // a later Unlock reserves afresh
     const auto channels = static_cast<size_t>(mixer_->Format().channels);
+    const size_t have = samples ? samples->samples.size() / channels : 0;
     std::lock_guard<std::mutex> lock(mixer_->Mutex());
-    voice_.samples.swap(samples);
+    voice_.samples = std::move(samples);
     if (used < whole) {
-        voice_.frames = std::max<uint64_t>(DeviceFrames(whole / frameBytes_), voice_.samples.size() / channels);
-    } else if (!voice_.samples.empty()) {
-        voice_.frames = voice_.samples.size() / channels;
+        voice_.frames = std::max<uint64_t>(DeviceFrames(whole / frameBytes_), have);
+    } else if (have > 0) {
+        voice_.frames = have;
     }
     if (voice_.position >= voice_.frames) voice_.position = 0;
 }

@@ -3,6 +3,7 @@
 // backend mixes on request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,69 +21,185 @@ struct DeviceFormat {
 
 // Converts PCM samples (8-bit unsigned or 16-bit signed little-endian, 1 to 8
 // channels, 1 to 768 kHz) to the device format. A trailing partial frame is
-// dropped.
+// dropped. The samples go through the resampler in pieces of 64 KiB, so the
+// only large block is the output itself.
 // False for a format that cannot be converted.
 bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
                 std::vector<int16_t>* out);
 // True when ConvertPcm accepts the format.
 bool CanConvertPcm(const WaveFormat& format, DeviceFormat device);
+// The number of samples (not frames) ConvertPcm makes of `bytes` bytes.
+uint64_t ConvertedSamples(const WaveFormat& format, uint64_t bytes, DeviceFormat device);
+
+// The memory all sound buffers of one mixer may hold together: their raw
+// bytes and their converted samples (shared samples count once).
+class SoundMemory {
+public:
+    explicit SoundMemory(size_t limit) : limit_(limit) {}
+    // False, reserving nothing, when the bytes would pass the limit.
+    bool Reserve(size_t bytes);
+    void Release(size_t bytes) { used_.fetch_sub(bytes, std::memory_order_relaxed); }
+    size_t Used() const { return used_.load(std::memory_order_relaxed); }
+    size_t Limit() const { return limit_; }
+
+private:
+    const size_t limit_;
+    std::atomic<size_t> used_{0};
+};
+
+// Bytes reserved from a SoundMemory, given back when the charge goes.
+class MemoryCharge {
+public:
+    MemoryCharge() = default;
+    ~MemoryCharge() { Reset(); }
+    MemoryCharge(MemoryCharge&& other) noexcept { *this = std::move(other); }
+    MemoryCharge& operator=(MemoryCharge&& other) noexcept;
+    MemoryCharge(const MemoryCharge&) = delete;
+    MemoryCharge& operator=(const MemoryCharge&) = delete;
+
+    // Replaces the charge by `bytes` from `memory`; false (and no charge) when
+    // they are not there.
+    bool Reserve(std::shared_ptr<SoundMemory> memory, size_t bytes);
+    // Gives back all but `bytes` (a charge never grows this way).
+    void ShrinkTo(size_t bytes);
+    void Reset();
+    size_t Bytes() const { return bytes_; }
+
+private:
+    std::shared_ptr<SoundMemory> memory_;
+    size_t bytes_ = 0;
+};
+
+// Converted samples in the device format, shared by every buffer holding the
+// same sound, with the memory they are charged to.
+struct SampleBlock {
+    std::vector<int16_t> samples;
+    MemoryCharge charge;
+};
+using SharedSamples = std::shared_ptr<const SampleBlock>;
 
 // One playing (or idle) buffer as the mixer sees it.
 struct Voice {
-    std::vector<int16_t> samples;  // device format
-    uint64_t frames = 0;           // playable frames (samples may be empty: silence)
-    uint64_t position = 0;         // next frame to play
+    SharedSamples samples;   // device format; null: silence
+    uint64_t frames = 0;     // playable frames (past the samples: silence)
+    uint64_t position = 0;   // next frame to play
     bool playing = false;
     bool looping = false;
 };
 
 // The conversions made lately, so that a sound loaded afresh for every play
-// (the game's one-shot sounds) is resampled once rather than at every shot.
-// A hit needs the same format and the very same bytes.
+// (the game's one-shot sounds) is resampled once rather than at every shot,
+// and all its buffers share one block of samples. A hit needs the same
+// format and the very same bytes.
 class ConversionCache {
 public:
     // Entries kept, the largest raw sound worth keeping (the game's one-shot
-    // sounds are 3 to 50 KiB) and the most memory all entries may hold.
+    // sounds are 3 to 70 KiB) and the most memory all entries may hold.
     static constexpr size_t kEntries = 24;
     static constexpr size_t kMaxRawBytes = 128u << 10;
     static constexpr size_t kMaxTotalBytes = 8u << 20;
 
-    // ConvertPcm, answered from the cache when it can be.
-    bool Convert(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
-                 std::vector<int16_t>* out);
+    explicit ConversionCache(std::shared_ptr<SoundMemory> memory) : memory_(std::move(memory)) {}
+
+    // The samples of ConvertPcm: the block made lately for the same format
+    // and bytes, or a new one. A new block takes its memory from
+    // `reservation` (what is left over stays there) or, when that holds too
+    // little, from the sound memory. Null when the format cannot be
+    // converted or the memory is not there.
+    SharedSamples Convert(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
+                          MemoryCharge* reservation);
     size_t Hits() const;
 
 private:
     struct Entry {
         WaveFormat format;
         std::vector<uint8_t> raw;
-        std::vector<int16_t> converted;
+        SharedSamples converted;
+        MemoryCharge rawCharge;
         uint64_t used = 0;  // when it was last asked for
     };
-    mutable std::mutex mutex_;
-    static size_t Bytes(const Entry& e) { return e.raw.size() + e.converted.size() * sizeof(int16_t); }
+    static size_t Bytes(const Entry& e) {
+        return e.raw.size() + e.converted->samples.size() * sizeof(int16_t);
+    }
 
+    const std::shared_ptr<SoundMemory> memory_;
+    mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     size_t totalBytes_ = 0;
     uint64_t clock_ = 0;
     size_t hits_ = 0;
 };
 
+// A look-ahead peak limiter. The signal comes out LatencyFrames() later; the
+// gain falls in a straight line across that look-ahead to what holds the
+// coming peak at the ceiling, holds while peaks go on, and comes back to 1
+// with a time constant of kReleaseMs. Signals under the ceiling pass
+// unchanged (rounded to the nearest integer). No sample leaves the ceiling,
+// and no two neighbouring samples of a channel sit together at it.
+class Limiter {
+public:
+    static constexpr double kCeilingDb = -1.0;
+    static constexpr int kLookAheadMs = 5;
+    static constexpr int kReleaseMs = 60;
+    static constexpr int16_t kCeiling = 29203;  // 32767 at kCeilingDb, rounded down
+
+    explicit Limiter(DeviceFormat format);
+    uint32_t LatencyFrames() const { return window_ - 1; }
+    // `frames` frames of `in` (interleaved) into `out`.
+    void Process(const float* in, int16_t* out, uint32_t frames);
+
+private:
+    static constexpr uint32_t kUnity = 1u << 24;  // gains in 8.24 fixed point
+
+    const size_t channels_;
+    const uint32_t window_;  // look-ahead frames, plus the current one
+    uint32_t releaseStep_;   // per-frame share of the distance to the release target
+    uint64_t now_ = 0;       // frames taken in
+    size_t slot_ = 0;        // now_ modulo window_
+    std::vector<float> delay_;        // the last window_ frames
+    std::vector<uint32_t> smoothing_; // the last window_ held gains
+    uint64_t smoothingSum_;
+    // The lowest needed gain of the last window_ frames: a queue of
+    // (frame, gain) with rising gains.
+    struct Need {
+        uint64_t frame;
+        uint32_t gain;
+    };
+    std::vector<Need> needs_;
+    size_t needHead_ = 0;
+    size_t needCount_ = 0;
+    uint32_t held_ = kUnity;  // the needed gain after the release
+    std::vector<int16_t> last_;  // the last sample written to each channel
+};
+
 class Mixer {
 public:
-    explicit Mixer(DeviceFormat format) : format_(format) {}
+    // The most memory all buffers of a mixer may hold (the game's sounds take
+    // a few MiB).
+    static constexpr size_t kMemoryLimit = 256u << 20;
+    // Voices that play the very same samples at the very same place (copies
+    // of a sound started between the same two mixes, as the game starts one
+    // per enemy in a frame) sound as one, louder by this much for each
+    // doubling of their number, up to kMaxMergeDb.
+    static constexpr double kMergeDbPerDoubling = 1.5;
+    static constexpr double kMaxMergeDb = 6.0;
+
+    explicit Mixer(DeviceFormat format, size_t memoryLimit = kMemoryLimit);
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
     DeviceFormat Format() const { return format_; }
 
-    // Writes `frames` frames of every playing voice, summed, and advances
-    // their positions. Safe from the audio thread. A sum that would leave the
-    // 16-bit range (a bomb and a dozen explosions starting together) is turned
-    // down instead of clipped: the gain drops at once to what keeps that
-    // frame's peak at full scale and comes back to 1 over about 50 ms; the
-    // result is saturated in any case. Sums within range pass unchanged.
+    // Writes `frames` frames of the playing voices through the limiter and
+    // advances the voices. Safe from the audio thread. The output lags the
+    // voices by LatencyFrames().
     void Mix(int16_t* out, uint32_t frames);
+    uint32_t LatencyFrames() const { return limiter_.LatencyFrames(); }
+    // The voices' sum for the next `frames` frames, before the limiter,
+    // advancing them as Mix does.
+    void MixVoices(float* out, uint32_t frames);
+    // The gain of `copies` merged voices.
+    static float MergeGain(size_t copies);
 
     // Voices register for the whole of their life. The mutex guards every
     // voice field.
@@ -90,15 +207,18 @@ public:
     void Remove(Voice* voice);
     std::mutex& Mutex() { return mutex_; }
     ConversionCache& Conversions() { return conversions_; }
+    const std::shared_ptr<SoundMemory>& Memory() const { return memory_; }
 
 private:
-    void Limit(int16_t* out, uint32_t frames);  // accumulator_ -> out
+    void MixVoicesLocked(float* out, uint32_t frames);
 
     const DeviceFormat format_;
+    const std::shared_ptr<SoundMemory> memory_;
     std::mutex mutex_;
     std::vector<Voice*> voices_;
-    std::vector<int32_t> accumulator_;
-    float gain_ = 1.0f;
+    std::vector<Voice*> active_;  // scratch of MixVoices
+    std::vector<float> sum_;      // scratch of Mix
+    Limiter limiter_;
     ConversionCache conversions_;
 };
 
@@ -121,7 +241,9 @@ public:
     static constexpr uint64_t kMaxConvertedBytes = 128ull << 20;  // 12 minutes of 44.1 kHz stereo
 
     // E_FAIL for a size of 0 or a format that is not PCM 8/16-bit or cannot
-    // be converted; E_OUTOFMEMORY for sizes past the limits.
+    // be converted; E_OUTOFMEMORY for sizes past the limits or past what is
+    // left of the mixer's sound memory (the raw bytes and their conversion
+    // are reserved here).
     static HRESULT Create(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundHooks> hooks,
                           const WaveFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>* out);
     ~StaticSoundBuffer() override;
@@ -136,8 +258,8 @@ public:
     bool IsPlaying() const override;
 
 private:
-    StaticSoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundHooks> hooks,
-                      const WaveFormat& format, std::vector<uint8_t> raw);
+    StaticSoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundHooks> hooks, const WaveFormat& format,
+                      std::vector<uint8_t> raw, MemoryCharge rawCharge, MemoryCharge conversion);
     uint64_t DeviceFrames(uint64_t sourceFrames) const;
 
     std::shared_ptr<Mixer> mixer_;
@@ -145,6 +267,8 @@ private:
     WaveFormat format_;
     uint32_t frameBytes_;
     std::vector<uint8_t> raw_;
+    MemoryCharge rawCharge_;
+    MemoryCharge conversion_;  // reserved for the samples of the next Unlock
     bool locked_ = false;
     Voice voice_;  // guarded by the mixer's mutex
 };

@@ -1,24 +1,39 @@
 #include "sound/CSound.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <new>
+#include <set>
+#include <utility>
 #include <vector>
 
 std::unique_ptr<plat::SoundDevice> g_pDirectSound;
 SoundPlayObserver g_pSoundPlayObserver = nullptr;
 
 // ---------------------------------------------------------------------------
-// RIFF reading over a whole file held in memory
+// RIFF reading, from a file through a read window or from bytes in memory
 
 struct MMIOFile {
-    std::vector<uint8_t> owned;  // the file's bytes (file reads)
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t pos = 0;
+    ~MMIOFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;                    // file reads
+    struct stat st {};              // the open file's status
+    const uint8_t* mem = nullptr;   // reads from memory
+    uint64_t size = 0;
+    uint64_t pos = 0;
+    // The bytes of the file last read in one piece: headers come from here.
+    std::vector<uint8_t> window;
+    uint64_t windowAt = 0;
+    size_t windowLength = 0;
 };
 
 namespace {
@@ -38,32 +53,60 @@ constexpr UINT MMIO_FINDRIFF = 0x0020;
 constexpr UINT MMSYSERR_NOERROR = 0;
 constexpr UINT MMIOERR_CHUNKNOTFOUND = 265;
 
-// A WAV file larger than this is not read at all, and a data chunk stated
-// larger than kMaxWaveDataBytes gets a block of that many bytes: a forged size
-// must not make us allocate gigabytes. 64 MiB is over six minutes of 16-bit
-// stereo at 44.1 kHz.
-constexpr size_t kMaxWaveFileBytes = 256u << 20;
+// A WAV file larger than this is not read at all, and no more than
+// kMaxWaveDataBytes of a data chunk are kept. 64 MiB is over six minutes of
+// 16-bit stereo at 44.1 kHz.
+constexpr uint64_t kMaxWaveFileBytes = 256u << 20;
 constexpr DWORD kMaxWaveDataBytes = 64u << 20;
+constexpr size_t kReadWindowBytes = 64u << 10;
 
 DWORD ReadLE32(const uint8_t* p) {
     return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
 }
 
-HMMIO mmioOpenFile(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return nullptr;
-    auto file = std::make_unique<MMIOFile>();
-    struct stat st;
-    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              uint64_t(st.st_size) <= kMaxWaveFileBytes;
-    if (ok) {
-        file->owned.resize(size_t(st.st_size));
-        ok = std::fread(file->owned.data(), 1, file->owned.size(), f) == file->owned.size();
+// One line on standard error for a sound file that stays silent for a reason
+// the player may want to know, once for each file and reason.
+void ReportSilent(const std::string& name, const char* why) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::string>> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!reported.emplace(name, why).second) return;
+    std::fprintf(stderr, "pexa: %s: %s; the sound stays silent\n", name.c_str(), why);
+}
+
+// Reads up to `count` bytes at `offset`, retrying interrupted and short
+// reads; returns how many arrived.
+size_t ReadFully(int fd, uint8_t* dest, size_t count, uint64_t offset) {
+    size_t done = 0;
+    for (int interrupted = 0; done < count && interrupted < 100;) {
+        const ssize_t n = ::pread(fd, dest + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            ++interrupted;
+            continue;
+        }
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
-    std::fclose(f);
-    if (!ok) return nullptr;
-    file->data = file->owned.data();
-    file->size = file->owned.size();
+    return done;
+}
+
+// Opens a file for reading without waiting on it: a named pipe or a device
+// in place of a sound file is refused instead of blocking in open or read.
+HMMIO mmioOpenFile(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto file = std::make_unique<MMIOFile>();
+    file->fd = fd;
+    if (fstat(fd, &file->st) != 0) return nullptr;
+    if (!S_ISREG(file->st.st_mode)) {
+        ReportSilent(name, "not a regular file");
+        return nullptr;
+    }
+    if (file->st.st_size < 0 || uint64_t(file->st.st_size) > kMaxWaveFileBytes) {
+        ReportSilent(name, "larger than 256 MiB");
+        return nullptr;
+    }
+    file->size = uint64_t(file->st.st_size);
     return file.release();
 }
 
@@ -71,17 +114,40 @@ HMMIO mmioOpenMemory(const uint8_t* data, size_t size) {
     if (!data && size) return nullptr;
     if (size > kMaxWaveFileBytes) return nullptr;
     auto* file = new MMIOFile;
-    file->data = data;
+    file->mem = data;
     file->size = size;
     return file;
 }
 
 void mmioClose(HMMIO hmmio) { delete hmmio; }
 
+// Copies up to `count` bytes from `offset`; returns how many. Small reads of
+// a file go through its read window, large ones straight to `dest`.
+size_t ReadAt(HMMIO hmmio, uint64_t offset, void* dest, size_t count) {
+    if (offset >= hmmio->size) return 0;
+    const size_t n = size_t(std::min<uint64_t>(count, hmmio->size - offset));
+    if (n == 0) return 0;
+    auto* out = static_cast<uint8_t*>(dest);
+    if (hmmio->mem) {
+        std::memcpy(out, hmmio->mem + offset, n);
+        return n;
+    }
+    const bool inWindow = offset >= hmmio->windowAt && offset + n <= hmmio->windowAt + hmmio->windowLength;
+    if (!inWindow && n > kReadWindowBytes / 2) return ReadFully(hmmio->fd, out, n, offset);
+    if (!inWindow) {
+        hmmio->window.resize(kReadWindowBytes);
+        hmmio->windowAt = offset;
+        hmmio->windowLength = ReadFully(hmmio->fd, hmmio->window.data(),
+                                        size_t(std::min<uint64_t>(kReadWindowBytes, hmmio->size - offset)), offset);
+    }
+    const size_t have = size_t(std::min<uint64_t>(n, hmmio->windowAt + hmmio->windowLength - offset));
+    std::memcpy(out, hmmio->window.data() + (offset - hmmio->windowAt), have);
+    return have;
+}
+
 // Copies up to `count` bytes from the read position; returns how many.
 size_t mmioRead(HMMIO hmmio, void* dest, size_t count) {
-    const size_t n = hmmio->pos < hmmio->size ? std::min(count, hmmio->size - hmmio->pos) : 0;
-    if (n) std::memcpy(dest, hmmio->data + hmmio->pos, n);
+    const size_t n = ReadAt(hmmio, hmmio->pos, dest, count);
     hmmio->pos += n;
     return n;
 }
@@ -91,9 +157,9 @@ size_t mmioRead(HMMIO hmmio, void* dest, size_t count) {
 // The search stays inside the parent chunk (or the file) and skips other
 // chunks by their sizes plus the pad byte of an odd size; every step moves
 // forward by at least a chunk header, so forged sizes end the search. A found
-// chunk must end inside the parent, unless mayRunShort (the data chunk, whose
-// missing tail is read as silence). On success the position is at the chunk's
-// data (after the form type of a RIFF or LIST chunk).
+// chunk must end inside the parent, unless mayRunShort (the data chunk, of
+// which what the file holds is read). On success the position is at the
+// chunk's data (after the form type of a RIFF or LIST chunk).
 UINT mmioDescend(HMMIO hmmio, MMCKINFO* ck, const MMCKINFO* parent, UINT flags,
                  bool mayRunShort = false) {
     uint64_t end = hmmio->size;
@@ -101,13 +167,15 @@ UINT mmioDescend(HMMIO hmmio, MMCKINFO* ck, const MMCKINFO* parent, UINT flags,
     uint64_t pos = hmmio->pos;
     for (;;) {
         if (pos + 8 > end) return MMIOERR_CHUNKNOTFOUND;
-        const uint8_t* header = hmmio->data + pos;
+        uint8_t header[12];
+        const size_t got = ReadAt(hmmio, pos, header, sizeof header);
+        if (got < 8) return MMIOERR_CHUNKNOTFOUND;
         const DWORD id = ReadLE32(header);
         const DWORD size = ReadLE32(header + 4);
         const uint64_t dataOffset = pos + 8;
         const uint64_t chunkEnd = dataOffset + size;
         const bool hasForm = (id == kFourccRiff || id == kFourccList) && size >= 4 &&
-                             dataOffset + 4 <= end;
+                             dataOffset + 4 <= end && got >= 12;
         const DWORD form = hasForm ? ReadLE32(header + 8) : 0;
         const bool match = (flags & MMIO_FINDRIFF) ? (id == kFourccRiff && hasForm && form == ck->fccType)
                                                    : (id == ck->ckid);
@@ -118,7 +186,7 @@ UINT mmioDescend(HMMIO hmmio, MMCKINFO* ck, const MMCKINFO* parent, UINT flags,
             ck->fccType = form;
             ck->dwDataOffset = static_cast<DWORD>(dataOffset);
             ck->dwFlags = 0;
-            hmmio->pos = size_t(dataOffset + (hasForm ? 4 : 0));
+            hmmio->pos = dataOffset + (hasForm ? 4 : 0);
             return MMSYSERR_NOERROR;
         }
         if (chunkEnd > end) return MMIOERR_CHUNKNOTFOUND;
@@ -128,7 +196,101 @@ UINT mmioDescend(HMMIO hmmio, MMCKINFO* ck, const MMCKINFO* parent, UINT flags,
 
 // Moves to the end of the chunk, past its pad byte.
 void mmioAscend(HMMIO hmmio, const MMCKINFO* ck) {
-    hmmio->pos = size_t(uint64_t{ck->dwDataOffset} + ck->cksize + (ck->cksize & 1));
+    hmmio->pos = uint64_t{ck->dwDataOffset} + ck->cksize + (ck->cksize & 1);
+}
+
+// ---------------------------------------------------------------------------
+// The files read lately, so that a one-shot sound, read afresh from its file
+// at every play, is taken apart once. A file counts as unchanged while its
+// name, device, inode, size, modification and change times are the same.
+// Files modified in the last two seconds are not kept: a change within the
+// file system's timestamp granularity would not show in the times.
+
+struct WaveKey {
+    std::string name;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+};
+
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool operator==(const WaveKey& a, const WaveKey& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified &&
+           a.changed == b.changed && a.name == b.name;
+}
+
+WaveKey KeyOf(const std::string& name, const struct stat& st) {
+    return {name, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+class WaveCache {
+public:
+    static constexpr size_t kEntries = 16;
+    static constexpr size_t kMaxEntryBytes = 256u << 10;
+    static constexpr size_t kMaxTotalBytes = 4u << 20;
+    static constexpr time_t kSettleSeconds = 2;
+
+    // Fills the reader from the entry for `key`; false when there is none.
+    bool Take(const WaveKey& key, WAVEFORMATEX** format, BYTE** data, DWORD* size) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Entry& e : m_entries) {
+            if (!(e.key == key)) continue;
+            auto fmt = std::make_unique<WAVEFORMATEX>(e.format);
+            std::unique_ptr<BYTE[]> bytes(new BYTE[e.data.empty() ? 1 : e.data.size()]);
+            std::copy(e.data.begin(), e.data.end(), bytes.get());
+            *format = fmt.release();
+            *data = bytes.release();
+            *size = static_cast<DWORD>(e.data.size());
+            e.used = ++m_clock;
+            ++m_hits;
+            return true;
+        }
+        return false;
+    }
+
+    void Keep(const WaveKey& key, const WAVEFORMATEX& format, const BYTE* data, DWORD size) {
+        if (size > kMaxEntryBytes) return;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (key.modified.tv_sec > now.tv_sec - kSettleSeconds) return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Entry& e : m_entries) {
+            if (e.key == key) return;
+        }
+        while (!m_entries.empty() && (m_entries.size() >= kEntries || m_totalBytes + size > kMaxTotalBytes)) {
+            const auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
+                                                 [](const Entry& a, const Entry& b) { return a.used < b.used; });
+            m_totalBytes -= oldest->data.size();
+            m_entries.erase(oldest);
+        }
+        m_entries.push_back({key, format, std::vector<uint8_t>(data, data + size), ++m_clock});
+        m_totalBytes += size;
+    }
+
+    size_t Hits() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hits;
+    }
+
+private:
+    struct Entry {
+        WaveKey key;
+        WAVEFORMATEX format;
+        std::vector<uint8_t> data;
+        uint64_t used;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    size_t m_totalBytes = 0;
+    uint64_t m_clock = 0;
+    size_t m_hits = 0;
+};
+
+WaveCache& RecentWaves() {
+    static WaveCache cache;
+    return cache;
 }
 
 }  // namespace
@@ -142,11 +304,33 @@ CWaveFile::~CWaveFile() { Free(); }
 
 HRESULT CWaveFile::Read(const std::string& strFileName) {
     Free();
-    HMMIO hmmio = nullptr;
+    HMMIO hmmio = mmioOpenFile(strFileName);
+    if (!hmmio) return E_FAIL;
+    const WaveKey key = KeyOf(strFileName, hmmio->st);
+    bool taken = false;
+    try {
+        taken = RecentWaves().Take(key, &m_pwfx, &m_pData, &m_dwSize);
+    } catch (const std::bad_alloc&) {
+        taken = false;
+    }
+    if (taken) {
+        mmioClose(hmmio);
+        return S_OK;
+    }
     MMCKINFO ckRiff{};
-    if (FAILED(Open(strFileName, &hmmio, &ckRiff))) return E_FAIL;
-    return ReadOpened(hmmio, &ckRiff);
+    if (FAILED(ReadFormat(hmmio, &ckRiff))) {
+        mmioClose(hmmio);
+        return E_FAIL;
+    }
+    if (FAILED(ReadOpened(hmmio, &ckRiff))) return E_FAIL;
+    try {
+        RecentWaves().Keep(key, *m_pwfx, m_pData, m_dwSize);
+    } catch (const std::bad_alloc&) {
+    }
+    return S_OK;
 }
+
+size_t CWaveFile::CacheHits() { return RecentWaves().Hits(); }
 
 HRESULT CWaveFile::ReadMemory(const uint8_t* data, size_t size) {
     Free();
@@ -209,22 +393,19 @@ HRESULT CWaveFile::DescendData(HMMIO hmmio, MMCKINFO* pckData, MMCKINFO* pckRiff
 }
 
 HRESULT CWaveFile::ReadData(HMMIO hmmio, DWORD dwSize, BYTE* pDest) {
-    const size_t got = mmioRead(hmmio, pDest, dwSize);
-    // Bytes the file does not have are silence: 0x80 for unsigned 8-bit
-    // samples, 0 otherwise.
-    const BYTE silence = (m_pwfx && m_pwfx->bitsPerSample == 8) ? 0x80 : 0;
-    if (got < dwSize) std::memset(pDest + got, silence, dwSize - got);
+    m_dwSize = static_cast<DWORD>(mmioRead(hmmio, pDest, dwSize));
     return S_OK;
 }
 
 HRESULT CWaveFile::ReadOpened(HMMIO hmmio, MMCKINFO* pckRiff) {
     MMCKINFO ckData{};
     if (SUCCEEDED(DescendData(hmmio, &ckData, pckRiff))) {
-        const DWORD size = std::min(ckData.cksize, kMaxWaveDataBytes);
+        // A chunk stated longer than the file keeps the bytes that are there.
+        const uint64_t there = hmmio->size > hmmio->pos ? hmmio->size - hmmio->pos : 0;
+        const auto size = static_cast<DWORD>(std::min<uint64_t>({ckData.cksize, there, kMaxWaveDataBytes}));
         m_pData = new (std::nothrow) BYTE[size ? size : 1];
         if (m_pData) {
             ReadData(hmmio, size, m_pData);
-            m_dwSize = size;
             mmioClose(hmmio);
             return S_OK;
         }
@@ -278,8 +459,9 @@ HRESULT CSound::CreateBuffer(CWaveFile* pWaveFile) {
     if (!g_pDirectSound) return E_FAIL;
     if (!pWaveFile || !pWaveFile->m_pwfx || !pWaveFile->m_pData) return E_FAIL;
     m_pBuffer.reset();
-    if (FAILED(g_pDirectSound->CreateSoundBuffer(*pWaveFile->m_pwfx, pWaveFile->m_dwSize, &m_pBuffer)) ||
-        !m_pBuffer) {
+    const HRESULT hr = g_pDirectSound->CreateSoundBuffer(*pWaveFile->m_pwfx, pWaveFile->m_dwSize, &m_pBuffer);
+    if (FAILED(hr) || !m_pBuffer) {
+        if (hr == E_OUTOFMEMORY) ReportSilent(m_strFileName, "too large for the sound memory");
         m_pBuffer.reset();
         return E_FAIL;
     }

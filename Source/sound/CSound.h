@@ -30,7 +30,8 @@ struct MMCKINFO {
     DWORD dwFlags;
 };
 
-// An open RIFF file: the whole file in memory with a read position.
+// An open RIFF file (read through a window of its bytes) or bytes in memory,
+// with a read position.
 struct MMIOFile;
 using HMMIO = MMIOFile*;
 
@@ -42,15 +43,21 @@ public:
     CWaveFile& operator=(const CWaveFile&) = delete;
 
     // Reads the "fmt " and "data" chunks of a RIFF WAVE file. Every chunk but
-    // "data" must lie inside its parent; a "data" chunk that runs past the
-    // end of the file keeps its stated size (at most 64 MiB) with a silent
-    // tail. Files over 256 MiB are not read.
+    // "data" must lie inside its parent; of a "data" chunk that runs past the
+    // end of the file the bytes that are there are kept (at most 64 MiB).
+    // Files over 256 MiB and anything but a regular file (a named pipe, a
+    // device) are not read, with one line on standard error naming the
+    // file. The file is opened at every Read; an unchanged small file read
+    // lately is taken apart from what was kept of it.
     HRESULT Read(const std::string& strFileName);
+    // Reads answered from what was kept of an unchanged file.
+    static size_t CacheHits();
     // Reads from bytes already in memory (fuzzing, tests).
     HRESULT ReadMemory(const uint8_t* data, size_t size);
     HRESULT Open(const std::string& strFileName, HMMIO* phmmio, MMCKINFO* pckRiff);
     HRESULT ReadFormat(HMMIO hmmio, MMCKINFO* pckRiff);
     HRESULT DescendData(HMMIO hmmio, MMCKINFO* pckData, MMCKINFO* pckRiff);
+    // Reads up to dwSize bytes; m_dwSize becomes the count that arrived.
     HRESULT ReadData(HMMIO hmmio, DWORD dwSize, BYTE* pDest);
     void Free();
 
@@ -70,6 +77,8 @@ public:
     CSound& operator=(const CSound&) = delete;
 
     void Load(const std::string& strFileName);
+    // A sound the device has no memory left for stays silent, with one line
+    // on standard error naming its file.
     HRESULT CreateBuffer(CWaveFile* pWaveFile);
     HRESULT Play(BOOL bLooping);
     HRESULT Stop();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The libFuzzer targets (BMP reader, WAV reader, demo reader), each for
-# PEXA_FUZZ_SECONDS (60) at once, from the seed corpora in tests/fuzz/corpus.
+# The libFuzzer targets (BMP reader, WAV reader, the sound device and mixer
+# behind the WAV reader, demo reader), each for PEXA_FUZZ_SECONDS (60) at
+# once, from the seed corpora in tests/fuzz/corpus (the two sound targets
+# share the WAV seeds).
 # Built with clang, AddressSanitizer and UndefinedBehaviorSanitizer. A crash,
 # a sanitizer report, a leak, a hang or running out of memory fails.
 source "$(dirname "$0")/../common.sh"
@@ -15,20 +17,22 @@ cmake --build "$dir" -j "$PEXA_JOBS" --target pexa_fuzzers
 out="$dir/fuzz-runs"
 mkdir -p "$out"
 pids=()
-for target in bmp wav demo; do
+targets=(bmp wav sound demo)
+seeds() { if [ "$1" = sound ]; then echo wav; else echo "$1"; fi; }
+for target in "${targets[@]}"; do
   # New inputs collect in the build tree, so that later runs start deeper.
   mkdir -p "$out/corpus-$target"
   rm -f "$out/$target".log "$out/$target"-crash-* "$out/$target"-leak-* "$out/$target"-timeout-* \
     "$out/$target"-oom-* "$out/$target"-slow-unit-*
   "$dir/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$out/$target-" \
-    "$out/corpus-$target" "$PEXA_ROOT/tests/fuzz/corpus/$target" >"$out/$target.log" 2>&1 &
+    "$out/corpus-$target" "$PEXA_ROOT/tests/fuzz/corpus/$(seeds "$target")" >"$out/$target.log" 2>&1 &
   pids+=($!)
 done
 
 failed=0
 i=0
-for target in bmp wav demo; do
+for target in "${targets[@]}"; do
   status=0
   wait "${pids[$i]}" || status=$?
   i=$((i + 1))

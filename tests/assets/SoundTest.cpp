@@ -115,4 +115,18 @@ TEST(TuneTest, LoopsWithoutASeamOrAGap) {
     }
 }
 
+// The tune is centred on zero (a DC offset of -4 % of full scale made the
+// output jump when the music started and kept the mix off centre) and
+// starts near zero, so that starting it from silence makes no click.
+TEST(TuneTest, IsCentredOnZeroAndStartsFromIt) {
+    Sound s = assets::LoadSound("BGM.wav");
+    ASSERT_TRUE(s.ok);
+    ASSERT_FALSE(s.samples.empty());
+    double sum = 0;
+    for (int16_t v : s.samples) sum += v;
+    const double mean = sum / static_cast<double>(s.samples.size());
+    EXPECT_LE(std::abs(mean), 32768 * 0.001) << "DC offset " << mean;
+    EXPECT_LE(std::abs(s.samples.front()), 32768 / 100) << "first sample " << s.samples.front();
+}
+
 }  // namespace

@@ -68,11 +68,10 @@ TEST_F(WavRegressionTest, TinySampleRatesGiveASilentSound) {
 }
 
 // wav_fuzzer: a file of a few hundred bytes whose data chunk states 4 GB got
-// a 64 MiB buffer (the stated size, capped), and all of it, silence included,
-// went through the resampler: seconds of work and over a gigabyte of memory
-// for each load. The buffer still has the stated size and plays the file's
-// samples, then silence to its end, but the silence is no longer converted.
-TEST_F(WavRegressionTest, ForgedDataSizePlaysTheSamplesThenSilenceToTheStatedEnd) {
+// a 64 MiB buffer (the stated size, capped) with a silent tail: 140 ms and
+// 128 MB for each load. The sound now holds the samples that are there and
+// ends with them.
+TEST_F(WavRegressionTest, ForgedDataSizePlaysTheSamplesThereAndEndsWithThem) {
     constexpr uint32_t kRate = 8000;
     constexpr uint32_t kStatedBytes = 80000;  // 40000 16-bit samples: 5 s
     const std::vector<uint8_t> samples = WavBuilder::Samples16(200);
@@ -84,24 +83,14 @@ TEST_F(WavRegressionTest, ForgedDataSizePlaysTheSamplesThenSilenceToTheStatedEnd
     CSound snd;
     snd.Load("forged.wav");
     ASSERT_NE(snd.m_pBuffer, nullptr);
-    EXPECT_EQ(snd.m_pBuffer->Size(), kStatedBytes);
+    EXPECT_EQ(snd.m_pBuffer->Size(), samples.size());
     ASSERT_EQ(snd.Play(FALSE), S_OK);
 
-    const uint64_t total = uint64_t{kStatedBytes / 2} * plat::kHeadlessAudioRate / kRate;
     const uint64_t sampleFrames = uint64_t{200} * plat::kHeadlessAudioRate / kRate;
-    const std::vector<int16_t> head = headless->MixAudio(uint32_t(sampleFrames));
+    const std::vector<int16_t> head = headless->MixAudio(uint32_t(sampleFrames + 2000));
     int loud = 0;
     for (int16_t s : head) loud += s != 0;
     EXPECT_GT(loud, int(sampleFrames));  // most of both channels
-    // Then silence, still playing, up to the stated end and not beyond.
-    const uint64_t rest = total - sampleFrames - 2000;
-    const std::vector<int16_t> quiet = headless->MixAudio(uint32_t(rest));
-    size_t lastSound = 0;
-    for (size_t i = 0; i < quiet.size(); ++i)
-        if (quiet[i] != 0) lastSound = i;
-    EXPECT_LT(lastSound, size_t{2000} * 2);  // the resampler's tail only
-    EXPECT_TRUE(snd.m_pBuffer->IsPlaying());
-    headless->MixAudio(4000);
     EXPECT_FALSE(snd.m_pBuffer->IsPlaying());
 }
 

@@ -1,15 +1,26 @@
 // CWaveFile's RIFF reading and CSound over the headless sound device.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/HeadlessFixture.h"
 #include "support/ToolFiles.h"
 #include "support/WavBuilder.h"
+#include "platform/audio.h"
 #include "sound/CSound.h"
 
 namespace {
@@ -177,32 +188,31 @@ TEST_F(WaveFileTest, FormatTagIsNotExamined) {
     }
 }
 
-TEST_F(WaveFileTest, ShortDataChunkKeepsItsSizeWithSilentTail) {
+// A data chunk stated longer than the file keeps the bytes that are there,
+// and nothing more: a file of a few bytes that states 4 GB used to get a
+// 64 MiB block of silence (and its conversion) at every load.
+TEST_F(WaveFileTest, ShortDataChunkKeepsWhatIsThere) {
+    const std::vector<uint8_t> have = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
     struct Case {
+        const char* what;
         uint16_t bits;
-        uint8_t silence;
-    } cases[] = {{16, 0x00}, {8, 0x80}};
+        int64_t stated;
+    } cases[] = {
+        {"16-bit, 1000 stated", 16, 1000},
+        {"8-bit, 1000 stated", 8, 1000},
+        {"16-bit, 0xFFFFFFF0 stated", 16, 0xFFFFFFF0},
+        {"8-bit, 7 stated", 8, 7},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bits);
-        const std::vector<uint8_t> have = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+        SCOPED_TRACE(c.what);
         WavBuilder b;
         b.Add("fmt ", WavBuilder::Fmt(1, 1, 22050, c.bits));
-        b.Add("data", have, 1000);
+        b.Add("data", have, c.stated);
         CWaveFile wave;
         ASSERT_EQ(ReadBytes(wave, b.Bytes()), S_OK);
-        ASSERT_EQ(wave.m_dwSize, 1000u);
+        ASSERT_EQ(wave.m_dwSize, have.size());
         EXPECT_EQ(std::memcmp(wave.m_pData, have.data(), have.size()), 0);
-        for (size_t i = have.size(); i < 1000; ++i) ASSERT_EQ(wave.m_pData[i], c.silence) << i;
     }
-}
-
-TEST_F(WaveFileTest, ForgedDataSizeIsCapped) {
-    WavBuilder b;
-    b.Add("fmt ", WavBuilder::Fmt(1, 1, 22050, 16));
-    b.Add("data", WavBuilder::Samples16(8), 0xFFFFFFF0);
-    CWaveFile wave;
-    ASSERT_EQ(ReadBytes(wave, b.Bytes()), S_OK);
-    EXPECT_EQ(wave.m_dwSize, 64u << 20);
 }
 
 // Every prefix of a file, and every single-byte change of its headers,
@@ -261,7 +271,8 @@ protected:
         dir.reset();
         HeadlessFixture::TearDown();
     }
-    // Peak absolute sample of the next `frames` mixed frames.
+    // Peak absolute sample of the next `frames` mixed frames. What the voices
+    // play comes out `latency` frames later (the limiter looks ahead).
     int Peak(uint32_t frames) {
         int peak = 0;
         for (int16_t s : headless->MixAudio(frames)) peak = std::max(peak, std::abs(int(s)));
@@ -275,6 +286,7 @@ protected:
     static std::vector<Play> plays;
     static void Observe(const std::string& name, BOOL looping) { plays.push_back({name, looping}); }
 
+    const uint32_t latency = plat::Mixer(plat::DeviceFormat{}).LatencyFrames();
     std::unique_ptr<ScratchDir> dir;
     std::unique_ptr<WorkingDir> cd;
 };
@@ -322,6 +334,7 @@ TEST_F(SoundTest, LoadedSoundPlaysStopsAndPlaysAgain) {
     EXPECT_EQ(snd.Stop(), S_OK);
     EXPECT_EQ(snd.m_bPlaying, 0);
     EXPECT_FALSE(snd.m_pBuffer->IsPlaying());
+    Peak(latency);
     EXPECT_EQ(Peak(1000), 0);
 
     // Played once to its end it falls silent, though still marked playing.
@@ -424,14 +437,16 @@ TEST_F(SoundTest, ManySoundsAtOnceAndDeletingStopsOne) {
     ASSERT_NE(second->m_pBuffer, nullptr);
     EXPECT_NE(first->m_pBuffer.get(), second->m_pBuffer.get());
     first->Play(FALSE);
-    const int one = Peak(100);
+    const int one = Peak(latency + 100);
     first->Stop();
+    Peak(latency);
     first->Play(FALSE);
     second->Play(FALSE);
-    const int two = Peak(100);
-    EXPECT_GT(two, one);  // the same samples summed
+    const int two = Peak(latency + 100);
+    EXPECT_GT(two, one);  // the same samples started together: one voice, a little louder
     first.reset();
     second.reset();
+    Peak(latency);
     EXPECT_EQ(Peak(100), 0);
     // The buffers may outlive the device.
     auto late = std::make_unique<CSound>();
@@ -482,8 +497,9 @@ TEST_F(SoundTest, SoxFiles) {
         snd.Load(name);
         ASSERT_NE(snd.m_pBuffer, nullptr);
         snd.Play(FALSE);
-        EXPECT_GT(Peak(200), 1000);
+        EXPECT_GT(Peak(latency + 200), 1000);
         snd.Stop();
+        Peak(latency);
     }
     for (const char* name : {"s16.wav", "u8.wav"}) {
         SCOPED_TRACE(name);
@@ -491,8 +507,9 @@ TEST_F(SoundTest, SoxFiles) {
         snd.Load(name);
         ASSERT_NE(snd.m_pBuffer, nullptr);
         snd.Play(FALSE);
-        EXPECT_GT(Peak(200), 1000);
+        EXPECT_GT(Peak(latency + 200), 1000);
         snd.Stop();
+        Peak(latency);
     }
     // sox's float file has an 18-byte "fmt " and a "fact" chunk before the
     // data: it reads, but the device takes only 8- and 16-bit PCM.
@@ -503,6 +520,185 @@ TEST_F(SoundTest, SoxFiles) {
     CSound f32;
     f32.Load("f32.wav");
     EXPECT_EQ(f32.m_pBuffer, nullptr);
+}
+
+// How many lines of `text` name `name`.
+int LinesNaming(const std::string& text, const std::string& name) {
+    std::istringstream in(text);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) lines += line.find(name) != std::string::npos;
+    return lines;
+}
+
+// A named pipe in place of a sound file: nobody will ever write into it, and
+// opening it for reading used to wait for a writer for ever. It is refused at
+// once, with one line naming it, and the sound is silent.
+TEST_F(SoundTest, NamedPipeInPlaceOfASoundIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_EQ(CreateSoundDevice(nullptr), S_OK);
+    const std::string path = dir->File("pipe.wav");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Should a load wait for a writer, this opens the other end (after long
+    // enough that a load that does not wait is surely over), so that the
+    // test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool rescued = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) return;
+        rescued = true;
+        lock.unlock();
+        for (int i = 0; i < 100; ++i) {
+            std::unique_lock<std::mutex> again(mutex);
+            if (done) return;
+            again.unlock();
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    ::testing::internal::CaptureStderr();
+    CSound snd;
+    snd.Load("pipe.wav");
+    CWaveFile wave;
+    const HRESULT read = wave.Read("pipe.wav");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    cv.notify_all();
+    guard.join();
+    EXPECT_FALSE(rescued) << "the load waited for a writer";
+    EXPECT_EQ(snd.m_pBuffer, nullptr);
+    EXPECT_EQ(snd.Play(FALSE), E_FAIL);
+    EXPECT_EQ(read, E_FAIL);
+    EXPECT_EQ(wave.m_pData, nullptr);
+    EXPECT_EQ(LinesNaming(err, "pipe.wav"), 1) << err;
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+}
+
+// A file of a few bytes whose data chunk states 4 GB: the sound holds the
+// bytes that are there, not 64 MiB of silence.
+TEST_F(SoundTest, ForgedDataSizeCostsOnlyTheBytesThere) {
+    ASSERT_EQ(CreateSoundDevice(nullptr), S_OK);
+    const std::vector<uint8_t> samples = WavBuilder::Samples16(100);
+    dir->Write("forged.wav",
+               WavBuilder().Add("fmt ", WavBuilder::Fmt(1, 1, 22050, 16)).Add("data", samples, 0xFFFFFFF0).Bytes());
+    CSound snd;
+    snd.Load("forged.wav");
+    ASSERT_NE(snd.m_pBuffer, nullptr);
+    EXPECT_EQ(snd.m_pBuffer->Size(), samples.size());
+    ASSERT_EQ(snd.Play(FALSE), S_OK);
+    EXPECT_GT(Peak(latency + 200), 0);
+    EXPECT_FALSE(snd.m_pBuffer->IsPlaying());  // 100 samples at 22050 Hz: 200 frames
+}
+
+// Thirteen files of 700 KB at 1 kHz came to 2.4 GB once resampled to the
+// device's 44.1 kHz stereo (124 MB each). All sounds together stay within
+// the device's sound memory of 256 MiB: two of them fit, the others stay
+// silent, each named once on standard error, and the memory comes back when
+// a sound goes.
+TEST_F(SoundTest, SoundMemoryIsBoundedWhateverTheFiles) {
+    ASSERT_EQ(CreateSoundDevice(nullptr), S_OK);
+    std::vector<uint8_t> data(700000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(0x80 + ((i & 4) ? 50 : -50));
+    const std::vector<uint8_t> file = WavBuilder().Add("fmt ", WavBuilder::Fmt(1, 1, 1000, 8)).Add("data", data).Bytes();
+    auto name = [](int i) { return "slow" + std::to_string(i) + ".wav"; };
+    for (int i = 0; i < 13; ++i) dir->Write(name(i), file);
+
+    ::testing::internal::CaptureStderr();
+    std::vector<std::unique_ptr<CSound>> sounds;
+    for (int i = 0; i < 13; ++i) {
+        sounds.push_back(std::make_unique<CSound>());
+        sounds.back()->Load(name(i));
+    }
+    sounds.push_back(std::make_unique<CSound>());
+    sounds.back()->Load(name(12));  // refused again: no second line
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (int i = 0; i < 13; ++i) {
+        SCOPED_TRACE(name(i));
+        if (i < 2) {
+            EXPECT_NE(sounds[size_t(i)]->m_pBuffer, nullptr);
+            EXPECT_EQ(LinesNaming(err, name(i)), 0);
+        } else {
+            EXPECT_EQ(sounds[size_t(i)]->m_pBuffer, nullptr);
+            EXPECT_EQ(sounds[size_t(i)]->Play(FALSE), E_FAIL);
+            EXPECT_EQ(LinesNaming(err, name(i)), 1) << err;
+        }
+    }
+    ASSERT_EQ(sounds[0]->Play(FALSE), S_OK);
+    EXPECT_GT(Peak(latency + 1000), 10000);
+    sounds.clear();
+    CSound again;
+    again.Load(name(12));
+    EXPECT_NE(again.m_pBuffer, nullptr);
+}
+
+// A one-shot sound is read from its file at every play. An unchanged file is
+// taken apart once and the same samples are used again; a changed or
+// removed file is read again, and a file changed a moment ago is not kept.
+TEST_F(SoundTest, UnchangedFileIsTakenApartOnceAndAChangedOneAgain) {
+    ASSERT_EQ(CreateSoundDevice(nullptr), S_OK);
+    auto file = [](int16_t first) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 400; ++i) {
+            const auto v = static_cast<uint16_t>(first + i * 13);
+            bytes.push_back(uint8_t(v & 0xFF));
+            bytes.push_back(uint8_t(v >> 8));
+        }
+        return bytes;
+    };
+    auto write = [&](const std::vector<uint8_t>& samples, time_t age) {
+        dir->Write("shot.wav", WavBuilder().Add("fmt ", WavBuilder::Fmt(1, 1, 22050, 16)).Add("data", samples).Bytes());
+        if (age == 0) return;
+        const timespec when{std::time(nullptr) - age, 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, "shot.wav", times, 0), 0);
+    };
+    auto read = [](std::vector<uint8_t>* out) {
+        CWaveFile wave;
+        if (FAILED(wave.Read("shot.wav"))) return false;
+        out->assign(wave.m_pData, wave.m_pData + wave.m_dwSize);
+        return true;
+    };
+    const auto a = file(100);
+    const auto b = file(-3000);
+    std::vector<uint8_t> got;
+
+    write(a, 3600);
+    const size_t hits = CWaveFile::CacheHits();
+    CSound first;
+    first.Load("shot.wav");
+    CSound second;
+    second.Load("shot.wav");
+    ASSERT_NE(second.m_pBuffer, nullptr);
+    EXPECT_EQ(CWaveFile::CacheHits(), hits + 1);
+    ASSERT_TRUE(read(&got));
+    EXPECT_EQ(got, a);
+    EXPECT_EQ(CWaveFile::CacheHits(), hits + 2);
+    EXPECT_EQ(second.Play(FALSE), S_OK);
+    EXPECT_GT(Peak(latency + 100), 0);
+
+    // Changed: other samples of the same size, another time.
+    write(b, 3599);
+    ASSERT_TRUE(read(&got));
+    EXPECT_EQ(got, b);
+    EXPECT_EQ(CWaveFile::CacheHits(), hits + 2);
+    // Removed: no sound.
+    ASSERT_EQ(std::remove("shot.wav"), 0);
+    CSound gone;
+    gone.Load("shot.wav");
+    EXPECT_EQ(gone.m_pBuffer, nullptr);
+    // Written just now, twice, same size: read afresh each time.
+    write(a, 0);
+    ASSERT_TRUE(read(&got));
+    EXPECT_EQ(got, a);
+    write(b, 0);
+    ASSERT_TRUE(read(&got));
+    EXPECT_EQ(got, b);
+    EXPECT_EQ(CWaveFile::CacheHits(), hits + 2);
 }
 
 }  // namespace

@@ -1,46 +1,24 @@
-// Fuzzes the sound loader: CWaveFile::ReadMemory on the input's bytes, then
-// what CSound::Load does with the reader (a static buffer on the headless
-// sound device, filled and converted to the device's format), and the sound
-// played once and looping through the mixer.
+// Fuzzes the RIFF WAVE reader alone: CWaveFile::ReadMemory on the input's
+// bytes, and what a successful read promises (a format block with its extra
+// size 0, a data block no larger than the input). Fast, so that it goes deep;
+// sound_fuzzer takes the samples on through the device and the mixer.
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzBackend.h"
 #include "sound/CSound.h"
 
-namespace {
-
-struct Device {
-    Device() {
-        headless = InstallQuietHeadless();
-        CreateSoundDevice(nullptr);
-    }
-    plat::Headless* headless = nullptr;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Device device;
-
     CWaveFile wave;
     if (FAILED(wave.ReadMemory(data, size))) {
-        wave.Free();
+        if (wave.m_pwfx || wave.m_pData || wave.m_dwSize) __builtin_trap();
         return 0;
     }
-    CSound sound;
-    sound.CreateBuffer(&wave);
+    if (!wave.m_pwfx || !wave.m_pData || wave.m_pwfx->cbSize != 0 || wave.m_dwSize > size) __builtin_trap();
+    if (wave.m_pwfx->channels == 0 || wave.m_pwfx->blockAlign == 0) __builtin_trap();
+    // Every byte handed back is readable (the address sanitizer checks).
+    volatile uint8_t sum = 0;
+    for (DWORD i = 0; i < wave.m_dwSize; i += 64) sum = sum + wave.m_pData[i];
+    if (wave.m_dwSize) sum = sum + wave.m_pData[wave.m_dwSize - 1];
     wave.Free();
-    if (!sound.m_pBuffer) return 0;
-
-    // Once through the mixer, then looping across the end, then stopped.
-    plat::Headless& headless = *device.headless;
-    sound.Play(0);
-    headless.MixAudio(257);
-    sound.m_pBuffer->SetCurrentPosition(sound.m_pBuffer->Size() / 2);
-    sound.Play(1);
-    headless.MixAudio(1031);
-    sound.Stop();
-    headless.MixAudio(16);
     return 0;
 }

@@ -1,4 +1,6 @@
-// Sound buffers and the mixer, through the headless backend.
+// Sound buffers, the mixer and its limiter: the voices on their own (the sum
+// before the limiter), then what comes out, through the headless backend.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,55 +14,46 @@ using plat::WaveFormat;
 
 // 16-bit stereo at the mixer's own rate: samples pass through unchanged.
 const WaveFormat kNative{1, 2, plat::kHeadlessAudioRate, plat::kHeadlessAudioRate * 4, 4, 16, 0};
+const plat::DeviceFormat kDevice{plat::kHeadlessAudioRate, 2};
 
-class MixerTest : public HeadlessTest {
-protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        ASSERT_EQ(plat::Audio().CreateSoundDevice(&device), S_OK);
+// A native buffer whose frame i holds (left(i), right(i)).
+template <typename Left, typename Right>
+std::unique_ptr<SoundBuffer> Native(plat::SoundDevice& device, int frames, Left left, Right right) {
+    std::vector<int16_t> s;
+    for (int i = 0; i < frames; ++i) {
+        s.push_back(static_cast<int16_t>(left(i)));
+        s.push_back(static_cast<int16_t>(right(i)));
     }
+    std::unique_ptr<SoundBuffer> b;
+    EXPECT_EQ(device.CreateSoundBuffer(kNative, static_cast<uint32_t>(s.size() * 2), &b), S_OK);
+    if (!b) return b;
+    void* p1;
+    uint32_t n1;
+    void* p2;
+    uint32_t n2;
+    EXPECT_EQ(b->Lock(0, static_cast<uint32_t>(s.size() * 2), &p1, &n1, &p2, &n2), S_OK);
+    EXPECT_EQ(n1, s.size() * 2);
+    EXPECT_EQ(n2, 0u);
+    std::memcpy(p1, s.data(), s.size() * 2);
+    b->Unlock(p1, n1, nullptr, 0);
+    return b;
+}
 
-    // A native buffer whose frame i holds (left(i), right(i)).
-    std::unique_ptr<SoundBuffer> Native(int frames, int16_t (*left)(int), int16_t (*right)(int)) {
-        std::vector<int16_t> s;
-        for (int i = 0; i < frames; ++i) {
-            s.push_back(left(i));
-            s.push_back(right(i));
-        }
-        return Filled(kNative, s.data(), s.size() * 2);
-    }
+std::unique_ptr<SoundBuffer> Filled(plat::SoundDevice& device, const WaveFormat& f, const void* data, size_t bytes) {
+    std::unique_ptr<SoundBuffer> b;
+    EXPECT_EQ(device.CreateSoundBuffer(f, static_cast<uint32_t>(bytes), &b), S_OK);
+    if (!b) return b;
+    void* p1;
+    uint32_t n1;
+    EXPECT_EQ(b->Lock(0, static_cast<uint32_t>(bytes), &p1, &n1, nullptr, nullptr), S_OK);
+    std::memcpy(p1, data, bytes);
+    b->Unlock(p1, n1, nullptr, 0);
+    return b;
+}
 
-    std::unique_ptr<SoundBuffer> Filled(const WaveFormat& f, const void* data, size_t bytes) {
-        std::unique_ptr<SoundBuffer> b;
-        EXPECT_EQ(device->CreateSoundBuffer(f, static_cast<uint32_t>(bytes), &b), S_OK);
-        if (!b) return b;
-        void* p1;
-        uint32_t n1;
-        void* p2;
-        uint32_t n2;
-        EXPECT_EQ(b->Lock(0, static_cast<uint32_t>(bytes), &p1, &n1, &p2, &n2), S_OK);
-        EXPECT_EQ(n1, bytes);
-        EXPECT_EQ(n2, 0u);
-        std::memcpy(p1, data, bytes);
-        b->Unlock(p1, n1, nullptr, 0);
-        return b;
-    }
-
-    // Left channel of the next `frames` mixed frames.
-    std::vector<int16_t> Left(uint32_t frames) {
-        const auto mixed = headless->MixAudio(frames);
-        std::vector<int16_t> left;
-        for (uint32_t i = 0; i < frames; ++i) left.push_back(mixed[i * 2]);
-        return left;
-    }
-
-    std::unique_ptr<plat::SoundDevice> device;
-};
-
-int16_t Ramp(int i) { return static_cast<int16_t>(100 + i); }
-int16_t Loud(int) { return 20000; }
-int16_t LoudNegative(int) { return -20000; }
-int16_t Small(int) { return 5; }
+int Ramp(int i) { return 100 + i; }
+int Loud(int) { return 20000; }
+int LoudNegative(int) { return -20000; }
 
 std::vector<int16_t> Seq(std::initializer_list<std::pair<int, int>> runs) {
     // {first, count}: first, first+1, ... (count values); first 0 with count means zeros.
@@ -71,43 +64,31 @@ std::vector<int16_t> Seq(std::initializer_list<std::pair<int, int>> runs) {
     return v;
 }
 
-TEST_F(MixerTest, LoudSumsAreTurnedDownNotClippedAndQuietOnesPassExactly) {
-    auto a = Native(8, Loud, LoudNegative);
-    auto b = Native(8, Loud, LoudNegative);
-    auto c = Native(8, Small, Small);
-    c->Play(false);
-    EXPECT_EQ(Left(2), (std::vector<int16_t>{5, 5}));  // within range: unchanged
-    c->SetCurrentPosition(0);
-    a->Play(false);
-    b->Play(false);
-    c->Play(false);
-    // 20000 + 20000 + 5 would clip: the frame's peak is brought to full scale
-    // and the other channel keeps its proportion instead of flattening.
-    const auto mixed = headless->MixAudio(4);
-    const int right = static_cast<int>(std::lround(-39995.0 * 32767.0 / 40005.0));
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(mixed[i * 2], 32767);
-        EXPECT_NEAR(mixed[i * 2 + 1], right, 1);
+// ---------------------------------------------------------------------------
+// The voices: positions, looping, stopping, conversion, seen in their sum.
+
+class VoiceTest : public ::testing::Test {
+protected:
+    // Left channel of the voices' sum over the next `frames` frames.
+    std::vector<int16_t> Left(uint32_t frames) {
+        std::vector<float> sum(frames * 2u);
+        mixer->MixVoices(sum.data(), frames);
+        std::vector<int16_t> left;
+        for (uint32_t i = 0; i < frames; ++i) left.push_back(static_cast<int16_t>(std::lround(sum[i * 2])));
+        return left;
     }
-    b->Stop();
-    a->Stop();
-    c->SetCurrentPosition(0);
-    c->Play(true);
-    const auto after = headless->MixAudio(4);
-    EXPECT_LT(after[0], 5);  // still turned down just after the loud moment
-    const auto later = headless->MixAudio(plat::kHeadlessAudioRate / 2);
-    EXPECT_EQ(later[later.size() - 2], 5);  // back to unity within half a second
-}
+    std::vector<float> Sum(uint32_t frames) {
+        std::vector<float> sum(frames * 2u);
+        mixer->MixVoices(sum.data(), frames);
+        return sum;
+    }
 
-TEST_F(MixerTest, SumsNeverWrapEvenFarBeyondTheRange) {
-    std::vector<std::unique_ptr<SoundBuffer>> voices;
-    for (int i = 0; i < 40; ++i) voices.push_back(Native(64, Loud, LoudNegative));
-    for (auto& v : voices) v->Play(true);
-    for (int16_t s : headless->MixAudio(64)) EXPECT_GE(s < 0 ? -static_cast<int>(s) : s, 32000);
-}
+    std::shared_ptr<plat::Mixer> mixer = std::make_shared<plat::Mixer>(kDevice);
+    plat::MixerSoundDevice device{mixer, nullptr};
+};
 
-TEST_F(MixerTest, OnceBufferStopsAtItsEndAndRewinds) {
-    auto s = Native(10, Ramp, Ramp);
+TEST_F(VoiceTest, OnceBufferStopsAtItsEndAndRewinds) {
+    auto s = Native(device, 10, Ramp, Ramp);
     ASSERT_EQ(s->Play(false), S_OK);
     EXPECT_EQ(Left(15), Seq({{100, 10}, {0, 5}}));
     EXPECT_FALSE(s->IsPlaying());
@@ -115,15 +96,15 @@ TEST_F(MixerTest, OnceBufferStopsAtItsEndAndRewinds) {
     EXPECT_EQ(Left(3), Seq({{100, 3}}));
 }
 
-TEST_F(MixerTest, LoopingBufferWrapsAndKeepsPlaying) {
-    auto s = Native(10, Ramp, Ramp);
+TEST_F(VoiceTest, LoopingBufferWrapsAndKeepsPlaying) {
+    auto s = Native(device, 10, Ramp, Ramp);
     ASSERT_EQ(s->Play(true), S_OK);
     EXPECT_EQ(Left(25), Seq({{100, 10}, {100, 10}, {100, 5}}));
     EXPECT_TRUE(s->IsPlaying());
 }
 
-TEST_F(MixerTest, PlayOnAPlayingBufferOnlyChangesLooping) {
-    auto s = Native(10, Ramp, Ramp);
+TEST_F(VoiceTest, PlayOnAPlayingBufferOnlyChangesLooping) {
+    auto s = Native(device, 10, Ramp, Ramp);
     s->Play(false);
     EXPECT_EQ(Left(4), Seq({{100, 4}}));
     s->Play(true);  // no restart
@@ -133,8 +114,8 @@ TEST_F(MixerTest, PlayOnAPlayingBufferOnlyChangesLooping) {
     EXPECT_FALSE(s->IsPlaying());
 }
 
-TEST_F(MixerTest, StopKeepsThePositionAndSetCurrentPositionMovesIt) {
-    auto s = Native(10, Ramp, Ramp);
+TEST_F(VoiceTest, StopKeepsThePositionAndSetCurrentPositionMovesIt) {
+    auto s = Native(device, 10, Ramp, Ramp);
     s->Play(false);
     Left(3);
     s->Stop();
@@ -149,29 +130,29 @@ TEST_F(MixerTest, StopKeepsThePositionAndSetCurrentPositionMovesIt) {
     EXPECT_EQ(Left(2), Seq({{107, 2}}));
 }
 
-TEST_F(MixerTest, DestroyingAPlayingBufferSilencesIt) {
-    auto s = Native(10, Ramp, Ramp);
+TEST_F(VoiceTest, DestroyingAPlayingBufferSilencesIt) {
+    auto s = Native(device, 10, Ramp, Ramp);
     s->Play(true);
     s.reset();
     EXPECT_EQ(Left(3), Seq({{0, 3}}));
 }
 
-TEST_F(MixerTest, NeverUnlockedBufferPlaysSilenceForItsLength) {
+TEST_F(VoiceTest, NeverUnlockedBufferPlaysSilenceForItsLength) {
     std::unique_ptr<SoundBuffer> s;
-    ASSERT_EQ(device->CreateSoundBuffer(kNative, 40, &s), S_OK);
+    ASSERT_EQ(device.CreateSoundBuffer(kNative, 40, &s), S_OK);
     s->Play(false);
     EXPECT_EQ(Left(12), Seq({{0, 12}}));
     EXPECT_FALSE(s->IsPlaying());
 }
 
-TEST_F(MixerTest, EightBitMonoIsConvertedToTheDeviceFormat) {
+TEST_F(VoiceTest, EightBitMonoIsConvertedToTheDeviceFormat) {
     // 22050 Hz 8-bit mono, a loud positive level (unsigned 8-bit: 128 is zero).
     const WaveFormat f{1, 1, 22050, 22050, 1, 8, 0};
     std::vector<uint8_t> data(2205, 250);
-    auto s = Filled(f, data.data(), data.size());
+    auto s = Filled(device, f, data.data(), data.size());
     ASSERT_TRUE(s);
     s->Play(false);
-    const auto mixed = headless->MixAudio(6000);
+    const auto mixed = Sum(6000);
     int loud = 0;
     int lastLoud = -1;
     for (int i = 0; i < 6000; ++i) {
@@ -186,7 +167,59 @@ TEST_F(MixerTest, EightBitMonoIsConvertedToTheDeviceFormat) {
     EXPECT_FALSE(s->IsPlaying());
 }
 
-TEST_F(MixerTest, RefusesFormatsItCannotPlay) {
+// The game starts one copy of a sound per enemy in one frame (a missed shot
+// a dozen, a bomb fourteen explosions). Copies of the same samples at the
+// same place sound as one voice, a little louder, instead of a dozen summed;
+// each copy still plays, stops and ends on its own.
+TEST_F(VoiceTest, CopiesStartedTogetherSoundAsOneSlightlyLouderVoice) {
+    auto tone = [](int i) { return static_cast<int>(1000 * std::sin(i * 0.05)); };
+    std::vector<std::unique_ptr<SoundBuffer>> copies;
+    for (int i = 0; i < 12; ++i) copies.push_back(Native(device, 400, tone, tone));
+    copies[0]->Play(false);
+    const auto one = Sum(100);
+    copies[0]->Stop();
+    copies[0]->SetCurrentPosition(0);
+    for (auto& c : copies) c->Play(false);
+    const auto twelve = Sum(100);
+    const float gain = plat::Mixer::MergeGain(12);
+    EXPECT_NEAR(gain, std::pow(10.0, 1.5 * std::log2(12.0) / 20.0), 1e-4);
+    for (size_t i = 0; i < one.size(); ++i) ASSERT_NEAR(twelve[i], gain * one[i], 0.01f) << i;
+    for (auto& c : copies) EXPECT_TRUE(c->IsPlaying());
+
+    // One stopped: the other eleven go on as one; one started later, at
+    // another place, is summed on its own.
+    copies[3]->Stop();
+    copies[3]->SetCurrentPosition(0);
+    copies[3]->Play(false);
+    const auto later = Sum(100);
+    for (auto& c : copies) {
+        c->Stop();
+        c->SetCurrentPosition(0);
+    }
+    copies[0]->Play(false);
+    const auto head = Sum(100);
+    const auto at100 = Sum(100);
+    for (size_t i = 0; i < later.size(); ++i) {
+        ASSERT_NEAR(later[i], plat::Mixer::MergeGain(11) * at100[i] + head[i], 0.02f) << i;
+    }
+
+    // All end at their own end.
+    for (auto& c : copies) c->Play(false);
+    Sum(400);
+    for (auto& c : copies) EXPECT_FALSE(c->IsPlaying());
+}
+
+TEST_F(VoiceTest, MergedCopiesRiseByOneAndAHalfDecibelsPerDoublingUpToSix) {
+    const struct {
+        size_t copies;
+        double db;
+    } cases[] = {{1, 0.0}, {2, 1.5}, {4, 3.0}, {8, 4.5}, {16, 6.0}, {14, 1.5 * std::log2(14.0)}, {64, 6.0}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(20.0 * std::log10(plat::Mixer::MergeGain(c.copies)), c.db, 1e-3) << c.copies;
+    }
+}
+
+TEST_F(VoiceTest, RefusesFormatsItCannotPlay) {
     struct Case {
         const char* name;
         WaveFormat format;
@@ -207,14 +240,14 @@ TEST_F(MixerTest, RefusesFormatsItCannotPlay) {
     };
     for (const Case& c : cases) {
         std::unique_ptr<SoundBuffer> b;
-        EXPECT_TRUE(FAILED(device->CreateSoundBuffer(c.format, c.bytes, &b))) << c.name;
+        EXPECT_TRUE(FAILED(device.CreateSoundBuffer(c.format, c.bytes, &b))) << c.name;
         EXPECT_FALSE(b) << c.name;
     }
 }
 
-TEST_F(MixerTest, LockChecksItsRange) {
+TEST_F(VoiceTest, LockChecksItsRange) {
     std::unique_ptr<SoundBuffer> b;
-    ASSERT_EQ(device->CreateSoundBuffer(kNative, 400, &b), S_OK);
+    ASSERT_EQ(device.CreateSoundBuffer(kNative, 400, &b), S_OK);
     EXPECT_EQ(b->Size(), 400u);
     void* p1;
     uint32_t n1;
@@ -231,9 +264,181 @@ TEST_F(MixerTest, LockChecksItsRange) {
     b->Unlock(p1, n1, p2, n2);
 }
 
+// ---------------------------------------------------------------------------
+// Sound memory: all buffers of a mixer together stay within its limit;
+// copies of one sound share their converted samples.
+
+TEST(SoundMemoryTest, BuffersStayWithinTheLimitAndCopiesShareTheirSamples) {
+    constexpr size_t kSound = 64u << 10;  // bytes of native samples: 64 KiB raw, 64 KiB converted
+    auto mixer = std::make_shared<plat::Mixer>(kDevice, 16 * kSound);
+    plat::MixerSoundDevice device(mixer, nullptr);
+    auto wave = [](int i) { return (i * 7) % 3000 - 1500; };
+    std::vector<std::unique_ptr<SoundBuffer>> copies;
+    for (;;) {
+        std::unique_ptr<SoundBuffer> b;
+        const HRESULT hr = device.CreateSoundBuffer(kNative, kSound, &b);
+        if (hr == E_OUTOFMEMORY) break;
+        ASSERT_EQ(hr, S_OK);
+        b.reset();
+        copies.push_back(Native(device, kSound / 4, wave, wave));
+        ASSERT_LE(mixer->Memory()->Used(), mixer->Memory()->Limit());
+        ASSERT_LT(copies.size(), 64u);
+    }
+    // Eight would fit with a conversion each; shared, a dozen and more do.
+    EXPECT_GE(copies.size(), 12u);
+    EXPECT_LE(mixer->Memory()->Used(), mixer->Memory()->Limit());
+    // A sound of its own beyond what is left is refused.
+    std::unique_ptr<SoundBuffer> other;
+    EXPECT_EQ(device.CreateSoundBuffer(kNative, 4 * kSound, &other), E_OUTOFMEMORY);
+    EXPECT_FALSE(other);
+    // The memory comes back with the buffers.
+    copies.clear();
+    EXPECT_LE(mixer->Memory()->Used(), 2 * kSound);  // what the cache keeps
+    EXPECT_EQ(device.CreateSoundBuffer(kNative, 4 * kSound, &other), S_OK);
+    other.reset();
+}
+
+// ---------------------------------------------------------------------------
+// The limiter on its own.
+
+TEST(LimiterTest, NoSampleLeavesTheCeilingAndNoPeakIsFlat) {
+    struct Case {
+        const char* what;
+        float (*signal)(int);
+    } cases[] = {
+        {"constant far above", [](int) { return 90000.0f; }},
+        {"square far above", [](int i) { return (i / 50) % 2 ? 70000.0f : -70000.0f; }},
+        {"slow sine just above", [](int i) { return 33000.0f * std::sin(i * 0.002f); }},
+        {"bursts", [](int i) { return (i % 4000) < 300 ? 60000.0f * std::sin(i * 0.7f) : 3000.0f * std::sin(i * 0.01f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::Limiter limiter(kDevice);
+        std::vector<float> in;
+        for (int i = 0; i < 20000; ++i) in.insert(in.end(), {c.signal(i), -0.5f * c.signal(i)});
+        std::vector<int16_t> out(in.size());
+        limiter.Process(in.data(), out.data(), 20000);
+        for (size_t i = 0; i < out.size(); ++i) {
+            ASSERT_LE(std::abs(out[i]), plat::Limiter::kCeiling) << i;
+            if (i >= 2) {
+                const bool atCeiling = std::abs(out[i]) >= plat::Limiter::kCeiling - 1;
+                ASSERT_FALSE(atCeiling && out[i] == out[i - 2]) << "flat peak at " << i / 2;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What comes out, through the headless backend.
+
+class MixerTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ASSERT_EQ(plat::Audio().CreateSoundDevice(&device), S_OK);
+    }
+    std::unique_ptr<plat::SoundDevice> device;
+};
+
+// What comes out is the sum, a few milliseconds later.
+TEST_F(MixerTest, QuietSumsComeOutUnchangedAfterTheLookAhead) {
+    const uint32_t latency = plat::Mixer(kDevice).LatencyFrames();
+    EXPECT_GE(latency, uint32_t{plat::kHeadlessAudioRate} / 1000);       // at least 1 ms
+    EXPECT_LE(latency, uint32_t{plat::kHeadlessAudioRate} * 10 / 1000);  // at most 10 ms
+    auto a = Native(*device, 300, Ramp, [](int i) { return -3 * i; });
+    auto b = Native(*device, 200, [](int i) { return 7 - i; }, [](int) { return 5; });
+    a->Play(false);
+    b->Play(false);
+    const auto out = headless->MixAudio(latency + 400);
+    for (uint32_t i = 0; i < latency + 400; ++i) {
+        const int t = static_cast<int>(i) - static_cast<int>(latency);
+        int left = 0;
+        int right = 0;
+        if (t >= 0 && t < 300) left += 100 + t, right += -3 * t;
+        if (t >= 0 && t < 200) left += 7 - t, right += 5;
+        ASSERT_EQ(out[i * 2], left) << i;
+        ASSERT_EQ(out[i * 2 + 1], right) << i;
+    }
+}
+
+// A loud moment is turned down ahead of time: the gain falls in a straight
+// line over the look-ahead, holds the peak at the ceiling (-1 dBFS), and
+// comes back slowly; nothing is clipped and the channels keep their balance.
+TEST_F(MixerTest, LoudSumsAreTurnedDownSmoothlyBelowTheCeiling) {
+    const uint32_t latency = plat::Mixer(kDevice).LatencyFrames();
+    constexpr int kBed = 8000;
+    constexpr int kLoudFrames = 4410;  // 0.1 s
+    auto bed = Native(*device, 1000, [](int) { return kBed; }, [](int) { return -kBed / 2; });
+    auto loud = Native(*device, kLoudFrames, [](int) { return 16000; }, [](int) { return -8000; });
+    auto louder = Native(*device, kLoudFrames, [](int) { return 15999; }, [](int) { return -8000; });
+    bed->Play(true);
+    headless->MixAudio(2000);
+    loud->Play(false);
+    louder->Play(false);
+    const uint32_t frames = latency + kLoudFrames + plat::kHeadlessAudioRate;  // and a second after
+    const auto out = headless->MixAudio(frames);
+    std::vector<double> gain;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int t = static_cast<int>(i) - static_cast<int>(latency);  // the voices' frame
+        const double in = kBed + (t >= 0 && t < kLoudFrames ? 31999 : 0);
+        ASSERT_LE(std::abs(out[i * 2]), plat::Limiter::kCeiling) << i;
+        gain.push_back(out[i * 2] / in);
+        // The right channel keeps its proportion to the left.
+        ASSERT_NEAR(out[i * 2 + 1], -out[i * 2] / 2.0, 1.0) << i;
+    }
+    const double held = plat::Limiter::kCeiling / (kBed + 31999.0);
+    // Before the loud part arrives the gain has already come down, a little
+    // each frame; at its arrival it is down to what holds it at the ceiling.
+    EXPECT_NEAR(gain[0], 1.0, 2e-3);
+    EXPECT_NEAR(gain[latency], held, 2e-3);
+    EXPECT_NEAR(out[latency * 2], plat::Limiter::kCeiling, 1);
+    for (size_t i = 1; i < gain.size(); ++i) {
+        ASSERT_LE(std::abs(gain[i] - gain[i - 1]), 2.0 / latency) << "gain jumps at " << i;
+    }
+    // No flat tops at the ceiling.
+    for (uint32_t i = 1; i < frames; ++i) {
+        ASSERT_FALSE(out[i * 2] >= plat::Limiter::kCeiling - 1 && out[i * 2] == out[i * 2 - 2]) << i;
+    }
+    // After the loud part the gain comes back, not at once, and within half a
+    // second it is 1 again.
+    const size_t end = latency + kLoudFrames;
+    EXPECT_LT(gain[end + 100], 0.9);
+    EXPECT_NEAR(gain[end + plat::kHeadlessAudioRate / 2], 1.0, 1e-4);
+}
+
+TEST_F(MixerTest, SumsNeverWrapEvenFarBeyondTheRange) {
+    std::vector<std::unique_ptr<SoundBuffer>> voices;
+    for (int i = 0; i < 40; ++i) {
+        voices.push_back(Native(*device, 64, [i](int) { return Loud(0) + i; }, [i](int) { return LoudNegative(0) - i; }));
+    }
+    for (auto& v : voices) v->Play(true);
+    const uint32_t latency = plat::Mixer(kDevice).LatencyFrames();
+    const auto out = headless->MixAudio(latency + 2000);
+    for (size_t i = latency * 2; i < out.size(); i += 2) {
+        ASSERT_GT(out[i], 29000) << i;
+        ASSERT_LT(out[i + 1], -29000) << i;
+    }
+}
+
+// Twelve copies of a loud sound started in one frame, as a missed shot
+// starts them: the peak stays at -1 dBFS, not at full scale.
+TEST_F(MixerTest, TwelveLoudCopiesInOneFrameStayUnderTheCeiling) {
+    auto shot = [](int i) { return static_cast<int>(28000 * std::sin(i * 0.3) * std::exp(-i / 800.0)); };
+    std::vector<std::unique_ptr<SoundBuffer>> copies;
+    for (int i = 0; i < 12; ++i) copies.push_back(Native(*device, 4000, shot, shot));
+    for (auto& c : copies) c->Play(false);
+    const auto out = headless->MixAudio(6000);
+    int peak = 0;
+    for (int16_t s : out) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_LE(peak, plat::Limiter::kCeiling);
+    EXPECT_GT(peak, plat::Limiter::kCeiling - 100);
+    EXPECT_LE(20.0 * std::log10(peak / 32768.0), -1.0);
+    EXPECT_EQ(headless->PlayedSounds().size(), 12u);
+}
+
 TEST_F(MixerTest, PlayedSoundsRecordsEveryPlay) {
-    auto a = Native(4, Ramp, Ramp);
-    auto b = Native(4, Ramp, Ramp);
+    auto a = Native(*device, 4, Ramp, Ramp);
+    auto b = Native(*device, 4, Ramp, Ramp);
     a->Play(false);
     b->Play(true);
     a->Play(false);
@@ -248,7 +453,7 @@ TEST_F(MixerTest, PlayedSoundsRecordsEveryPlay) {
 }
 
 TEST_F(MixerTest, BuffersOutliveTheDeviceAndTheBackend) {
-    auto s = Native(4, Ramp, Ramp);
+    auto s = Native(*device, 4, Ramp, Ramp);
     device.reset();
     EXPECT_EQ(s->Play(true), S_OK);
     plat::Reset();
@@ -259,58 +464,93 @@ TEST_F(MixerTest, BuffersOutliveTheDeviceAndTheBackend) {
     plat::InstallHeadless();
 }
 
+// ---------------------------------------------------------------------------
+// Conversions
 
 // The game loads each one-shot sound afresh from its file at every shot; the
 // conversion to the device format is made once and then answered from the
 // cache -- but only for the very same format and bytes.
 TEST(ConversionCacheTest, SameBytesConvertOnceAndAnythingElseConvertsAfresh) {
     const WaveFormat mono22k{1, 1, 22050, 44100, 2, 16, 0};
-    const plat::DeviceFormat device{44100, 2};
     std::vector<int16_t> pcm(2000);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(static_cast<int>((i * 37) % 20000) - 10000);
     auto bytes = [](const std::vector<int16_t>& v) { return reinterpret_cast<const uint8_t*>(v.data()); };
     const size_t size = pcm.size() * 2;
+    auto memory = std::make_shared<plat::SoundMemory>(size_t{64} << 20);
 
     std::vector<int16_t> direct;
-    ASSERT_TRUE(plat::ConvertPcm(mono22k, bytes(pcm), size, device, &direct));
-    plat::ConversionCache cache;
-    std::vector<int16_t> first, second;
-    ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &first));
-    ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &second));
-    EXPECT_EQ(first, direct);
-    EXPECT_EQ(second, direct);
-    EXPECT_EQ(cache.Hits(), 1u);
+    ASSERT_TRUE(plat::ConvertPcm(mono22k, bytes(pcm), size, kDevice, &direct));
+    EXPECT_EQ(direct.size(), plat::ConvertedSamples(mono22k, size, kDevice));
+    auto cache = std::make_unique<plat::ConversionCache>(memory);
+    auto first = cache->Convert(mono22k, bytes(pcm), size, kDevice, nullptr);
+    auto second = cache->Convert(mono22k, bytes(pcm), size, kDevice, nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->samples, direct);
+    EXPECT_EQ(second, first);  // one block, shared
+    EXPECT_EQ(cache->Hits(), 1u);
 
     // One sample different, or another rate: converted afresh, correctly.
     std::vector<int16_t> other = pcm;
     other.back() = 1234;
-    std::vector<int16_t> got, want;
-    ASSERT_TRUE(cache.Convert(mono22k, bytes(other), size, device, &got));
-    ASSERT_TRUE(plat::ConvertPcm(mono22k, bytes(other), size, device, &want));
-    EXPECT_EQ(got, want);
+    std::vector<int16_t> want;
+    auto got = cache->Convert(mono22k, bytes(other), size, kDevice, nullptr);
+    ASSERT_TRUE(plat::ConvertPcm(mono22k, bytes(other), size, kDevice, &want));
+    EXPECT_EQ(got->samples, want);
     WaveFormat mono11k = mono22k;
     mono11k.samplesPerSec = 11025;
-    ASSERT_TRUE(cache.Convert(mono11k, bytes(pcm), size, device, &got));
-    ASSERT_TRUE(plat::ConvertPcm(mono11k, bytes(pcm), size, device, &want));
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(cache.Hits(), 1u);
+    got = cache->Convert(mono11k, bytes(pcm), size, kDevice, nullptr);
+    ASSERT_TRUE(plat::ConvertPcm(mono11k, bytes(pcm), size, kDevice, &want));
+    EXPECT_EQ(got->samples, want);
+    EXPECT_EQ(cache->Hits(), 1u);
 
     // Past its size the cache forgets the oldest entries and still answers right.
     for (int n = 0; n < static_cast<int>(plat::ConversionCache::kEntries) + 4; ++n) {
         std::vector<int16_t> v(pcm.size(), static_cast<int16_t>(n * 100));
-        ASSERT_TRUE(cache.Convert(mono22k, bytes(v), size, device, &got));
+        ASSERT_TRUE(cache->Convert(mono22k, bytes(v), size, kDevice, nullptr));
     }
-    ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &got));
-    EXPECT_EQ(got, direct);
-    EXPECT_EQ(cache.Hits(), 1u);
+    got = cache->Convert(mono22k, bytes(pcm), size, kDevice, nullptr);
+    EXPECT_EQ(got->samples, direct);
+    EXPECT_EQ(cache->Hits(), 1u);
 
     // A long sound (the music) is converted every time and not kept.
     std::vector<int16_t> tune(plat::ConversionCache::kMaxRawBytes / 2 + 2, 300);
-    ASSERT_TRUE(cache.Convert(mono22k, bytes(tune), tune.size() * 2, device, &got));
-    ASSERT_TRUE(cache.Convert(mono22k, bytes(tune), tune.size() * 2, device, &got));
-    EXPECT_EQ(cache.Hits(), 1u);
-    ASSERT_TRUE(cache.Convert(mono22k, bytes(pcm), size, device, &got));  // still kept
-    EXPECT_EQ(cache.Hits(), 2u);
+    ASSERT_TRUE(cache->Convert(mono22k, bytes(tune), tune.size() * 2, kDevice, nullptr));
+    ASSERT_TRUE(cache->Convert(mono22k, bytes(tune), tune.size() * 2, kDevice, nullptr));
+    EXPECT_EQ(cache->Hits(), 1u);
+    ASSERT_TRUE(cache->Convert(mono22k, bytes(pcm), size, kDevice, nullptr));  // still kept
+    EXPECT_EQ(cache->Hits(), 2u);
+
+    // Everything it holds is charged to the sound memory, and given back.
+    EXPECT_GT(memory->Used(), 0u);
+    got.reset();
+    first.reset();
+    second.reset();
+    cache.reset();
+    EXPECT_EQ(memory->Used(), 0u);
+}
+
+// The music is resampled in pieces: the result is the same as in one go, for
+// every length around the piece size and for the tail the resampler holds.
+TEST(ConversionTest, PiecesJoinWithoutASeam) {
+    const WaveFormat mono22k{1, 1, 22050, 44100, 2, 16, 0};
+    for (size_t samples : {size_t{1}, size_t{100}, size_t{32767}, size_t{32768}, size_t{32769}, size_t{200000}}) {
+        SCOPED_TRACE(samples);
+        std::vector<int16_t> pcm(samples);
+        for (size_t i = 0; i < samples; ++i) pcm[i] = static_cast<int16_t>(9000 * std::sin(i * 0.01));
+        std::vector<int16_t> out;
+        ASSERT_TRUE(plat::ConvertPcm(mono22k, reinterpret_cast<const uint8_t*>(pcm.data()), samples * 2, kDevice, &out));
+        ASSERT_EQ(out.size(), samples * 4);
+        // Upsampled by two: every other output frame is close to the input,
+        // with no jump anywhere (a lost or repeated piece would show) up to
+        // where the samples stop.
+        for (size_t i = 1; i + 20 < out.size() / 2; ++i) {
+            ASSERT_LE(std::abs(out[i * 2] - out[i * 2 - 2]), 100) << i;
+            ASSERT_EQ(out[i * 2], out[i * 2 + 1]) << i;
+        }
+        if (samples > 100) {
+            for (size_t i = 50; i + 50 < samples; i += 97) ASSERT_NEAR(out[i * 4], pcm[i], 60) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The background tune: a driving minor-key loop of lead, bass, arpeggio and
 // drums, written as step patterns and rendered round a circular buffer so
 // the end flows into the start without a seam.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <sstream>
@@ -60,6 +61,22 @@ std::vector<Note> ParseTrack(const std::string& text) {
         ++step;
     }
     return notes;
+}
+
+// Turns the loop round so that it starts at the zero crossing closest before
+// its start, looking back at most `within` samples (the loop stays seamless:
+// it is circular).
+void StartAtZeroCrossing(Buffer& loop, int within) {
+    const int n = static_cast<int>(loop.size());
+    for (int back = 0; back < within && back + 1 < n; ++back) {
+        const int at = n - back;  // the candidate new start, counted from the old one
+        const float after = loop[static_cast<size_t>(at % n)];
+        const float before = loop[static_cast<size_t>(at - 1)];
+        if ((before < 0) == (after < 0) && after != 0) continue;
+        const int start = std::fabs(before) < std::fabs(after) ? at - 1 : at;
+        std::rotate(loop.begin(), loop.begin() + start % n, loop.end());
+        return;
+    }
 }
 
 // Adds a rendered voice into the loop at sample offset, wrapping round.
@@ -237,6 +254,10 @@ Samples MakeBgm() {
         }
         if (bar % 8 == 0) AddWrapped(loop, Crash(700 + bar), barStart * kStep, 0.16f);
     }
+    // Centred on zero, and started where the wave crosses zero just before the
+    // first downbeat, so that starting the tune from silence makes no click.
+    RemoveDc(loop);
+    StartAtZeroCrossing(loop, Frames(0.02));
     // The tune sits below the effects, which play over it.
     Normalise(loop, -4.0);
     return ToPcm(loop);

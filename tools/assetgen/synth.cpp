@@ -81,6 +81,14 @@ void FadeIn(Buffer& b, double seconds) {
     for (int i = 0; i < n; ++i) b[i] *= static_cast<float>(i) / n;
 }
 
+void RemoveDc(Buffer& b) {
+    if (b.empty()) return;
+    double sum = 0;
+    for (float v : b) sum += v;
+    const auto mean = static_cast<float>(sum / static_cast<double>(b.size()));
+    for (float& v : b) v -= mean;
+}
+
 void Normalise(Buffer& b, double peakDb) {
     float peak = 0;
     for (float v : b) peak = std::max(peak, std::fabs(v));

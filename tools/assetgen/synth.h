@@ -97,6 +97,9 @@ inline float Decay(double t, double tau, double attack = 0.001);
 // Finishing.
 void FadeOut(Buffer& b, double seconds);
 void FadeIn(Buffer& b, double seconds);
+// Subtracts the mean: no DC offset (for looped material, where the loop wraps,
+// exactly none).
+void RemoveDc(Buffer& b);
 // Scales so the peak is at peakDb dBFS.
 void Normalise(Buffer& b, double peakDb);
 std::vector<int16_t> ToPcm(const Buffer& b);
