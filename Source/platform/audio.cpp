@@ -352,8 +352,19 @@ float Mixer::MergeGain(size_t copies) {
 void Mixer::Mix(int16_t* out, uint32_t frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     sum_.assign(static_cast<size_t>(frames) * static_cast<size_t>(format_.channels), 0.0f);
-    MixVoicesLocked(sum_.data(), frames);
+    if (!paused_) MixVoicesLocked(sum_.data(), frames);
     limiter_.Process(sum_.data(), out, frames);
+}
+
+void Mixer::SetLevels(float music, float effects) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    musicLevel_ = std::clamp(music, 0.0f, 1.0f);
+    effectsLevel_ = std::clamp(effects, 0.0f, 1.0f);
+}
+
+void Mixer::SetPaused(bool paused) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paused_ = paused;
 }
 
 void Mixer::MixVoices(float* out, uint32_t frames) {
@@ -421,7 +432,8 @@ void Mixer::MixVoicesLocked(float* out, uint32_t frames) {
     for (size_t first = 0; first < active_.size();) {
         size_t end = first + 1;
         while (end < active_.size() && SameSound(active_[first], active_[end])) ++end;
-        PlayVoice(active_[first], out, frames, channels, MergeGain(end - first));
+        const float level = active_[first]->looping ? musicLevel_ : effectsLevel_;
+        PlayVoice(active_[first], out, frames, channels, MergeGain(end - first) * level);
         for (size_t i = first + 1; i < end; ++i) PlayVoice(active_[i], nullptr, frames, channels, 1.0f);
         first = end;
     }
@@ -579,6 +591,33 @@ HRESULT MixerSoundDevice::SetCooperativeLevel(HWND) {
 HRESULT MixerSoundDevice::CreateSoundBuffer(const WaveFormat& format, uint32_t bytes,
                                             std::unique_ptr<SoundBuffer>* out) {
     return StaticSoundBuffer::Create(mixer_, hooks_, format, bytes, out);
+}
+
+// ---------------------------------------------------------------------------
+// MixerComforts
+
+void MixerComforts::SetVolumes(int volume, int music, int effects, bool mute) {
+    const float master = mute ? 0.0f : std::clamp(volume, 0, 100) / 100.0f;
+    music_ = master * (std::clamp(music, 0, 100) / 100.0f);
+    effects_ = master * (std::clamp(effects, 0, 100) / 100.0f);
+    Apply();
+}
+
+void MixerComforts::SetPaused(bool paused) {
+    paused_ = paused;
+    Apply();
+}
+
+void MixerComforts::Attach(std::shared_ptr<Mixer> mixer) {
+    mixer_ = std::move(mixer);
+    Apply();
+}
+
+void MixerComforts::Apply() {
+    if (const auto mixer = mixer_.lock()) {
+        mixer->SetLevels(music_, effects_);
+        mixer->SetPaused(paused_);
+    }
 }
 
 }  // namespace plat

@@ -201,6 +201,12 @@ public:
     // The gain of `copies` merged voices.
     static float MergeGain(size_t copies);
 
+    // The player's volumes, 0 to 1, on the output only (the game's calls do
+    // not change): looping voices are the music, the others the effects.
+    void SetLevels(float music, float effects);
+    // While paused the output is silent and every voice keeps its place.
+    void SetPaused(bool paused);
+
     // Voices register for the whole of their life. The mutex guards every
     // voice field.
     void Add(Voice* voice);
@@ -220,6 +226,9 @@ private:
     std::vector<float> sum_;      // scratch of Mix
     Limiter limiter_;
     ConversionCache conversions_;
+    float musicLevel_ = 1.0f;
+    float effectsLevel_ = 1.0f;
+    bool paused_ = false;
 };
 
 // What the owner of a sound device wants to see or refuse (the headless
@@ -281,10 +290,28 @@ public:
     HRESULT SetCooperativeLevel(HWND hwnd) override;
     HRESULT CreateSoundBuffer(const WaveFormat& format, uint32_t bytes,
                               std::unique_ptr<SoundBuffer>* out) override;
+    const std::shared_ptr<Mixer>& GetMixer() const { return mixer_; }
 
 protected:
     std::shared_ptr<Mixer> mixer_;
     std::shared_ptr<SoundHooks> hooks_;
+};
+
+// The player's volumes and pause, kept by an audio service for the mixer of
+// the device it made last (and handed to the next one).
+class MixerComforts {
+public:
+    void SetVolumes(int volume, int music, int effects, bool mute);
+    void SetPaused(bool paused);
+    // A new device's mixer: it takes the levels and the pause as they are.
+    void Attach(std::shared_ptr<Mixer> mixer);
+
+private:
+    void Apply();
+    std::weak_ptr<Mixer> mixer_;
+    float music_ = 1.0f;
+    float effects_ = 1.0f;
+    bool paused_ = false;
 };
 
 }  // namespace plat

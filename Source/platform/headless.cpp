@@ -124,6 +124,7 @@ public:
         out->reset();
         if (faults_->soundCreate) return E_FAIL;
         out->reset(new (std::nothrow) MixerSoundDevice(mixer_, soundHooks_));
+        comforts_.Attach(mixer_);
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
@@ -136,6 +137,11 @@ public:
         out->reset(new (std::nothrow) StateInputSystem(input_, inputHooks_));
         return *out ? S_OK : E_OUTOFMEMORY;
     }
+
+    void SetVolumes(int volume, int music, int effects, bool mute) override {
+        comforts_.SetVolumes(volume, music, effects, mute);
+    }
+    void SetPaused(bool paused) override { comforts_.SetPaused(paused); }
 
     // Timer --------------------------------------------------------------------
 
@@ -301,6 +307,7 @@ private:
     std::shared_ptr<DisplayShared> display_;
     std::shared_ptr<InputState> input_;
     std::shared_ptr<Mixer> mixer_;
+    MixerComforts comforts_;
     std::shared_ptr<HeadlessSoundHooks> soundHooks_;
     std::shared_ptr<HeadlessInputHooks> inputHooks_;
     MessageQueue queue_;

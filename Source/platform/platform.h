@@ -254,6 +254,11 @@ class AudioService {
 public:
     virtual ~AudioService() = default;
     virtual HRESULT CreateSoundDevice(std::unique_ptr<SoundDevice>* out) = 0;
+    // The player's comforts, for the device made last and those made later:
+    // the volumes (0 to 100; muted is silence) scale the output, never the
+    // game's calls; while paused every sound stops where it is.
+    virtual void SetVolumes(int volume, int music, int effects, bool mute) = 0;
+    virtual void SetPaused(bool paused) = 0;
 };
 
 class InputService {

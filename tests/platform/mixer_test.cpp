@@ -554,3 +554,44 @@ TEST(ConversionTest, PiecesJoinWithoutASeam) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's volumes scale the output (music: the looping voices) and the
+// pause keeps every voice where it is; the game's buffers see none of it.
+TEST_F(MixerTest, VolumesScaleMusicAndEffectsAndMuteSilences) {
+    const uint32_t latency = plat::Mixer(kDevice).LatencyFrames();
+    auto music = Native(*device, 4000, [](int) { return 1000; }, [](int) { return 1000; });
+    auto effect = Native(*device, 4000, [](int) { return 2000; }, [](int) { return 2000; });
+    music->Play(true);
+    effect->Play(false);
+    plat::Audio().SetVolumes(50, 100, 20, false);  // music 50 %, effects 10 %
+    auto out = headless->MixAudio(latency + 100);
+    EXPECT_EQ(out[(latency + 50) * 2], 500 + 200);
+    plat::Audio().SetVolumes(50, 100, 20, true);
+    out = headless->MixAudio(latency + 100);
+    EXPECT_EQ(out[(latency + 50) * 2], 0);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(effect->IsPlaying());
+}
+
+TEST_F(MixerTest, PausedSoundsKeepTheirPlaceAndGoOnFromIt) {
+    const uint32_t latency = plat::Mixer(kDevice).LatencyFrames();
+    auto a = Native(*device, 1000, Ramp, Ramp);
+    a->Play(false);
+    auto before = headless->MixAudio(latency + 100);  // frames 0..99 of the ramp
+    EXPECT_EQ(before[(latency + 99) * 2], Ramp(99));
+    plat::Audio().SetPaused(true);
+    const auto paused = headless->MixAudio(5000);
+    // What was still in the look-ahead comes out, then silence.
+    EXPECT_TRUE(std::all_of(paused.begin() + latency * 2, paused.end(), [](int16_t s) { return s == 0; }));
+    EXPECT_TRUE(a->IsPlaying());
+    plat::Audio().SetPaused(false);
+    // The voices run ahead of the output by the look-ahead: the ramp goes on
+    // from where the voice stood at the pause.
+    const auto after = headless->MixAudio(latency + 10);
+    EXPECT_NEAR(after[latency * 2], Ramp(static_cast<int>(latency) + 100), 1);
+    EXPECT_EQ(after[latency * 2 + 2] - after[latency * 2], 1);
+}
+
+}  // namespace
