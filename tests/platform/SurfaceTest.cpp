@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "headless_fixture.h"
+#include "support/HeadlessFixture.h"
 #include "platform/surface.h"
 
 namespace {
