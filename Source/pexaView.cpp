@@ -13,34 +13,28 @@
 
 IMPLEMENT_DYNCREATE(CPexaView)
 
-namespace {
+const CPexaView::Picture CPexaView::kPictures[CPexaView::kPictureCount] = {
+    {"back.bmp", &CPexaView::m_imgBack, false, 400, 1681},
+    {"open.bmp", &CPexaView::m_imgOpen, false, 640, 480},
+    {"leftp.bmp", &CPexaView::m_imgLeftP, false, 48, 480},
+    {"rightp.bmp", &CPexaView::m_imgRightP, false, 192, 480},
+    {"chara.bmp", &CPexaView::m_imgChara, true, 192, 128},
+    {"target.bmp", &CPexaView::m_imgTarget, true, 96, 48},
+    {"gun.bmp", &CPexaView::m_imgGun, false, 128, 216},
+    {"enemy.bmp", &CPexaView::m_imgEnemy, true, 277, 47},
+    {"pokbal_e.bmp", &CPexaView::m_imgPokbalE, true, 128, 64},
+    {"pokbal_p.bmp", &CPexaView::m_imgPokbalP, true, 576, 64},
+    {"splint.bmp", &CPexaView::m_imgSplint, true, 48, 48},
+    {"inmag.bmp", &CPexaView::m_imgInmag, false, 304, 2356},
+    {"item.bmp", &CPexaView::m_imgItem, true, 24, 60},
+    {"missile.bmp", &CPexaView::m_imgMissile, true, 123, 96},
+    {"life.bmp", &CPexaView::m_imgLife, true, 32, 32},
+    {"over.bmp", &CPexaView::m_imgOver, true, 512, 64},
+    {"number.bmp", &CPexaView::m_imgNumber, false, 200, 40},
+    {"fire.bmp", &CPexaView::m_imgFire, true, 400, 1440},
+};
 
-// The pictures in load order: their ids are their positions (0 to 17).
-struct PictureRow {
-    const char* file;
-    int CPexaView::*member;
-    bool keyed;  // colour key 0: palette index 0 is transparent
-};
-const PictureRow kPictures[] = {
-    {"back.bmp", &CPexaView::m_imgBack, false},
-    {"open.bmp", &CPexaView::m_imgOpen, false},
-    {"leftp.bmp", &CPexaView::m_imgLeftP, false},
-    {"rightp.bmp", &CPexaView::m_imgRightP, false},
-    {"chara.bmp", &CPexaView::m_imgChara, true},
-    {"target.bmp", &CPexaView::m_imgTarget, true},
-    {"gun.bmp", &CPexaView::m_imgGun, false},
-    {"enemy.bmp", &CPexaView::m_imgEnemy, true},
-    {"pokbal_e.bmp", &CPexaView::m_imgPokbalE, true},
-    {"pokbal_p.bmp", &CPexaView::m_imgPokbalP, true},
-    {"splint.bmp", &CPexaView::m_imgSplint, true},
-    {"inmag.bmp", &CPexaView::m_imgInmag, false},
-    {"item.bmp", &CPexaView::m_imgItem, true},
-    {"missile.bmp", &CPexaView::m_imgMissile, true},
-    {"life.bmp", &CPexaView::m_imgLife, true},
-    {"over.bmp", &CPexaView::m_imgOver, true},
-    {"number.bmp", &CPexaView::m_imgNumber, false},
-    {"fire.bmp", &CPexaView::m_imgFire, true},
-};
+namespace {
 
 // The resident sounds; every other sound is loaded by name where it plays.
 constexpr const char* kSoundPlayerBomb = "Bomb_p.wav";
@@ -141,21 +135,49 @@ void CPexaView::OnInitialUpdate() {
     // A second initial update (the New command) would make a second display
     // and a second timer: the start-up runs once.
     if (m_bStarted) return;
+
+    // All devices are bound to the main frame window.
+    CWnd* pMain = AfxGetMainWnd();
+    OpenDevices(pMain ? pMain->GetSafeHwnd() : GetSafeHwnd());
+    LoadPictures();
+    SetStartState();
+    StartTimer();
+    // The random generator: the clock's seconds, or the seed of the demo
+    // being played.
+    GameSrand(PexaStartSeed());
+}
+
+void CPexaView::OpenDevices(HWND hWnd) {
     m_bStarted = TRUE;
 
-    // 2. All devices are bound to the main frame window.
-    CWnd* pMain = AfxGetMainWnd();
-    HWND hWnd = pMain ? pMain->GetSafeHwnd() : GetSafeHwnd();
-
-    // 3. Keyboard.
     m_pKeyboard = new CKeyboard(hWnd);
     if (m_pKeyboard->Create() < 0) AfxMessageBox("Failed Create Key");
 
-    // 4. Display object; nothing is switched yet.
+    // The display object; nothing is switched yet.
     m_pCDD = new CDD(hWnd);
 
-    // 5. Mouse, each step with its own check. A step whose object could not
-    // be made fails as well.
+    CreateMouse(hWnd);
+
+    // The sound device and the two resident sounds; without a device the
+    // game is silent.
+    if (CreateSoundDevice(hWnd) != 0) {
+        AfxMessageBox("Failed Create Sound");
+    } else {
+        m_sndPlayerBomb.Load(kSoundPlayerBomb);
+        m_sndBgm.Load(kSoundBgm);
+    }
+
+    // The display mode, primary surface and back buffer. The game cannot be
+    // played without them: after the messages the start-up gives up.
+    if (!m_pCDD->Create()) {
+        AfxMessageBox("Failed Create CDD");
+        AfxThrowUserException();
+    }
+}
+
+void CPexaView::CreateMouse(HWND hWnd) {
+    // Each step with its own check; a step whose object could not be made
+    // fails as well.
     m_pMouseInput.reset();
     m_pMouse.reset();
     bool bMouseOk = true;
@@ -183,39 +205,36 @@ void CPexaView::OnInitialUpdate() {
     }
     // A mouse that could not be set up is not read: its input is dead.
     if (!bMouseOk) m_pMouse.reset();
+}
 
-    // 6. Sound device and the two resident sounds; without a device the game
-    // is silent.
-    if (CreateSoundDevice(hWnd) != 0) {
-        AfxMessageBox("Failed Create Sound");
-    } else {
-        m_sndPlayerBomb.Load(kSoundPlayerBomb);
-        m_sndBgm.Load(kSoundBgm);
-    }
-
-    // 7. Display mode, primary surface and back buffer. The game cannot be
-    // played without them: after the messages the start-up gives up.
-    if (!m_pCDD->Create()) {
-        AfxMessageBox("Failed Create CDD");
-        AfxThrowUserException();
-    }
-
-    // 8. Pictures, in table order; a file that cannot be opened at all throws
-    // CFileException out of here, which ends the start-up.
-    for (const PictureRow& row : kPictures) {
+void CPexaView::LoadPictures() {
+    // In table order, each under the display's next id; a file that cannot
+    // be opened at all throws CFileException out of here, which ends the
+    // start-up.
+    for (const Picture& row : kPictures) {
         const int nId = m_pCDD->m_nSurfaces;
-        if (!m_pCDD->LoadSurface(nId, row.file)) AfxMessageBox("Failed Create CDD");
+        if (!LoadPicture(nId, row)) AfxMessageBox("Failed Create CDD");
         if (row.keyed) m_pCDD->SetColorKey(nId, 0, 0);
         this->*row.member = nId;
         m_pCDD->m_nSurfaces = nId + 1;
     }
 
-    // 9. The display palette, from back.bmp.
-    CBmpImage* pBack = (m_imgBack >= 0 && m_imgBack < MAX_SURFACES) ? m_pCDD->m_pImage[m_imgBack] : nullptr;
+    // Every picture shares back.bmp's colours.
+    CBmpImage* pBack = BackImage();
     if (!pBack || !m_pCDD->SetPalette(pBack)) AfxMessageBox("Failed Create Palette");
+}
 
-    // 10 to 12. Frame period, background height and the fixed rectangles.
+BOOL CPexaView::LoadPicture(int nId, const Picture& row) { return m_pCDD->LoadSurface(nId, row.file); }
+
+CBmpImage* CPexaView::BackImage() const {
+    if (!m_pCDD || m_imgBack < 0 || m_imgBack >= MAX_SURFACES) return nullptr;
+    return m_pCDD->m_pImage[m_imgBack];
+}
+
+void CPexaView::SetStartState() {
     m_nFramePeriod = 50;
+    // The background is shown from its bottom rows upwards.
+    CBmpImage* pBack = BackImage();
     m_nBackHeight = pBack ? pBack->GetHeight() : 0;
     m_rcBack = MakeRect(0, m_nBackHeight - 480, 400, m_nBackHeight);
     m_rcOpen = MakeRect(0, 0, 640, 480);
@@ -224,23 +243,21 @@ void CPexaView::OnInitialUpdate() {
     m_rcLife = MakeRect(0, 0, 32, 32);
     m_rcOver = MakeRect(0, 0, 512, 64);
 
-    // 13. Every slot table empty (the three weapon-1 sounds too).
+    // Every slot table empty (the three weapon-1 sounds too).
     EmptyTables();
 
-    // 14. The initial game state: the title screen.
+    // The title screen.
     m_nMoveStep = 4;
     m_bBlink = 1;
     m_nBlinkCount = 0;
     m_nFrame = 0;
     m_bTitle = 1;
     m_bGameOver = 0;
+}
 
-    // 15 to 17. The frame timer posts to this view's own window.
+void CPexaView::StartTimer() {
+    // The handle is in place before the first tick can be posted.
     m_pTimer = new CMMTimer(10);
     g_hWndView = GetSafeHwnd();
     m_pTimer->Start(static_cast<UINT>(m_nFramePeriod), false, TimerProc);
-
-    // 18. The random generator: the clock's seconds, or the seed of the demo
-    // being played.
-    GameSrand(PexaStartSeed());
 }

@@ -16,6 +16,7 @@
 
 class CKeyboard;
 class CDD;
+class CBmpImage;
 class CMMTimer;
 class CEnemy;
 class CEnemyShot;
@@ -42,9 +43,47 @@ public:
     ~CPexaView() override;
 
     // CView
+    // The start-up: OpenDevices, LoadPictures, SetStartState, StartTimer and
+    // the seed of the random generator, in that order, once.
     void OnInitialUpdate() override;
     void OnDraw() override;
     BOOL PreCreateWindow() override;
+
+    // One row of the picture table.
+    struct Picture {
+        const char* file;
+        int CPexaView::*member;  // the view member that gets the picture's id
+        bool keyed;              // colour key 0: palette index 0 is transparent
+        // The size of the game's own picture, whose cells the drawing code
+        // cuts; what is drawn has the size of the file read.
+        int width;
+        int height;
+    };
+    static constexpr int kPictureCount = 18;
+    // The pictures in load order: their ids are their positions (0 to 17).
+    static const Picture kPictures[kPictureCount];
+
+    // The steps of the start-up. Each failure shows its message box and the
+    // start-up goes on, except where said.
+    //
+    // The keyboard, the display object, the mouse, the sound device with the
+    // two resident sounds, and the display mode, all for hWnd (the main frame
+    // window). Without the display mode the game cannot be played: after the
+    // messages it throws CUserException.
+    void OpenDevices(HWND hWnd);
+    // Every picture of the table under the display's next ids, with its
+    // colour key, then the display palette from back.bmp. A picture file that
+    // cannot be opened throws CFileException.
+    void LoadPictures();
+    // Makes one picture of the table as picture nId of the display: reads its
+    // file. FALSE when it could not be made (LoadPictures shows the message).
+    virtual BOOL LoadPicture(int nId, const Picture& row);
+    // The start values: the frame period, the background's height and
+    // window, the fixed rectangles, every slot table empty, the title screen.
+    void SetStartState();
+    // The frame timer: every m_nFramePeriod milliseconds a WM_GAME_TICK to
+    // this view's own window.
+    void StartTimer();
 
     // The tick and the frame.
     LRESULT OnGameTick(WPARAM wParam, LPARAM lParam);
@@ -97,7 +136,8 @@ public:
     // Blits onto the back buffer; does nothing without a display.
     void Draw(int nId, int x, int y, const RECT& rc);
 
-    // True once OnInitialUpdate has run its start-up (a second call does nothing).
+    // True once OpenDevices has run: the view owns the sound device, and a
+    // second initial update does nothing.
     BOOL m_bStarted = FALSE;
 
     CKeyboard* m_pKeyboard;
@@ -160,6 +200,11 @@ public:
     RECT m_rcLife;
     RECT m_rcOver;
     RECT m_rcNumber;
+
+private:
+    void CreateMouse(HWND hWnd);
+    // The picture of back.bmp; null when it was not loaded.
+    CBmpImage* BackImage() const;
 
     DECLARE_MESSAGE_MAP()
 };

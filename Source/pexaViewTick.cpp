@@ -108,15 +108,8 @@ void CPexaView::SetGameOver() { m_bGameOver = 1; }
 // the schedule and the background from the beginning, the random generator
 // seeded as at the start of the run.
 void CPexaView::Restart() {
-    EmptyTables();
+    SetStartState();
     m_player = CPlayer();
-    m_rcBack = RECT{0, m_nBackHeight - 480, 400, m_nBackHeight};
-    m_nMoveStep = 4;
-    m_bBlink = 1;
-    m_nBlinkCount = 0;
-    m_nFrame = 0;
-    m_bTitle = 1;
-    m_bGameOver = 0;
     const std::optional<uint32_t> seed = PexaUsedSeed();
     GameSrand(seed ? *seed : PexaStartSeed());
 }

@@ -30,10 +30,22 @@ pexa_install_packages() {
 PEXA_BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev)
 PEXA_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev imagemagick sox xvfb xauth xdotool x11-utils clang libclang-rt-14-dev time appstream desktop-file-utils man-db zenity)
 
-# Configures and builds into $1 (default $PEXA_BUILD) with extra cmake args.
+# pexa_build DIR [CMAKE_ARG...] [--target TARGET...]: configures DIR (default
+# $PEXA_BUILD) from the source tree as RelWithDebInfo with the extra cmake
+# arguments, then builds everything, or only the targets after --target.
 pexa_build() {
   local dir="${1:-$PEXA_BUILD}"
   shift || true
-  cmake -S "$PEXA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$PEXA_JOBS"
+  local configure=() targets=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = --target ]; then
+      shift
+      targets=("$@")
+      break
+    fi
+    configure+=("$1")
+    shift
+  done
+  cmake -S "$PEXA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${configure[@]+"${configure[@]}"} >/dev/null
+  cmake --build "$dir" -j "$PEXA_JOBS" ${targets[@]+--target "${targets[@]}"}
 }

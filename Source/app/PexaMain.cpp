@@ -150,9 +150,10 @@ int PexaMain(const std::vector<std::string>& args) {
             status = 1;
         } else {
             status = RunApplication(options, &session);
-            if (chdir(startDir.c_str()) != 0) {
-                // Only matters to a caller that runs the program again in-process.
-            }
+            // Back where the program was started, for a caller that goes on
+            // in this process.
+            if (chdir(startDir.c_str()) != 0)
+                std::fprintf(stderr, "pexa: %s: %s\n", startDir.c_str(), std::strerror(errno));
         }
     }
 

@@ -7,17 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/BmpWriter.h"
+
 namespace {
 
 std::string g_folder = ".";
-
-void Put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
@@ -36,35 +30,10 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> EncodeBmp8(const uint8_t* pixels, int width, int height,
                                 const std::vector<plat::PaletteEntry>& palette) {
-    if (width <= 0 || height <= 0 || !pixels) return {};
-    const size_t stride = (size_t(width) + 3) & ~size_t{3};
-    const size_t headers = 14 + 40 + 256 * 4;
-    std::vector<uint8_t> out(headers + stride * size_t(height), 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    Put32(out, 2, uint32_t(out.size()));
-    Put32(out, 10, uint32_t(headers));
-    Put32(out, 14, 40);
-    Put32(out, 18, uint32_t(width));
-    Put32(out, 22, uint32_t(height));
-    Put16(out, 26, 1);
-    Put16(out, 28, 8);
-    Put32(out, 30, 0);  // uncompressed
-    Put32(out, 34, uint32_t(stride * size_t(height)));
-    Put32(out, 38, 2835);  // 72 dpi
-    Put32(out, 42, 2835);
-    Put32(out, 46, 256);
-    Put32(out, 50, 0);
-    for (size_t i = 0; i < 256 && i < palette.size(); ++i) {
-        out[54 + i * 4] = palette[i].blue;
-        out[54 + i * 4 + 1] = palette[i].green;
-        out[54 + i * 4 + 2] = palette[i].red;
-    }
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = pixels + size_t(height - 1 - y) * size_t(width);
-        std::memcpy(out.data() + headers + size_t(y) * stride, src, size_t(width));
-    }
-    return out;
+    std::vector<BmpColor> colors;
+    colors.reserve(palette.size());
+    for (const plat::PaletteEntry& e : palette) colors.push_back(BmpColor{e.red, e.green, e.blue});
+    return EncodeIndexedBmp(pixels, width, height, colors);
 }
 
 std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>& bytes,

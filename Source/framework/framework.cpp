@@ -71,7 +71,7 @@ BOOL CCmdTarget::HasCommandHandler(UINT nID) const {
 // ---------------------------------------------------------------------------
 // CWnd
 
-CWnd::CWnd() : m_hWnd(nullptr), m_pParent(nullptr), m_bVisible(FALSE) {}
+CWnd::CWnd() : m_hWnd(nullptr), m_pParent(nullptr) {}
 
 CWnd::~CWnd() {
     DestroyHandle();
@@ -169,7 +169,7 @@ ON_MESSAGE(WM_CLOSE, CFrameWnd::OnClose)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd()
-    : m_pViewActive(nullptr), m_nIDResource(0), m_pMenu(nullptr), m_pAccel(nullptr) {}
+    : m_pViewActive(nullptr), m_nIDResource(0), m_pAccel(nullptr) {}
 
 CFrameWnd::~CFrameWnd() {
     if (m_pViewActive) {
@@ -182,9 +182,7 @@ CFrameWnd::~CFrameWnd() {
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
     m_nIDResource = nIDResource;
     if (!PreCreateWindow()) return FALSE;
-    const CResources& res = AfxGetResources();
-    m_pMenu = res.FindMenu(nIDResource);
-    m_pAccel = res.FindAccelerators(nIDResource);
+    m_pAccel = AfxGetResources().FindAccelerators(nIDResource);
     if (!CreateHandle(nullptr)) return FALSE;
     OnUpdateFrameTitle(pContext ? pContext->m_pCurrentDoc : nullptr);
 
@@ -564,8 +562,6 @@ END_MESSAGE_MAP()
 CWinApp::CWinApp()
     : m_strAppName("pexa"),
       m_bFullScreen(TRUE),
-      m_nMaxMRU(0),
-      m_nCmdShow(SW_SHOW),
       m_nExitCode(0),
       m_bQuitReceived(false),
       m_pPreviousApp(g_pApp) {
@@ -616,11 +612,6 @@ int CWinApp::ExitInstance() {
     m_templates.clear();
     return m_nExitCode;
 }
-
-void CWinApp::SetRegistryKey(const char* lpszRegistryKey) { m_strRegistryKey = lpszRegistryKey; }
-
-// No settings are kept anywhere; the recent-file list is only sized.
-void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) { m_nMaxMRU = nMaxMRU; }
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) { m_templates.emplace_back(pTemplate); }
 

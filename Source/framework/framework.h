@@ -152,13 +152,13 @@ public:
     virtual BOOL DestroyWindow();
     virtual void PostNcDestroy() {}
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    void ShowWindow(int nCmdShow) { m_bVisible = nCmdShow != 0; }
+    // The backend's window is shown when it opens: nothing to do here.
+    void ShowWindow(int /*nCmdShow*/) {}
     void UpdateWindow() {}
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     HWND m_hWnd;
     CWnd* m_pParent;
-    BOOL m_bVisible;
 };
 
 class CView : public CWnd {
@@ -214,7 +214,6 @@ public:
     CView* m_pViewActive;
     std::string m_strTitle;
     UINT m_nIDResource;
-    const CMenu* m_pMenu;                  // loaded, never drawn
     const std::vector<ACCEL>* m_pAccel;    // the frame's accelerator table
 
     DECLARE_MESSAGE_MAP()
@@ -349,8 +348,9 @@ public:
 
     void AfxEnableControlContainer() {}
     void Enable3dControlsStatic() {}
-    void SetRegistryKey(const char* lpszRegistryKey);
-    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    // The program keeps no settings and no recent-file list: both do nothing.
+    void SetRegistryKey(const char* /*lpszRegistryKey*/) {}
+    void LoadStdProfileSettings(UINT /*nMaxMRU*/ = 4) {}
     void AddDocTemplate(CDocTemplate* pTemplate);
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
@@ -363,9 +363,6 @@ public:
 
     std::string m_strAppName;
     BOOL m_bFullScreen;  // the main window opens full screen
-    std::string m_strRegistryKey;
-    UINT m_nMaxMRU;
-    int m_nCmdShow;
     std::vector<std::string> m_args;  // the framework's command-line arguments
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     int m_nExitCode;

@@ -6,7 +6,7 @@ source "$PEXA_ROOT/scripts/test-stages/sanitizers.env"
 
 dir="${PEXA_BUILD}-asan"
 pexa_build "$dir" -DPEXA_SANITIZE=address,undefined -DPEXA_BUILD_TESTS=ON -DPEXA_BUILD_BENCHMARKS=OFF
-(cd "$dir" && ctest --output-on-failure -j "$PEXA_JOBS" -LE e2e)
+(cd "$dir" && ctest --output-on-failure --no-tests=error -j "$PEXA_JOBS" -LE e2e)
 # The windowed runs load the system's X11, D-Bus and GL libraries through SDL,
 # which keep allocations until the process ends (some in libraries already
 # unloaded, so that no stack can name them): leak checking is off for these,

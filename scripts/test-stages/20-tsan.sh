@@ -8,24 +8,12 @@ source "$(dirname "$0")/../common.sh"
 source "$PEXA_ROOT/scripts/test-stages/sanitizers.env"
 
 dir="${PEXA_BUILD}-tsan"
-filter='*Timer*.*:Message*.*:*Queue*.*:Mixer*.*:Sdl*.*:*Schedule*.*:*Thread*'
-cmake -S "$PEXA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPEXA_SANITIZE=thread \
-  -DPEXA_BUILD_TESTS=ON -DPEXA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$dir" -j "$PEXA_JOBS" --target platform_tests devices_tests pexa
-ran=0
-for program in "$dir"/tests/platform_tests "$dir"/tests/devices_tests; do
-  [ -x "$program" ] || continue
-  count=$("$program" --gtest_list_tests --gtest_filter="$filter" | grep -c '^  ' || true)
-  [ "$count" -gt 0 ] || continue
-  echo "tsan: $(basename "$program"): $count tests"
-  "$program" --gtest_filter="$filter" --gtest_brief=1
-  ran=$((ran + count))
-done
-if [ "$ran" -eq 0 ]; then
-  echo "tsan: no timer or message tests found" >&2
-  exit 1
-fi
-echo "tsan: $ran timer, message and mixer tests passed under ThreadSanitizer"
+pexa_build "$dir" -DPEXA_SANITIZE=thread -DPEXA_BUILD_TESTS=ON -DPEXA_BUILD_BENCHMARKS=OFF \
+  --target platform_tests devices_tests pexa
+# The tests labelled tsan (tests/CMakeLists.txt names their files); none
+# found is a failure.
+(cd "$dir" && ctest -L tsan --no-tests=error --output-on-failure -j "$PEXA_JOBS")
+echo "tsan: the timer, message queue, mixer and SDL backend tests passed under ThreadSanitizer"
 
 demos="$PEXA_ROOT/tests/replay/golden"
 pids=()

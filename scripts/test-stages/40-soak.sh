@@ -15,9 +15,8 @@ source "$PEXA_ROOT/scripts/test-stages/sanitizers.env"
 ticks="${PEXA_SOAK_TICKS:-100000}"
 early=$((ticks / 10))
 dir="${PEXA_BUILD}-asan"
-cmake -S "$PEXA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPEXA_SANITIZE=address,undefined \
-  -DPEXA_BUILD_TESTS=ON -DPEXA_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$dir" -j "$PEXA_JOBS" --target pexa soak_tests
+pexa_build "$dir" -DPEXA_SANITIZE=address,undefined -DPEXA_BUILD_TESTS=ON -DPEXA_BUILD_BENCHMARKS=OFF \
+  --target pexa soak_tests
 
 out="$dir/soak"
 rm -rf "$out"

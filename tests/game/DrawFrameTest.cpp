@@ -2,6 +2,8 @@
 // what covers what. Every picture is one solid colour, PictureColor(id).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "objects/Effects.h"
 #include "objects/Enemy.h"
 #include "objects/EnemyShot.h"
@@ -36,40 +38,51 @@ protected:
     }
     int At(int x, int y) const { return Pixel(x, y); }
     static int C(Pic p) { return PictureColor(p); }
+
+    // A point of the shown frame and the picture that must show there.
+    struct Probe {
+        int x, y;
+        Pic pic;
+    };
+    void ExpectShown(std::initializer_list<Probe> probes) const {
+        for (const Probe& p : probes) EXPECT_EQ(At(p.x, p.y), C(p.pic)) << "at (" << p.x << ", " << p.y << ")";
+    }
 };
 
 TEST_F(DrawFrame, PlayFrameLayers) {
     Tick();
     const int gx = view->m_player.m_x, gy = view->m_player.m_y;
 
-    EXPECT_EQ(At(60, 10), C(Back));
-    EXPECT_EQ(At(447, 470), C(Back));
-    // The panels cover whatever strays past the playfield's edges.
-    EXPECT_EQ(At(20, 10), C(LeftP));
-    EXPECT_EQ(At(44, 155), C(LeftP));
-    EXPECT_EQ(At(48, 155), C(Missile));
-    EXPECT_EQ(At(440, 110), C(Enemy));
-    EXPECT_EQ(At(452, 110), C(RightP));
-    EXPECT_EQ(At(440, 305), C(PokbalE));
-    EXPECT_EQ(At(470, 305), C(RightP));
-    // Back to front: explosion, enemy, item, shot.
-    EXPECT_EQ(At(105, 45), C(PokbalE));
-    EXPECT_EQ(At(120, 60), C(Enemy));
-    EXPECT_EQ(At(202, 305), C(Item));
-    EXPECT_EQ(At(212, 305), C(Missile));
-    // The gunman, the crosshair, and the splinter above the gunman.
-    EXPECT_EQ(At(gx + 2, gy + 2), C(Chara));
-    EXPECT_EQ(At(gx + 20, gy + 20), C(Splint));
-    EXPECT_EQ(At(312, 212), C(Target));
-    // The panel's contents over the right panel.
-    EXPECT_EQ(At(506 + 64, 56 + 27), C(Gun));
-    EXPECT_EQ(At(506 + 64, 266 + 20), C(Gun));
-    EXPECT_EQ(At(506 + 38, 115 + 38), C(Inmag));
-    EXPECT_EQ(At(506 + 10, 196 + 10), C(Number));
-    EXPECT_EQ(At(572 + 10, 196 + 10), C(Number));
-    EXPECT_EQ(At(452 + 16, 430 + 16), C(Life));
-    EXPECT_EQ(At(452 + 16, 230 + 16), C(RightP));  // 3 lives: no fifth icon
-    EXPECT_EQ(At(600, 470), C(RightP));
+    ExpectShown({
+        {60, 10, Back},
+        {447, 470, Back},
+        // The panels cover whatever strays past the playfield's edges.
+        {20, 10, LeftP},
+        {44, 155, LeftP},
+        {48, 155, Missile},
+        {440, 110, Enemy},
+        {452, 110, RightP},
+        {440, 305, PokbalE},
+        {470, 305, RightP},
+        // Back to front: explosion, enemy, item, shot.
+        {105, 45, PokbalE},
+        {120, 60, Enemy},
+        {202, 305, Item},
+        {212, 305, Missile},
+        // The gunman, the crosshair, and the splinter above the gunman.
+        {gx + 2, gy + 2, Chara},
+        {gx + 20, gy + 20, Splint},
+        {312, 212, Target},
+        // The panel's contents over the right panel.
+        {506 + 64, 56 + 27, Gun},
+        {506 + 64, 266 + 20, Gun},
+        {506 + 38, 115 + 38, Inmag},
+        {506 + 10, 196 + 10, Number},
+        {572 + 10, 196 + 10, Number},
+        {452 + 16, 430 + 16, Life},
+        {452 + 16, 230 + 16, RightP},  // 3 lives: no fifth icon
+        {600, 470, RightP},
+    });
     EXPECT_NE(At(300, 230), C(Over));
 }
 
@@ -78,13 +91,15 @@ TEST_F(DrawFrame, BombFlamesUnderTheGunman) {
     view->m_fire[2] = new CBombFire;
     Tick();
     const int gx = view->m_player.m_x, gy = view->m_player.m_y;
-    EXPECT_EQ(At(60, 10), C(Fire));
-    EXPECT_EQ(At(440, 110), C(Fire));
-    EXPECT_EQ(At(212, 305), C(Fire));
-    EXPECT_EQ(At(gx + 2, gy + 2), C(Chara));
-    EXPECT_EQ(At(312, 212), C(Target));
-    EXPECT_EQ(At(20, 10), C(LeftP));
-    EXPECT_EQ(At(452, 110), C(RightP));
+    ExpectShown({
+        {60, 10, Fire},
+        {440, 110, Fire},
+        {212, 305, Fire},
+        {gx + 2, gy + 2, Chara},
+        {312, 212, Target},
+        {20, 10, LeftP},
+        {452, 110, RightP},
+    });
 }
 
 // The game-over picture goes on top of everything, panel included; the
@@ -93,14 +108,16 @@ TEST_F(DrawFrame, GameOverOnTop) {
     view->SetGameOver();
     view->m_player.m_y = 210;
     Tick();
-    EXPECT_EQ(At(48, 200), C(Over));
-    EXPECT_EQ(At(300, 230), C(Over));
-    EXPECT_EQ(At(520, 230), C(Over));  // over the right panel too (512 wide from 48)
-    EXPECT_EQ(At(559, 263), C(Over));
-    EXPECT_EQ(At(560, 230), C(RightP));
-    EXPECT_EQ(At(300, 264), C(Back));
+    ExpectShown({
+        {48, 200, Over},
+        {300, 230, Over},
+        {520, 230, Over},  // over the right panel too (512 wide from 48)
+        {559, 263, Over},
+        {560, 230, RightP},
+        {300, 264, Back},
+        {312, 190, Back},  // no crosshair either
+    });
     EXPECT_NE(At(view->m_player.m_x + 2, view->m_player.m_y + 40), C(Chara));
-    EXPECT_EQ(At(312, 190), C(Back));  // no crosshair either
 }
 
 }  // namespace

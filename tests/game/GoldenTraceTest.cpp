@@ -1,5 +1,6 @@
 // Every recorded demo replayed through the view, compared tick by tick with
-// its recorded trace; a mismatch names the first tick and field that differ.
+// its recorded trace; a mismatch names the first tick that differs and shows
+// the text around the first differing character.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,14 +39,6 @@ std::vector<Replay> Replays() {
     return replays;
 }
 
-// Where two trace lines first differ, with some context.
-std::string FirstDifference(const std::string& want, const std::string& got) {
-    size_t i = 0;
-    while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
-    const size_t from = i > 60 ? i - 60 : 0;
-    return "\n  want ..." + want.substr(from, 160) + "\n  got  ..." + got.substr(from, 160);
-}
-
 class GoldenTrace : public ::testing::TestWithParam<Replay> {};
 
 TEST_P(GoldenTrace, ReplaysToTheRecordedTrace) {
@@ -72,10 +65,7 @@ TEST_P(GoldenTrace, ReplaysToTheRecordedTrace) {
         if (!game.TakeMessages().empty()) break;  // the quit ran in this tick
     }
 
-    for (size_t t = 0; t < want.size() && t < got.size(); ++t) {
-        ASSERT_TRUE(got[t] == want[t]) << name << " tick " << t + 1 << FirstDifference(want[t], got[t]);
-    }
-    EXPECT_EQ(got.size(), want.size()) << name << ": tick count";
+    EXPECT_EQ(FirstDifference(want, got), "") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, GoldenTrace, ::testing::ValuesIn(Replays()),

@@ -28,14 +28,8 @@ struct RefRand {
 // ---------------------------------------------------------------------------
 // CPlayer
 
-TEST(Player, StartValues) {
-    CPlayer p;
-    EXPECT_EQ(p.m_nPose, 0);
-    EXPECT_EQ(p.m_x, 236);
-    EXPECT_EQ(p.m_y, 382);
-    EXPECT_EQ(p.m_nLives, 3);
-    EXPECT_EQ(p.m_nDamage, 10);
-    EXPECT_EQ(p.m_bTriggerUp, 1);
+// What a new gunman holds and where he aims: the same after a respawn.
+void ExpectStartLoadout(const CPlayer& p) {
     EXPECT_EQ(p.m_bHit, 0);
     EXPECT_EQ(p.m_nAmmo0, 42);
     EXPECT_EQ(p.m_nMag0, 6);
@@ -44,11 +38,22 @@ TEST(Player, StartValues) {
     EXPECT_EQ(p.m_nAmmo2, 0);
     EXPECT_EQ(p.m_nMag2, 30);
     EXPECT_EQ(p.m_nBombs, 3);
-    EXPECT_TRUE(p.m_rcChara == (RECT{0, 0, 24, 32}));
     EXPECT_EQ(p.m_nWeapon, 0);
     EXPECT_EQ(p.m_tx, 236);
     EXPECT_EQ(p.m_ty, 218);
+}
+
+TEST(Player, StartValues) {
+    CPlayer p;
+    EXPECT_EQ(p.m_nPose, 0);
+    EXPECT_EQ(p.m_x, 236);
+    EXPECT_EQ(p.m_y, 382);
+    EXPECT_EQ(p.m_nLives, 3);
+    EXPECT_EQ(p.m_nDamage, 10);
+    EXPECT_EQ(p.m_bTriggerUp, 1);
+    EXPECT_TRUE(p.m_rcChara == (RECT{0, 0, 24, 32}));
     EXPECT_TRUE(p.m_rcTarget == (RECT{0, 0, 24, 24}));
+    ExpectStartLoadout(p);
 }
 
 // A step that would reach or pass a bound is refused whole.
@@ -170,19 +175,9 @@ TEST(Player, RespawnRestoresAllButLivesAndTrigger) {
     EXPECT_EQ(p.m_x, fresh.m_x);
     EXPECT_EQ(p.m_y, fresh.m_y);
     EXPECT_EQ(p.m_nDamage, fresh.m_nDamage);
-    EXPECT_EQ(p.m_bHit, 0);
-    EXPECT_EQ(p.m_nAmmo0, 42);
-    EXPECT_EQ(p.m_nMag0, 6);
-    EXPECT_EQ(p.m_nAmmo1, 5);
-    EXPECT_EQ(p.m_bMag1, 1);
-    EXPECT_EQ(p.m_nAmmo2, 0);
-    EXPECT_EQ(p.m_nMag2, 30);
-    EXPECT_EQ(p.m_nBombs, 3);
     EXPECT_TRUE(p.m_rcChara == fresh.m_rcChara);
-    EXPECT_EQ(p.m_nWeapon, 0);
-    EXPECT_EQ(p.m_tx, 236);
-    EXPECT_EQ(p.m_ty, 218);
     EXPECT_TRUE(p.m_rcTarget == fresh.m_rcTarget);
+    ExpectStartLoadout(p);
 }
 
 // ---------------------------------------------------------------------------

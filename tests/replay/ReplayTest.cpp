@@ -8,6 +8,7 @@
 
 #include "support/RunProgram.h"
 #include "support/ToolFiles.h"
+#include "support/TraceDump.h"
 
 namespace {
 
@@ -22,22 +23,6 @@ std::vector<std::string> DemoNames() {
         if (entry.path().extension() == ".demo") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Where two traces first differ: the tick and the text around the first
-// differing character.
-std::string FirstDifference(const std::vector<std::string>& want, const std::vector<std::string>& got) {
-    for (size_t t = 0; t < want.size() && t < got.size(); ++t) {
-        if (want[t] == got[t]) continue;
-        size_t i = 0;
-        while (i < want[t].size() && i < got[t].size() && want[t][i] == got[t][i]) ++i;
-        size_t from = i > 60 ? i - 60 : 0;
-        return "tick " + std::to_string(t + 1) + " differs:\n  want ..." + want[t].substr(from, 180) +
-               "\n  got  ..." + got[t].substr(from, 180);
-    }
-    if (want.size() != got.size())
-        return "want " + std::to_string(want.size()) + " ticks, got " + std::to_string(got.size());
-    return "";
 }
 
 // Runs a demo headless in the generated data folder; the trace's lines.

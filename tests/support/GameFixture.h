@@ -1,41 +1,34 @@
-// A game view set up the way the start-up sets it up, on the headless
-// backend and without the timer: a parent frame window, the keyboard, the
-// mouse, the sound device, a display with the 18 pictures under ids 0..17 in
-// table order, and the initial state. Tests then drive it tick by tick with
-// scripted keys and mouse.
+// A game view started by the program's own start-up steps on the headless
+// backend, without the timer: a parent frame window, the view's devices, its
+// 18 pictures under ids 0..17 in table order, and its start values. Tests
+// then drive it tick by tick with scripted keys and mouse.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pexaView.h"
 #include "framework/framework.h"
 #include "platform/headless.h"
+#include "support/WorkingDir.h"
 
 struct GameOptions {
     // Read the generated pictures and sounds from PEXA_TEST_DATA_DIR (and run
     // in that folder, where the game reads its one-shot sounds). When false,
-    // or when the folder is missing, every picture is a surface of its real
-    // size filled with one colour: index PictureColor(id).
+    // or when the folder is missing, every picture of the view's table is
+    // made in memory at the table's size, filled with one colour (index
+    // PictureColor(id)), and the sounds are silent.
     bool dataFiles = false;
     uint32_t seed = 1;
 };
 
 // The colour index of picture `id`'s solid surface (never 0, the key).
 constexpr uint8_t PictureColor(int id) { return static_cast<uint8_t>(100 + id); }
-
-// The picture table: file name, width, height, colour key 0 or none.
-struct PictureInfo {
-    const char* file;
-    int width;
-    int height;
-    bool keyed;
-};
-extern const PictureInfo kGamePictures[18];
 
 // The game itself, for fixtures and tools alike.
 class GameHarness {
@@ -73,7 +66,7 @@ public:
 
 private:
     bool m_bDataFiles = false;
-    std::string m_strOldDir;
+    std::unique_ptr<WorkingDir> m_pDataDir;
     std::vector<plat::Message> m_stash;
 };
 

@@ -1,9 +1,13 @@
 // A test fixture that runs each test on a fresh headless backend and leaves
 // no device behind: the sound device and the play observer are cleared
-// before the backend goes.
+// before the backend goes. With small helpers for the platform's surfaces.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/headless.h"
 #include "sound/CSound.h"
@@ -12,6 +16,7 @@ class HeadlessFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         headless = plat::InstallHeadless();
+        ASSERT_NE(headless, nullptr);
     }
     void TearDown() override {
         g_pSoundPlayObserver = nullptr;
@@ -20,5 +25,40 @@ protected:
         headless = nullptr;
     }
 
+    // A display of the installed backend.
+    std::unique_ptr<plat::Display> MakeDisplay() {
+        std::unique_ptr<plat::Display> d;
+        EXPECT_EQ(plat::Video().CreateDisplay(&d), S_OK);
+        return d;
+    }
+
+    // A surface of the given size filled by fill(x, y).
+    template <typename Fill>
+    std::unique_ptr<plat::Surface> MakeSurface(plat::Display& display, int w, int h, Fill fill) {
+        std::unique_ptr<plat::Surface> s;
+        EXPECT_EQ(display.CreateSurface(w, h, &s), S_OK);
+        if (!s) return s;
+        plat::LockedRect r;
+        EXPECT_EQ(s->Lock(&r), S_OK);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) r.bits[y * r.pitch + x] = static_cast<uint8_t>(fill(x, y));
+        }
+        s->Unlock();
+        return s;
+    }
+
+    // The surface's pixels, width x height, without row padding.
+    static std::vector<uint8_t> Read(plat::Surface& s) {
+        plat::LockedRect r;
+        std::vector<uint8_t> out;
+        if (s.Lock(&r) != S_OK) return out;
+        for (int y = 0; y < r.height; ++y) out.insert(out.end(), r.bits + y * r.pitch, r.bits + y * r.pitch + r.width);
+        s.Unlock();
+        return out;
+    }
+
     plat::Headless* headless = nullptr;
 };
+
+// The name the platform's own tests know the fixture by.
+using HeadlessTest = HeadlessFixture;

@@ -34,15 +34,6 @@ std::vector<uint8_t> ScratchDir::Read(const std::string& name) const {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-WorkingDir::WorkingDir(const std::string& dir) : m_previous(fs::current_path().string()) {
-    fs::current_path(dir);
-}
-
-WorkingDir::~WorkingDir() {
-    std::error_code ec;
-    fs::current_path(m_previous, ec);
-}
-
 std::string ShellQuote(const std::string& text) {
     std::string out = "'";
     for (char c : text) {

@@ -1,10 +1,13 @@
 // Scratch folders for files made by real tools (ImageMagick, sox) in a
-// test's set-up, and the running of those tools.
+// test's set-up, the running of those tools, and (WorkingDir.h) a working
+// directory for a while.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/WorkingDir.h"
 
 // A fresh folder under the build tree, removed with everything in it.
 class ScratchDir {
@@ -21,19 +24,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-// Makes `dir` the working directory until destroyed (the game reads its files
-// by bare names from there).
-class WorkingDir {
-public:
-    explicit WorkingDir(const std::string& dir);
-    ~WorkingDir();
-    WorkingDir(const WorkingDir&) = delete;
-    WorkingDir& operator=(const WorkingDir&) = delete;
-
-private:
-    std::string m_previous;
 };
 
 // True when `tool` is on the PATH.

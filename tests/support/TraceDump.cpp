@@ -1,33 +1,22 @@
 #include "support/TraceDump.h"
 
-#include <cstdio>
-#include <fstream>
+#include "support/RunProgram.h"
 
 std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
     const bool gz = path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0;
-    if (!gz) {
-        std::ifstream in(path);
-        std::string line;
-        while (std::getline(in, line)) lines.push_back(line);
-        return lines;
+    return Lines(gz ? ReadGzipText(path) : ReadText(path));
+}
+
+std::string FirstDifference(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+    for (size_t t = 0; t < want.size() && t < got.size(); ++t) {
+        if (want[t] == got[t]) continue;
+        size_t i = 0;
+        while (i < want[t].size() && i < got[t].size() && want[t][i] == got[t][i]) ++i;
+        const size_t from = i > 60 ? i - 60 : 0;
+        return "tick " + std::to_string(t + 1) + " differs:\n  want ..." + want[t].substr(from, 180) +
+               "\n  got  ..." + got[t].substr(from, 180);
     }
-    const std::string cmd = "gzip -dc '" + path + "'";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return lines;
-    std::string line;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) {
-        for (size_t i = 0; i < n; ++i) {
-            if (buf[i] == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += buf[i];
-            }
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    pclose(pipe);
-    return lines;
+    if (want.size() != got.size())
+        return "want " + std::to_string(want.size()) + " ticks, got " + std::to_string(got.size());
+    return "";
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "display/BmpWriter.h"
+
 namespace assetgen {
 namespace {
 
@@ -22,46 +24,9 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 }  // namespace
 
 std::vector<uint8_t> EncodeBmp(const Canvas& canvas) {
-    const uint32_t width = static_cast<uint32_t>(canvas.Width());
-    const uint32_t height = static_cast<uint32_t>(canvas.Height());
-    const uint32_t stride = (width + 3) & ~3u;
-    const uint32_t offBits = 14 + 40 + 256 * 4;
-    const uint32_t imageSize = stride * height;
-    std::vector<uint8_t> out;
-    out.reserve(offBits + imageSize);
-    // File header.
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offBits + imageSize);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put32(out, offBits);
-    // Info header.
-    Put32(out, 40);
-    Put32(out, width);
-    Put32(out, height);  // positive: bottom row first
-    Put16(out, 1);
-    Put16(out, 8);
-    Put32(out, 0);  // BI_RGB
-    Put32(out, imageSize);
-    Put32(out, 2835);  // 72 dpi
-    Put32(out, 2835);
-    Put32(out, 256);
-    Put32(out, 0);
-    // Colour table: blue, green, red, reserved.
-    for (const Rgb& c : Palette()) {
-        out.push_back(c.b);
-        out.push_back(c.g);
-        out.push_back(c.r);
-        out.push_back(0);
-    }
-    const auto& px = canvas.Pixels();
-    for (uint32_t row = height; row-- > 0;) {
-        const uint8_t* line = px.data() + static_cast<size_t>(row) * width;
-        out.insert(out.end(), line, line + width);
-        out.insert(out.end(), stride - width, 0);
-    }
-    return out;
+    std::vector<BmpColor> colors;
+    for (const Rgb& c : Palette()) colors.push_back(BmpColor{c.r, c.g, c.b});
+    return EncodeIndexedBmp(canvas.Pixels().data(), canvas.Width(), canvas.Height(), colors);
 }
 
 std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& samples) {

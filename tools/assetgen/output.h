@@ -12,7 +12,8 @@ namespace assetgen {
 
 constexpr int kSampleRate = 22050;
 
-// The bytes of an 8-bit, 256-colour, uncompressed, bottom-up BMP.
+// The bytes of an 8-bit, 256-colour, uncompressed, bottom-up BMP with the
+// shared colour table, written by the game's own BMP writer.
 std::vector<uint8_t> EncodeBmp(const Canvas& canvas);
 // The bytes of a RIFF WAVE file holding exactly "fmt " (16 bytes) and "data".
 std::vector<uint8_t> EncodeWav(const std::vector<int16_t>& samples);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "headless_fixture.h"
+#include "support/HeadlessFixture.h"
 #include "platform/audio.h"
 
 namespace {

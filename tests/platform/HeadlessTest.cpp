@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "headless_fixture.h"
+#include "support/HeadlessFixture.h"
 #include "timer/CMMTimer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "headless_fixture.h"
+#include "support/HeadlessFixture.h"
 #include "platform/surface.h"
 
 namespace {
