@@ -59,6 +59,7 @@ class HeadlessImpl final : public Headless,
                            public VideoService,
                            public AudioService,
                            public InputService,
+                           public ConfigurableInput,
                            public TimerService {
 public:
     HeadlessImpl()
@@ -136,6 +137,8 @@ public:
         out->reset(new (std::nothrow) StateInputSystem(input_, inputHooks_));
         return *out ? S_OK : E_OUTOFMEMORY;
     }
+
+    void SetInputConfig(const InputConfig& config) override { input_->SetConfig(config); }
 
     // Timer --------------------------------------------------------------------
 
@@ -221,6 +224,8 @@ public:
             input_->FocusLost();
         }
     }
+
+    void TurnWheel(int notches) override { input_->Wheel(notches); }
 
     void LoseSurfaces() override { ++display_->lossEpoch; }
 

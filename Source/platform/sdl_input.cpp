@@ -1,5 +1,6 @@
-// SDL input: key, mouse and focus events feed the input state that the
-// game's keyboard and mouse devices read.
+// SDL input: key, mouse, controller and focus events feed the input state
+// that the game's keyboard and mouse devices read.
+#include <cstdio>
 #include <new>
 
 #include "platform/keytable.h"
@@ -7,8 +8,20 @@
 
 namespace plat {
 
-SdlInput::SdlInput(std::shared_ptr<SdlShared> shared) : shared_(std::move(shared)) {
+SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
+    : shared_(std::move(shared)), gamepads_(shared_->input) {
+    // Controller events come whatever window has the focus; the input state
+    // applies the focus rule to them as to the keys (SDL's own rule would
+    // drop every press under the offscreen and dummy drivers).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    controllers_ = std::make_unique<SdlSubsystem>(SDL_INIT_GAMECONTROLLER);
+    if (!controllers_->Ok()) {
+        // The keyboard and the mouse still work.
+        std::fprintf(stderr, "pexa: no game controllers: %s\n", SDL_GetError());
+    }
+    shared_->input->clockMs = [] { return static_cast<uint64_t>(SDL_GetTicks64()); };
     shared_->input->onMouseGrab = [this](bool grab) { GrabMouse(grab); };
+    SetInputConfig(DefaultInputConfig());
 }
 
 SdlInput::~SdlInput() { shared_->input->onMouseGrab = nullptr; }
@@ -19,8 +32,14 @@ HRESULT SdlInput::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+void SdlInput::SetInputConfig(const InputConfig& config) {
+    shared_->input->SetConfig(config);
+    gamepads_.Configure(shared_->input->Config().controller);
+}
+
 void SdlInput::OnWindowOpened() {
     shared_->input->focused = (SDL_GetWindowFlags(shared_->screen->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (shared_->input->focused) IgnoreHeldKeys();
 }
 
 void SdlInput::GrabMouse(bool grab) {
@@ -30,17 +49,30 @@ void SdlInput::GrabMouse(bool grab) {
     SDL_SetWindowGrab(shared_->screen->window, grab ? SDL_TRUE : SDL_FALSE);
 }
 
+void SdlInput::IgnoreHeldKeys() {
+    // SDL reports the keys held as the focus comes back as pressed; they were
+    // pressed for another window.
+    int count = 0;
+    const Uint8* held = SDL_GetKeyboardState(&count);
+    for (int sc = 0; held != nullptr && sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+        if (held[sc]) ignored_.set(static_cast<size_t>(sc));
+    }
+}
+
 bool SdlInput::HandleEvent(const SDL_Event& event) {
     InputState& input = *shared_->input;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode);
-        if (code == 0) return true;
+        const int scancode = static_cast<int>(event.key.keysym.scancode);
+        const bool known = scancode >= 0 && scancode < SDL_NUM_SCANCODES;
+        const uint8_t code = KeyCodeFromScancode(scancode);
         if (event.type == SDL_KEYUP) {
-            input.KeyUp(code);
+            if (known) ignored_.reset(static_cast<size_t>(scancode));
+            if (code != 0) input.KeyUp(code);
             return true;
         }
+        if (code == 0 || !input.focused || (known && ignored_.test(static_cast<size_t>(scancode)))) return true;
         // Alt+Enter belongs to the window (full screen / window switch): the
         // game's keyboard does not see that Enter, so it cannot also start
         // the game from the title screen.
@@ -51,6 +83,11 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
         input.AddMouseMotion(event.motion.xrel, event.motion.yrel);
         return true;
+    case SDL_MOUSEWHEEL: {
+        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        input.Wheel(notches);
+        return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const uint8_t bit = event.button.button == SDL_BUTTON_LEFT    ? 1
@@ -67,13 +104,16 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input.FocusLost();
+            gamepads_.ReleaseAll();
+            ignored_.reset();
             GrabMouse(false);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            if (!input.focused) IgnoreHeldKeys();
             input.FocusGained();
         }
         return false;  // the window sees its events too
     default:
-        return false;
+        return gamepads_.HandleEvent(event);
     }
 }
 
