@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <bitset>
 #include <functional>
 #include <map>
 #include <memory>
@@ -124,13 +123,10 @@ public:
 
 private:
     void GrabMouse(bool grab);
-    // Keys SDL holds down as the focus comes: they count once pressed again.
-    void IgnoreHeldKeys();
 
     std::shared_ptr<SdlShared> shared_;
     std::unique_ptr<SdlSubsystem> controllers_;  // before the pads, which it outlives
     SdlGamepads gamepads_;
-    std::bitset<SDL_NUM_SCANCODES> ignored_;
 };
 
 }  // namespace plat

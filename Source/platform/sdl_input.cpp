@@ -39,7 +39,6 @@ void SdlInput::SetInputConfig(const InputConfig& config) {
 
 void SdlInput::OnWindowOpened() {
     shared_->input->focused = (SDL_GetWindowFlags(shared_->screen->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    if (shared_->input->focused) IgnoreHeldKeys();
 }
 
 void SdlInput::GrabMouse(bool grab) {
@@ -49,30 +48,19 @@ void SdlInput::GrabMouse(bool grab) {
     SDL_SetWindowGrab(shared_->screen->window, grab ? SDL_TRUE : SDL_FALSE);
 }
 
-void SdlInput::IgnoreHeldKeys() {
-    // SDL reports the keys held as the focus comes back as pressed; they were
-    // pressed for another window.
-    int count = 0;
-    const Uint8* held = SDL_GetKeyboardState(&count);
-    for (int sc = 0; held != nullptr && sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
-        if (held[sc]) ignored_.set(static_cast<size_t>(sc));
-    }
-}
-
 bool SdlInput::HandleEvent(const SDL_Event& event) {
     InputState& input = *shared_->input;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        const int scancode = static_cast<int>(event.key.keysym.scancode);
-        const bool known = scancode >= 0 && scancode < SDL_NUM_SCANCODES;
-        const uint8_t code = KeyCodeFromScancode(scancode);
+        const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode);
+        if (code == 0) return true;
         if (event.type == SDL_KEYUP) {
-            if (known) ignored_.reset(static_cast<size_t>(scancode));
-            if (code != 0) input.KeyUp(code);
+            input.KeyUp(code);
             return true;
         }
-        if (code == 0 || !input.focused || (known && ignored_.test(static_cast<size_t>(scancode)))) return true;
+        // A key pressed for another window is not the game's.
+        if (!input.focused) return true;
         // Alt+Enter belongs to the window (full screen / window switch): the
         // game's keyboard does not see that Enter, so it cannot also start
         // the game from the title screen.
@@ -105,10 +93,8 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input.FocusLost();
             gamepads_.ReleaseAll();
-            ignored_.reset();
             GrabMouse(false);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            if (!input.focused) IgnoreHeldKeys();
             input.FocusGained();
         }
         return false;  // the window sees its events too
