@@ -110,7 +110,8 @@ public:
     explicit SdlInput(std::shared_ptr<SdlShared> shared);
     ~SdlInput() override;
     HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
-    // Starts with DefaultInputConfig().
+    // Starts with DefaultInputConfig(), until the application installs the
+    // player's own.
     void SetInputConfig(const InputConfig& config) override;
     // Takes the key, mouse, controller and focus events; true when the event
     // was one of them.

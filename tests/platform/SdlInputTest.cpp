@@ -65,6 +65,8 @@ private:
 void UseSdlTestDrivers(Env& env) {
     env.Set("SDL_VIDEODRIVER", "offscreen");
     env.Set("SDL_RENDER_DRIVER", "software");
+    // No GL behind the window's frames.
+    env.Set("SDL_FRAMEBUFFER_ACCELERATION", "0");
     env.Set("SDL_AUDIODRIVER", "dummy");
 }
 
