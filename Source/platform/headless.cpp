@@ -59,6 +59,7 @@ class HeadlessImpl final : public Headless,
                            public VideoService,
                            public AudioService,
                            public InputService,
+                           public ConfigurableInput,
                            public TimerService {
 public:
     HeadlessImpl()
@@ -142,6 +143,7 @@ public:
         comforts_.SetVolumes(volume, music, effects, mute);
     }
     void SetPaused(bool paused) override { comforts_.SetPaused(paused); }
+    void SetInputConfig(const InputConfig& config) override { input_->SetConfig(config); }
 
     // Timer --------------------------------------------------------------------
 
@@ -227,6 +229,8 @@ public:
             input_->FocusLost();
         }
     }
+
+    void TurnWheel(int notches) override { input_->Wheel(notches); }
 
     void LoseSurfaces() override { ++display_->lossEpoch; }
 

@@ -39,6 +39,9 @@ public:
     // The window starts with the focus. Losing it makes acquired devices lost
     // (and releases every key and button); they must be acquired again.
     virtual void SetFocus(bool focused) = 0;
+    // Turns the mouse wheel: notches away from the user (positive) or toward
+    // them, as SDL counts them.
+    virtual void TurnWheel(int notches) = 0;
 
     // Marks every surface lost, as when another program takes the display:
     // Lock, BltFast and Flip fail with DDERR_SURFACELOST until restored

@@ -172,8 +172,10 @@ public:
     virtual HRESULT Unacquire() = 0;
     // Keyboard: 256 bytes, bit 7 = down. Mouse: a MouseState with the movement
     // since the last read. A key or button pressed since the last read counts
-    // as down even if already released (a tap shorter than a tick). Fails with
-    // DIERR_INPUTLOST after a focus loss (until acquired again),
+    // as down even if already released (a tap shorter than a tick). After a
+    // focus loss the keyboard's next read reports every key up (they are let
+    // go in another window); then reads fail with DIERR_INPUTLOST (the
+    // mouse's at once) until acquired again. Reads fail with
     // DIERR_NOTACQUIRED before the first acquire and E_INVALIDARG for a size
     // other than 256 (keyboard) or 16 (mouse).
     virtual HRESULT GetDeviceState(uint32_t size, void* data) = 0;

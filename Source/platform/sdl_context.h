@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/input.h"
@@ -64,20 +67,67 @@ struct SdlShared {
 std::shared_ptr<VideoService> CreateSdlVideo(std::shared_ptr<SdlShared> shared);
 std::shared_ptr<AudioService> CreateSdlAudio();
 
+// The game controllers: SDL's controller events become the controller part of
+// the input state. Pads plugged in or out while the game runs are taken up or
+// let go. Main thread only.
+class SdlGamepads {
+public:
+    explicit SdlGamepads(std::shared_ptr<InputState> state) : state_(std::move(state)) {}
+    ~SdlGamepads();
+    SdlGamepads(const SdlGamepads&) = delete;
+    SdlGamepads& operator=(const SdlGamepads&) = delete;
+
+    void Configure(const ControllerConfig& config);
+    // Takes the controller events; true when the event was one of them.
+    bool HandleEvent(const SDL_Event& event);
+    // The focus went: what is held now counts again only once pressed (a
+    // button) or moved (an axis) again.
+    void ReleaseAll();
+    size_t Count() const { return pads_.size(); }
+
+private:
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
+        std::array<int16_t, SDL_CONTROLLER_AXIS_MAX> axes{};
+    };
+    bool Down(const Pad& pad, const PadControl& control) const;
+    int32_t Axis(const Pad& pad, const PadControl& control) const;
+    // Hands the state of every pad together to the input state.
+    void Publish();
+
+    std::shared_ptr<InputState> state_;
+    std::map<SDL_JoystickID, Pad> pads_;
+    std::array<PadControl, static_cast<size_t>(PadAction::Count)> actions_{};
+    PadControl walkX_, walkY_, aimX_, aimY_;
+    int32_t deadZone_ = 0;
+    int32_t triggerThreshold_ = 0;
+};
+
 // Input: the service the game's devices come from, and the events that feed it.
-class SdlInput final : public InputService {
+class SdlInput final : public InputService, public ConfigurableInput {
 public:
     explicit SdlInput(std::shared_ptr<SdlShared> shared);
     ~SdlInput() override;
     HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
-    // Takes the key, mouse and focus events; true when the event was one of them.
+    // Starts with DefaultInputConfig(), until the application installs the
+    // player's own.
+    void SetInputConfig(const InputConfig& config) override;
+    // Takes the key, mouse, controller and focus events; true when the event
+    // was one of them.
     bool HandleEvent(const SDL_Event& event);
     // The window has just opened.
     void OnWindowOpened();
+    // The clock of the controller's aiming speed (tests).
+    void SetClock(std::function<uint64_t()> nowMs) { shared_->input->clockMs = std::move(nowMs); }
+    const SdlGamepads& Gamepads() const { return gamepads_; }
 
 private:
     void GrabMouse(bool grab);
+
     std::shared_ptr<SdlShared> shared_;
+    std::unique_ptr<SdlSubsystem> controllers_;  // before the pads, which it outlives
+    SdlGamepads gamepads_;
 };
 
 }  // namespace plat

@@ -1,5 +1,6 @@
-// SDL input: key, mouse and focus events feed the input state that the
-// game's keyboard and mouse devices read.
+// SDL input: key, mouse, controller and focus events feed the input state
+// that the game's keyboard and mouse devices read.
+#include <cstdio>
 #include <new>
 
 #include "platform/keytable.h"
@@ -7,8 +8,20 @@
 
 namespace plat {
 
-SdlInput::SdlInput(std::shared_ptr<SdlShared> shared) : shared_(std::move(shared)) {
+SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
+    : shared_(std::move(shared)), gamepads_(shared_->input) {
+    // Controller events come whatever window has the focus; the input state
+    // applies the focus rule to them as to the keys (SDL's own rule would
+    // drop every press under the offscreen and dummy drivers).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    controllers_ = std::make_unique<SdlSubsystem>(SDL_INIT_GAMECONTROLLER);
+    if (!controllers_->Ok()) {
+        // The keyboard and the mouse still work.
+        std::fprintf(stderr, "pexa: no game controllers: %s\n", SDL_GetError());
+    }
+    shared_->input->clockMs = [] { return static_cast<uint64_t>(SDL_GetTicks64()); };
     shared_->input->onMouseGrab = [this](bool grab) { GrabMouse(grab); };
+    SetInputConfig(DefaultInputConfig());
 }
 
 SdlInput::~SdlInput() { shared_->input->onMouseGrab = nullptr; }
@@ -17,6 +30,11 @@ HRESULT SdlInput::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out)
     if (out == nullptr) return E_INVALIDARG;
     out->reset(new (std::nothrow) StateInputSystem(shared_->input, nullptr));
     return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+void SdlInput::SetInputConfig(const InputConfig& config) {
+    shared_->input->SetConfig(config);
+    gamepads_.Configure(shared_->input->Config().controller);
 }
 
 void SdlInput::OnWindowOpened() {
@@ -41,6 +59,8 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
             input.KeyUp(code);
             return true;
         }
+        // A key pressed for another window is not the game's.
+        if (!input.focused) return true;
         // Alt+Enter belongs to the window (full screen / window switch): the
         // game's keyboard does not see that Enter, so it cannot also start
         // the game from the title screen.
@@ -51,6 +71,11 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
         input.AddMouseMotion(event.motion.xrel, event.motion.yrel);
         return true;
+    case SDL_MOUSEWHEEL: {
+        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        input.Wheel(notches);
+        return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const uint8_t bit = event.button.button == SDL_BUTTON_LEFT    ? 1
@@ -67,13 +92,14 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input.FocusLost();
+            gamepads_.ReleaseAll();
             GrabMouse(false);
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             input.FocusGained();
         }
         return false;  // the window sees its events too
     default:
-        return false;
+        return gamepads_.HandleEvent(event);
     }
 }
 

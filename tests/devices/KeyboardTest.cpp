@@ -91,7 +91,7 @@ TEST_F(KeyboardTest, OnlyBitSevenMeansDown) {
     for (int bad : {-1, 256, 1000, -100000}) EXPECT_EQ(kb.IsKeyDown(bad), 0);
 }
 
-TEST_F(KeyboardTest, FocusLossKeepsTheLastSnapshotUntilTheFocusComesBack) {
+TEST_F(KeyboardTest, FocusLossReleasesEveryKeyUntilTheFocusComesBack) {
     CKeyboard kb(nullptr);
     ASSERT_EQ(kb.Create(), S_OK);
     Press({DIK_LEFT});
@@ -101,20 +101,24 @@ TEST_F(KeyboardTest, FocusLossKeepsTheLastSnapshotUntilTheFocusComesBack) {
 
     headless->SetFocus(false);
     Press({DIK_RIGHT});
+    // The keys go up elsewhere: the first read after the loss reports them
+    // released, so the gunman does not walk on while the window is away.
+    EXPECT_EQ(kb.Read(), S_OK);
+    EXPECT_EQ(kb.IsKeyDown(DIK_LEFT), 0);
     // Another window has the focus: each read gives up at once with the
     // denial and the snapshot stays as it was.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(kb.Read(), E_ACCESSDENIED);
-        EXPECT_EQ(kb.IsKeyDown(DIK_LEFT), 1);
+        EXPECT_EQ(kb.IsKeyDown(DIK_LEFT), 0);
         EXPECT_EQ(kb.IsKeyDown(DIK_RIGHT), 0);
     }
 
     headless->SetFocus(true);
     Press({DIK_RIGHT});
-    // The first read re-acquires and still reports the keys from before the
-    // switch; the next one sees the current keys.
+    // The first read re-acquires and keeps the released snapshot; the next
+    // one sees the current keys.
     EXPECT_EQ(kb.Read(), S_OK);
-    EXPECT_EQ(kb.IsKeyDown(DIK_LEFT), 1);
+    EXPECT_EQ(kb.IsKeyDown(DIK_LEFT), 0);
     EXPECT_EQ(kb.IsKeyDown(DIK_RIGHT), 0);
     EXPECT_EQ(kb.Read(), S_OK);
     EXPECT_EQ(kb.IsKeyDown(DIK_LEFT), 0);

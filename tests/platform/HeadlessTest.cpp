@@ -1,6 +1,8 @@
 // Headless backend: registry, messages, timer, input rules and faults.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -251,6 +253,10 @@ TEST_F(InputTest, KeyboardFollowsTheForegroundRules) {
     EXPECT_EQ(kb->GetDeviceState(16, state), E_INVALIDARG);
 
     headless->SetFocus(false);
+    // One read tells that every key went up, then the device is lost.
+    std::memset(state, 0xFF, sizeof state);
+    ASSERT_EQ(kb->GetDeviceState(256, state), S_OK);
+    EXPECT_EQ(std::count(state, state + 256, 0), 256);
     EXPECT_EQ(kb->GetDeviceState(256, state), DIERR_INPUTLOST);
     EXPECT_EQ(kb->Acquire(), E_ACCESSDENIED);
     EXPECT_EQ(kb->GetDeviceState(256, state), DIERR_INPUTLOST);

@@ -646,6 +646,9 @@ TEST_F(SdlInputTest, KeyboardStateFollowsEventsAndFocus) {
 
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     Drain();
+    // One read tells that every key went up, then the device is lost.
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
+    EXPECT_EQ(state[plat::key::kUp], 0);
     EXPECT_EQ(keyboard->GetDeviceState(256, state), DIERR_INPUTLOST);
     EXPECT_EQ(keyboard->Acquire(), E_ACCESSDENIED);
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -727,6 +730,9 @@ TEST_F(SdlTest, MessageBoxWithoutADisplayGoesToStderr) {
     env.Set("SDL_VIDEODRIVER", "dummy");
     env.Unset("DISPLAY");
     env.Unset("WAYLAND_DISPLAY");
+    // Nor a dialog program: SDL runs zenity where it finds one, and counts a
+    // zenity that cannot show anything as a box shown.
+    env.Set("PATH", "/nonexistent");
     Start();
     ::testing::internal::CaptureStderr();
     plat::Dialogs().MessageBox("Failed Create CDD", "pexa");

@@ -1,0 +1,706 @@
+// The input configuration through the real SDL input path: events pushed
+// into SDL's queue under its offscreen driver, and game controllers as SDL's
+// own virtual joysticks (with SDL's automatic controller mapping), read
+// through the game's keyboard and mouse devices. Last, a game played with a
+// controller in a window records what the game read and replays headless to
+// the same trace.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/PexaMain.h"
+#include "platform/input.h"
+#include "platform/keytable.h"
+#include "platform/platform.h"
+#include "platform/sdl_context.h"
+#include "support/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace key = plat::key;
+constexpr UINT kDeadline = WM_USER + 998;
+constexpr UINT kMarker = WM_USER + 78;
+
+// Sets environment variables for one test and puts the old values back.
+class Env {
+public:
+    void Set(const char* name, const std::string& value) {
+        if (old_.count(name) == 0) {
+            const char* v = getenv(name);
+            old_[name] = {v != nullptr, v != nullptr ? v : ""};
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~Env() {
+        for (const auto& [name, old] : old_) {
+            if (old.first) {
+                setenv(name.c_str(), old.second.c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::map<std::string, std::pair<bool, std::string>> old_;
+};
+
+void UseSdlTestDrivers(Env& env) {
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    env.Set("SDL_RENDER_DRIVER", "software");
+    // No GL behind the window's frames.
+    env.Set("SDL_FRAMEBUFFER_ACCELERATION", "0");
+    env.Set("SDL_AUDIODRIVER", "dummy");
+}
+
+std::set<int> Down(const uint8_t state[256]) {
+    std::set<int> down;
+    for (int k = 0; k < 256; ++k)
+        if (state[k] & 0x80) down.insert(k);
+    return down;
+}
+
+class SdlControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseSdlTestDrivers(env);
+        auto services = plat::CreateSdlServices(plat::SdlOptions{false});
+        ASSERT_TRUE(services);
+        plat::Install(std::move(*services));
+        sdl = dynamic_cast<plat::SdlInput*>(&plat::Input());
+        ASSERT_NE(sdl, nullptr);
+        sdl->SetClock([this] { return now; });
+        std::unique_ptr<plat::InputSystem> system;
+        ASSERT_EQ(plat::Input().CreateInputSystem(0x0700, &system), S_OK);
+        ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Keyboard, &keyboard), S_OK);
+        ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Mouse, &mouse), S_OK);
+        ASSERT_EQ(keyboard->SetDataFormat(), S_OK);
+        ASSERT_EQ(mouse->SetDataFormat(), S_OK);
+        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        Drain();
+        ASSERT_EQ(keyboard->Acquire(), S_OK);
+        ASSERT_EQ(mouse->Acquire(), S_OK);
+    }
+    void TearDown() override {
+        keyboard.reset();
+        mouse.reset();
+        plat::Reset();
+    }
+
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+    static void PushWindowEvent(Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = which;
+        Push(e);
+    }
+    static void PushKey(SDL_Scancode sc, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = sc;
+        Push(e);
+    }
+    static void PushMotion(int dx, int dy) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = dx;
+        e.motion.yrel = dy;
+        Push(e);
+    }
+    static void PushWheel(int y, bool flipped = false) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        Push(e);
+    }
+    static void PushButton(Uint8 button, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = button;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        Push(e);
+    }
+
+    // Lets the window take every event queued so far (SDL takes up the
+    // virtual joysticks' new state on the way).
+    static void Drain() {
+        // The virtual joysticks' changes are queued as events here, ahead of
+        // the marker.
+        SDL_PumpEvents();
+        ASSERT_TRUE(plat::Window().PostMessage(nullptr, kMarker, 0, 0));
+        std::atomic<bool> done{false};
+        std::thread watchdog([&done] {
+            // Ends a wait for a marker that never comes.
+            for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) plat::Window().PostMessage(nullptr, kDeadline, 0, 0);
+        });
+        plat::Message m;
+        for (int i = 0; i < 10000; ++i) {
+            plat::Window().GetMessage(&m);
+            if (m.message == kMarker || m.message == kDeadline) break;
+        }
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(m.message, kMarker) << "the marker did not come back";
+    }
+
+    std::set<int> ReadKeys() {
+        uint8_t state[256];
+        EXPECT_EQ(keyboard->GetDeviceState(256, state), S_OK);
+        return Down(state);
+    }
+    // A mouse read one tick after the previous one.
+    plat::MouseState ReadMouse() {
+        now += plat::kInputTickMs;
+        plat::MouseState m{};
+        EXPECT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
+        return m;
+    }
+
+    Env env;
+    plat::SdlInput* sdl = nullptr;
+    uint64_t now = 5000;
+    std::unique_ptr<plat::InputDevice> keyboard;
+    std::unique_ptr<plat::InputDevice> mouse;
+};
+
+TEST_F(SdlControls, TheWindowStartsWithTheDefaultBindings) {
+    PushKey(SDL_SCANCODE_W, true);
+    PushKey(SDL_SCANCODE_2, true);
+    PushKey(SDL_SCANCODE_F, true);  // bound to nothing
+    Drain();
+    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kUp, key::kNumpad2}));
+    PushKey(SDL_SCANCODE_UP, true);
+    PushKey(SDL_SCANCODE_W, false);
+    PushKey(SDL_SCANCODE_2, false);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kUp});  // the arrow holds it
+    PushKey(SDL_SCANCODE_UP, false);
+    // A tap between two reads is read once, under its game key.
+    PushKey(SDL_SCANCODE_D, true);
+    PushKey(SDL_SCANCODE_D, false);
+    PushKey(SDL_SCANCODE_4, true);
+    PushKey(SDL_SCANCODE_4, false);
+    Drain();
+    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kRight, key::kNumpad4}));
+    EXPECT_EQ(ReadKeys(), std::set<int>{});
+}
+
+TEST_F(SdlControls, InstalledBindingsReplaceTheDefaults) {
+    plat::InputConfig config;
+    config.keys = {{key::kSpace, key::kReturn}, {0x10 /* Q */, key::kEscape}};
+    ASSERT_TRUE(plat::SetInputConfig(config));
+    PushKey(SDL_SCANCODE_SPACE, true);
+    PushKey(SDL_SCANCODE_RETURN, true);
+    PushKey(SDL_SCANCODE_W, true);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kReturn});
+    PushKey(SDL_SCANCODE_SPACE, false);
+    PushKey(SDL_SCANCODE_Q, true);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kEscape});
+
+    // No bindings: every key as itself.
+    ASSERT_TRUE(plat::SetInputConfig(plat::InputConfig{}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kReturn, 0x10, 0x11}));
+}
+
+TEST_F(SdlControls, TheWheelChoosesTheNextOrPreviousWeapon) {
+    struct Step {
+        int y;
+        bool flipped;
+        std::set<int> want;
+    } steps[] = {
+        {-1, false, {key::kNumpad2}},  // toward the user: next
+        {0, false, {}},
+        {1, false, {key::kNumpad1}},
+        {1, false, {key::kNumpad4}},  // 1 -> 4
+        {-1, false, {key::kNumpad1}},  // 4 -> 1
+        {1, true, {key::kNumpad2}},  // a flipped wheel turns the other way
+        {-3, false, {key::kNumpad1}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].y != 0) PushWheel(steps[i].y, steps[i].flipped);
+        Drain();
+        EXPECT_EQ(ReadKeys(), steps[i].want);
+    }
+    // The top row's 3 chose weapon 3; the wheel goes on from there.
+    PushKey(SDL_SCANCODE_3, true);
+    PushKey(SDL_SCANCODE_3, false);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad3});
+    PushWheel(-1);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad4});
+}
+
+TEST_F(SdlControls, SensitivityAndSwappedButtons) {
+    plat::InputConfig config = plat::DefaultInputConfig();
+    config.mouse.sensitivity = 0.25f;
+    config.mouse.swapButtons = true;
+    ASSERT_TRUE(plat::SetInputConfig(config));
+    int x = 0, y = 0;
+    for (int i = 0; i < 10; ++i) {
+        PushMotion(1, -1);
+        Drain();
+        const plat::MouseState m = ReadMouse();
+        x += m.lX;
+        y += m.lY;
+    }
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(y, -2);
+
+    PushButton(SDL_BUTTON_LEFT, true);
+    Drain();
+    plat::MouseState m = ReadMouse();
+    EXPECT_EQ(m.rgbButtons[0], 0);
+    EXPECT_EQ(m.rgbButtons[1], 0x80);
+    PushButton(SDL_BUTTON_LEFT, false);
+    PushButton(SDL_BUTTON_RIGHT, true);
+    PushMotion(40, 0);
+    Drain();
+    m = ReadMouse();
+    EXPECT_EQ(m.rgbButtons[0], 0x80);
+    EXPECT_EQ(m.rgbButtons[1], 0);
+    EXPECT_EQ(m.lX, 10);
+}
+
+TEST_F(SdlControls, FocusLossReleasesEveryKeyUntilPressedAgain) {
+    PushKey(SDL_SCANCODE_RIGHT, true);
+    PushKey(SDL_SCANCODE_D, true);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kRight});
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushKey(SDL_SCANCODE_A, true);  // for another window
+    Drain();
+    uint8_t state[256];
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);  // all up, once
+    EXPECT_EQ(Down(state), std::set<int>{});
+    EXPECT_EQ(keyboard->GetDeviceState(256, state), DIERR_INPUTLOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Drain();
+    ASSERT_EQ(keyboard->Acquire(), S_OK);
+    EXPECT_EQ(ReadKeys(), std::set<int>{});
+    PushKey(SDL_SCANCODE_RIGHT, false);
+    PushKey(SDL_SCANCODE_RIGHT, true);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kRight});
+}
+
+// ---------------------------------------------------------------------------
+// Game controllers
+
+// A virtual joystick laid out as a game controller: button n is SDL's
+// controller button n, axis n its axis n, which SDL maps automatically.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+        desc.button_mask = (1u << desc.nbuttons) - 1;
+        desc.axis_mask = (1u << desc.naxes) - 1;
+        desc.name = "pexa test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index < 0) return;
+        joystick_ = SDL_JoystickOpen(index);
+        id_ = joystick_ ? SDL_JoystickInstanceID(joystick_) : -1;
+        // Triggers rest at the bottom of the joystick's range.
+        Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+        Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    }
+    ~VirtualPad() { Detach(); }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    bool Ok() const { return joystick_ != nullptr; }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+    }
+    void Axis(SDL_GameControllerAxis axis, int16_t value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+    // A trigger pressed by `amount` of the controller's 0..32767.
+    void Trigger(SDL_GameControllerAxis axis, int amount) {
+        Axis(axis, static_cast<int16_t>(amount * 2 - 32768 + (amount > 0 ? 1 : 0)));
+    }
+    void Detach() {
+        if (!joystick_) return;
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == id_) {
+                SDL_JoystickDetachVirtual(i);
+                break;
+            }
+        }
+    }
+
+private:
+    SDL_Joystick* joystick_ = nullptr;
+    SDL_JoystickID id_ = -1;
+};
+
+class SdlGamepad : public SdlControls {
+protected:
+    void SetUp() override {
+        SdlControls::SetUp();
+        if (HasFatalFailure()) return;
+        pad = std::make_unique<VirtualPad>();
+        ASSERT_TRUE(pad->Ok()) << SDL_GetError();
+        Settle();
+        ASSERT_EQ(sdl->Gamepads().Count(), 1u);
+    }
+    void TearDown() override {
+        pad.reset();
+        SdlControls::TearDown();
+    }
+    // Takes the pads' events and reads once, so that what the pads did
+    // before (a plugged-in trigger's first report) is not seen later.
+    void Settle() {
+        Drain();
+        ReadKeys();
+        ReadMouse();
+    }
+
+    std::unique_ptr<VirtualPad> pad;
+};
+
+TEST_F(SdlGamepad, ButtonsAndSticksAreTheGamesKeys) {
+    struct Case {
+        const char* what;
+        std::function<void(VirtualPad&, bool)> use;
+        std::set<int> want;
+    } cases[] = {
+        {"a", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_A, on); }, {key::kNumpad1}},
+        {"b", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_B, on); }, {key::kNumpad2}},
+        {"x", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_X, on); }, {key::kNumpad3}},
+        {"y", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_Y, on); }, {key::kNumpad4}},
+        {"start", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_START, on); }, {key::kReturn}},
+        {"back", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_BACK, on); }, {key::kEscape}},
+        {"d-pad up", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, on); }, {key::kUp}},
+        {"d-pad right", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, on); },
+         {key::kRight}},
+        {"left stick left", [](VirtualPad& p, bool on) { p.Axis(SDL_CONTROLLER_AXIS_LEFTX, on ? -32768 : 0); },
+         {key::kLeft}},
+        {"left stick down", [](VirtualPad& p, bool on) { p.Axis(SDL_CONTROLLER_AXIS_LEFTY, on ? 20000 : 0); },
+         {key::kDown}},
+        {"left stick diagonal",
+         [](VirtualPad& p, bool on) {
+             p.Axis(SDL_CONTROLLER_AXIS_LEFTX, on ? 30000 : 0);
+             p.Axis(SDL_CONTROLLER_AXIS_LEFTY, on ? -30000 : 0);
+         },
+         {key::kRight, key::kUp}},
+        {"left stick inside the dead zone", [](VirtualPad& p, bool on) { p.Axis(SDL_CONTROLLER_AXIS_LEFTX, on ? 7000 : 0); },
+         {}},
+        {"the triggers are not keys",
+         [](VirtualPad& p, bool on) {
+             p.Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 32767 : 0);
+             p.Trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, on ? 32767 : 0);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.use(*pad, true);
+        Drain();
+        EXPECT_EQ(ReadKeys(), c.want);
+        EXPECT_EQ(ReadKeys(), c.want);  // held
+        c.use(*pad, false);
+        Drain();
+        EXPECT_EQ(ReadKeys(), std::set<int>{});
+        ReadMouse();
+    }
+}
+
+TEST_F(SdlGamepad, TriggersAreTheMouseButtonsBeyondTheThreshold) {
+    struct Case {
+        int right, left;
+        uint8_t wantLeft, wantRight;
+    } cases[] = {
+        {32767, 0, 0x80, 0}, {0, 32767, 0, 0x80}, {9000, 9000, 0x80, 0x80}, {7000, 0, 0, 0}, {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.right << " " << c.left);
+        pad->Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, c.right);
+        pad->Trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, c.left);
+        Drain();
+        const plat::MouseState m = ReadMouse();
+        EXPECT_EQ(m.rgbButtons[0], c.wantLeft);
+        EXPECT_EQ(m.rgbButtons[1], c.wantRight);
+    }
+}
+
+TEST_F(SdlGamepad, TheRightStickMovesTheCrosshairWithTheMouse) {
+    pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    Drain();
+    int x = 0;
+    for (int i = 0; i < 5; ++i) x += ReadMouse().lX;
+    EXPECT_EQ(x, 60);  // 12 pixels a tick
+    pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    pad->Axis(SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+    PushMotion(3, 4);
+    Drain();
+    const plat::MouseState m = ReadMouse();
+    EXPECT_EQ(m.lX, 3);
+    EXPECT_EQ(m.lY, 4 - 12);
+    pad->Axis(SDL_CONTROLLER_AXIS_RIGHTY, 3000);  // in the dead zone
+    Drain();
+    EXPECT_EQ(ReadMouse().lY, 0);
+}
+
+TEST_F(SdlGamepad, ShouldersStepThroughTheWeapons) {
+    const std::pair<SDL_GameControllerButton, int> presses[] = {
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, key::kNumpad2},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, key::kNumpad3},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::kNumpad2},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::kNumpad1},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::kNumpad4},
+    };
+    for (const auto& [button, want] : presses) {
+        pad->Button(button, true);
+        Drain();
+        EXPECT_EQ(ReadKeys(), std::set<int>{want});
+        pad->Button(button, false);
+        Drain();
+        EXPECT_EQ(ReadKeys(), std::set<int>{});
+    }
+}
+
+TEST_F(SdlGamepad, TheMappingIsRemappableBySdlsNames) {
+    plat::InputConfig config = plat::DefaultInputConfig();
+    config.controller.fire = "a";
+    config.controller.load = "-lefty";
+    config.controller.weapon1 = "";
+    config.controller.start = "righttrigger";
+    config.controller.aim_x = "-leftx";
+    config.controller.walk_x = "rightx";
+    config.controller.walk_y = "";
+    ASSERT_TRUE(plat::SetInputConfig(config));
+    pad->Button(SDL_CONTROLLER_BUTTON_A, true);
+    pad->Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    pad->Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    Drain();
+    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kReturn, key::kRight}));
+    const plat::MouseState m = ReadMouse();
+    EXPECT_EQ(m.rgbButtons[0], 0x80);
+    EXPECT_EQ(m.rgbButtons[1], 0x80);
+    EXPECT_EQ(m.lX, -12);
+}
+
+TEST_F(SdlGamepad, PadsComeAndGoWhileTheGameRuns) {
+    VirtualPad second;
+    ASSERT_TRUE(second.Ok());
+    Settle();
+    EXPECT_EQ(sdl->Gamepads().Count(), 2u);
+    // Both pads play at once, with the keyboard.
+    pad->Button(SDL_CONTROLLER_BUTTON_START, true);
+    second.Button(SDL_CONTROLLER_BUTTON_A, true);
+    second.Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    PushKey(SDL_SCANCODE_W, true);
+    Drain();
+    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kReturn, key::kNumpad1, key::kUp}));
+    EXPECT_EQ(ReadMouse().rgbButtons[0], 0x80);
+
+    // Unplugged with its buttons held: they are let go.
+    second.Detach();
+    Drain();
+    EXPECT_EQ(sdl->Gamepads().Count(), 1u);
+    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kReturn, key::kUp}));
+    EXPECT_EQ(ReadMouse().rgbButtons[0], 0);
+    pad->Detach();
+    Drain();
+    EXPECT_EQ(sdl->Gamepads().Count(), 0u);
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kUp});
+
+    // Plugged in again.
+    VirtualPad third;
+    ASSERT_TRUE(third.Ok());
+    Settle();
+    EXPECT_EQ(sdl->Gamepads().Count(), 1u);
+    third.Button(SDL_CONTROLLER_BUTTON_Y, true);
+    Drain();
+    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kNumpad4, key::kUp}));
+}
+
+TEST_F(SdlGamepad, FocusLossReleasesThePadUntilPressedAgain) {
+    pad->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    pad->Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kLeft});
+    EXPECT_EQ(ReadMouse().lX, 12);
+
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Drain();
+    pad->Button(SDL_CONTROLLER_BUTTON_B, true);  // pressed for another window
+    Drain();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Drain();
+    uint8_t state[256];
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);  // the release
+    ASSERT_EQ(keyboard->Acquire(), S_OK);
+    ASSERT_EQ(mouse->Acquire(), S_OK);
+    EXPECT_EQ(ReadKeys(), std::set<int>{});
+    plat::MouseState m = ReadMouse();
+    EXPECT_EQ(m.rgbButtons[0], 0);
+    EXPECT_EQ(m.lX, 0);
+
+    // Pressed or moved again, they count.
+    pad->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32000);
+    Drain();
+    pad->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    Drain();
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kLeft});
+    m = ReadMouse();
+    EXPECT_GT(m.lX, 10);
+}
+
+// ---------------------------------------------------------------------------
+// A game played with a controller, recorded and replayed
+
+// The number of lines of a file written as it grows, and its last line.
+struct TraceTail {
+    size_t lines = 0;
+    std::string last;
+};
+TraceTail ReadTail(const std::string& path) {
+    TraceTail tail;
+    const std::vector<std::string> lines = Lines(ReadText(path));
+    tail.lines = lines.size();
+    if (!lines.empty()) tail.last = lines.back();
+    return tail;
+}
+
+TEST(SdlPadRecording, AGamePlayedWithAPadReplaysToTheSameTrace) {
+    Env env;
+    UseSdlTestDrivers(env);
+    char pattern[] = "/tmp/pexa-pad-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string rec = dir + "/pad.demo";
+    const std::string live = dir + "/live.jsonl";
+    const std::string replay = dir + "/replay.jsonl";
+
+    // The pad is plugged in before the program starts.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    auto pad = std::make_unique<VirtualPad>();
+    ASSERT_TRUE(pad->Ok()) << SDL_GetError();
+
+    // The player, on a thread of its own, paced by the ticks in the trace.
+    std::string failure;
+    std::thread player([&] {
+        auto waitFor = [&](const char* what, const std::function<bool(const TraceTail&)>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (done(ReadTail(live))) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (failure.empty()) failure = std::string("timed out waiting for ") + what;
+            return false;
+        };
+        auto ticks = [&](size_t n) {
+            const size_t from = ReadTail(live).lines;
+            return waitFor("ticks", [&](const TraceTail& t) { return t.lines >= from + n; });
+        };
+        auto hold = [&](const std::function<void(bool)>& use, size_t n) {
+            use(true);
+            const bool ok = ticks(n);
+            use(false);
+            return ok && ticks(2);
+        };
+        auto button = [&](SDL_GameControllerButton b) { return [&, b](bool on) { pad->Button(b, on); }; };
+        bool ok = ticks(3);
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&focus);
+        ok = ok && ticks(2);
+        pad->Button(SDL_CONTROLLER_BUTTON_START, true);
+        ok = ok && waitFor("play to start", [](const TraceTail& t) {
+                 return t.last.find("\"title\":0,") != std::string::npos;
+             });
+        pad->Button(SDL_CONTROLLER_BUTTON_START, false);
+        ok = ok && ticks(3);
+        ok = ok && hold([&](bool on) { pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, on ? 32767 : 0); }, 6);
+        ok = ok && hold([&](bool on) { pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, on ? -32768 : 0); }, 5);
+        ok = ok && hold(button(SDL_CONTROLLER_BUTTON_DPAD_UP), 4);
+        ok = ok && hold(button(SDL_CONTROLLER_BUTTON_B), 2);
+        ok = ok && hold(button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), 2);
+        ok = ok && hold([&](bool on) { pad->Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 32767 : 0); }, 4);
+        ok = ok && hold([&](bool on) { pad->Trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, on ? 32767 : 0); }, 4);
+        (void)ok;
+        // Back quits (also when something above went wrong).
+        pad->Button(SDL_CONTROLLER_BUTTON_BACK, true);
+    });
+    const int status = PexaMain({"--windowed", "--data", PEXA_TEST_DATA_DIR, "--record", rec, "--trace", live,
+                                 "--frames", "600"});
+    player.join();
+    pad.reset();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(status, 0);
+
+    // The recording holds what the game read from the pad: Enter (start),
+    // the left arrow (the stick), the up arrow (the d-pad), keypad 2 (b),
+    // keypad 3 (the next weapon after it), the crosshair's movement, both
+    // buttons (the triggers), and Escape (back) last.
+    const std::vector<std::string> demo = Lines(ReadText(rec));
+    ASSERT_GT(demo.size(), 2u);
+    EXPECT_EQ(demo[0], "pexa-demo 1");
+    auto anyTick = [&](const std::function<bool(int, int, int, const std::set<int>&)>& test) {
+        for (size_t i = 2; i < demo.size(); ++i) {
+            int dx = 0, dy = 0, buttons = 0, used = 0;
+            if (std::sscanf(demo[i].c_str(), "%d %d %d%n", &dx, &dy, &buttons, &used) != 3) continue;
+            std::set<int> keys;
+            std::istringstream rest(demo[i].substr(size_t(used)));
+            std::string hex;
+            while (rest >> hex) keys.insert(std::stoi(hex, nullptr, 16));
+            if (test(dx, dy, buttons, keys)) return true;
+        }
+        return false;
+    };
+    for (int code : {key::kReturn, key::kLeft, key::kUp, key::kNumpad2, key::kNumpad3}) {
+        EXPECT_TRUE(anyTick([code](int, int, int, const std::set<int>& k) { return k.count(code) != 0; }))
+            << "no key " << code << " in the recording";
+    }
+    EXPECT_TRUE(anyTick([](int dx, int, int, const std::set<int>&) { return dx >= 12; }));
+    EXPECT_TRUE(anyTick([](int, int, int b, const std::set<int>&) { return b == 1; }));
+    EXPECT_TRUE(anyTick([](int, int, int b, const std::set<int>&) { return b == 2; }));
+    EXPECT_NE(demo.back().find(" 01"), std::string::npos) << demo.back();
+
+    // Replayed headless, it makes the very trace the live game wrote.
+    const ProgramResult r = RunPexa({"--headless", "--demo", rec, "--trace", replay, "--data", PEXA_TEST_DATA_DIR});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string liveTrace = ReadText(live);
+    EXPECT_GT(Lines(liveTrace).size(), 40u);
+    EXPECT_TRUE(liveTrace == ReadText(replay)) << "the replay differs from the live trace";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
