@@ -9,6 +9,40 @@ PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::st
     return settings;
 }
 
+plat::InputConfig InputConfigFromSettings(const PexaSettings& settings) {
+    plat::InputConfig config;
+    const CKeyBindings& keys = settings.keys;
+    for (int action = 0; action < kGameActionCount; ++action)
+        for (int i = 0; i < keys.m_nKeys[action]; ++i)
+            config.keys.push_back(plat::KeyBinding{keys.m_anKeys[action][i], GameActionCode(action)});
+    config.mouse.sensitivity = settings.mouse.fSensitivity;
+    config.mouse.wheelWeapons = settings.mouse.bWheelWeapons;
+    config.mouse.swapButtons = settings.mouse.bSwapButtons;
+    plat::ControllerConfig& pad = config.controller;
+    const PexaSettings::Controller& c = settings.controller;
+    pad.deadZone = c.nDeadZone;
+    pad.crosshairSpeed = c.fCrosshairSpeed;
+    pad.crosshairAcceleration = c.fCrosshairAcceleration;
+    pad.triggerThreshold = c.nTriggerThreshold;
+    // Without a controller nothing of it is bound.
+    auto name = [&](int action) -> std::string { return c.bEnabled ? PadInputName(c.bindings[size_t(action)]) : ""; };
+    pad.fire = name(kPadFire);
+    pad.load = name(kPadLoad);
+    pad.weapon_prev = name(kPadWeaponPrev);
+    pad.weapon_next = name(kPadWeaponNext);
+    pad.weapon1 = name(kPadWeapon1);
+    pad.weapon2 = name(kPadWeapon2);
+    pad.weapon3 = name(kPadWeapon3);
+    pad.weapon4 = name(kPadWeapon4);
+    pad.start = name(kPadStart);
+    pad.quit = name(kPadQuit);
+    pad.walk_x = name(kPadWalkX);
+    pad.walk_y = name(kPadWalkY);
+    pad.aim_x = name(kPadAimX);
+    pad.aim_y = name(kPadAimY);
+    return config;
+}
+
 GameRules RulesFromSettings(const PexaSettings& settings) {
     GameRules rules;
     rules.bRespawnKeepsLives = settings.game.bRespawnKeepsLives ? 1 : 0;

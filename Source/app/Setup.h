@@ -8,6 +8,7 @@
 #include "GameRules.h"
 #include "app/Comforts.h"
 #include "config/Settings.h"
+#include "platform/input.h"
 
 // Reads the settings file (`path`; "" for the default one), then applies the
 // overrides ("section.key=value") in order. Problems go into `warnings`.
@@ -16,6 +17,9 @@ PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::st
 
 GameRules RulesFromSettings(const PexaSettings& settings);
 ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings);
+
+// The bindings of keys, mouse and controller, for the platform's input.
+plat::InputConfig InputConfigFromSettings(const PexaSettings& settings);
 
 // The keys, one line each, as the help screen lists them.
 std::vector<std::string> HelpLines(const PexaSettings& settings);

@@ -38,4 +38,30 @@ TEST(Setup, RulesAndSoundComeFromTheirSections) {
     EXPECT_FALSE(c.bPauseOnFocusLoss);
 }
 
+// The defaults of the settings are the platform's defaults for input.
+TEST(Setup, DefaultSettingsGiveTheDefaultInput) {
+    const plat::InputConfig fromSettings = InputConfigFromSettings(PexaSettings{});
+    const plat::InputConfig defaults = plat::DefaultInputConfig();
+    auto sorted = [](std::vector<plat::KeyBinding> v) {
+        std::sort(v.begin(), v.end(), [](auto a, auto b) { return a.key != b.key ? a.key < b.key : a.gameKey < b.gameKey; });
+        std::vector<std::pair<int, int>> out;
+        for (auto b : v) out.emplace_back(b.key, b.gameKey);
+        return out;
+    };
+    EXPECT_EQ(sorted(fromSettings.keys), sorted(defaults.keys));
+    EXPECT_EQ(fromSettings.controller.fire, defaults.controller.fire);
+    EXPECT_EQ(fromSettings.controller.aim_y, defaults.controller.aim_y);
+    EXPECT_EQ(fromSettings.controller.weapon4, defaults.controller.weapon4);
+    EXPECT_FLOAT_EQ(fromSettings.mouse.sensitivity, defaults.mouse.sensitivity);
+    EXPECT_TRUE(plat::CheckInputConfig(fromSettings).empty());
+}
+
+TEST(Setup, ADisabledControllerBindsNothing) {
+    std::vector<std::string> warnings;
+    const PexaSettings s = LoadPexaSettings("/nonexistent/pexa.ini", {"controller.enabled=false"}, &warnings);
+    const plat::InputConfig c = InputConfigFromSettings(s);
+    EXPECT_EQ(c.controller.fire, "");
+    EXPECT_EQ(c.controller.walk_x, "");
+}
+
 }  // namespace
