@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/Comforts.h"
 #include "app/Screenshot.h"
+#include "pexa.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 
@@ -21,8 +23,14 @@ BOOL CMainFrame::PreCreateWindow() {
 }
 
 BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
+    CComforts* pComforts = theApp.m_pComforts;
+    if (msg.message == WM_ACTIVATE && pComforts) {
+        pComforts->OnFocus(msg.wParam != 0);
+        return TRUE;
+    }
     if (msg.message == WM_KEYDOWN) {
         const LPARAM mods = msg.lParam & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
+        if (pComforts && pComforts->OnKeyDown(static_cast<uint8_t>(msg.wParam), mods != 0)) return TRUE;
         if (msg.wParam == kKeyEnter && mods == plat::kModAlt) {
             plat::Window().SetFullscreen(!plat::Window().IsFullscreen());
             return TRUE;

@@ -2,6 +2,7 @@
 #include "timer/CMMTimer.h"
 
 #include "MainFrm.h"
+#include "app/Comforts.h"
 #include "replay/Session.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
@@ -16,7 +17,7 @@ ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
-CPexaApp::CPexaApp() : m_pSession(nullptr) {}
+CPexaApp::CPexaApp() : m_pSession(nullptr), m_pComforts(nullptr) {}
 
 BOOL CPexaApp::InitInstance() {
     AfxEnableControlContainer();
@@ -43,8 +44,15 @@ void CPexaApp::OnAppAbout() {
 }
 
 // Ticks past the run's limit are not handled; the window closes instead.
+// While paused no tick reaches the game: they are dropped, not kept, so going
+// on brings no burst of them.
 bool CPexaApp::ShouldDispatch(const plat::Message& msg) {
-    if (msg.message != WM_GAME_TICK || !m_pSession || !m_pSession->LimitReached()) return true;
+    if (msg.message != WM_GAME_TICK) return true;
+    if (m_pComforts) {
+        m_pComforts->OnTick();
+        if (m_pComforts->Paused()) return false;
+    }
+    if (!m_pSession || !m_pSession->LimitReached()) return true;
     m_pSession->RequestEnd();
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include "framework/framework.h"
 
+class CComforts;
 class CSession;
 
 class CPexaApp : public CWinApp {
@@ -18,6 +19,8 @@ public:
 
     // The demo, trace and recording of this run; null for none.
     CSession* m_pSession;
+    // Pause, help and volume keys; null for none (headless runs).
+    CComforts* m_pComforts;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -80,7 +80,7 @@ public:
     }
     void SetFullscreen(bool fullscreen) override { fullscreen_ = fullscreen; }
     bool IsFullscreen() const override { return fullscreen_; }
-    void SetMainWindow(HWND) override {}
+    void SetMainWindow(HWND hwnd) override { mainWindow_ = hwnd; }
 
     bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         return queue_.Post(Message{hwnd, message, wParam, lParam});
@@ -228,6 +228,8 @@ public:
         } else {
             input_->FocusLost();
         }
+        // As on SDL, the main window hears of it.
+        if (mainWindow_ != nullptr) queue_.Post(Message{mainWindow_, WM_ACTIVATE, focused ? 1u : 0u, 0});
     }
 
     void TurnWheel(int notches) override { input_->Wheel(notches); }
@@ -324,6 +326,7 @@ private:
 
     std::vector<std::string> boxes_;
     bool fullscreen_ = false;
+    HWND mainWindow_ = nullptr;
     int inputSystems_ = 0;
 };
 

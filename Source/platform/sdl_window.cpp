@@ -311,6 +311,12 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             if (shared_->screen) shared_->screen->Repaint();
         }
+        // The main window hears of the focus (the pause on focus loss).
+        if ((event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) &&
+            mainWindow_ != nullptr) {
+            *out = Message{mainWindow_, WM_ACTIVATE, event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1u : 0u, 0};
+            return true;
+        }
         return false;
     default:
         return false;

@@ -54,6 +54,7 @@ constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 // Window messages.
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_ACTIVATE = 0x0006;  // wParam 0: the window lost the focus, 1: gained it
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_KEYDOWN = 0x0100;
