@@ -185,8 +185,8 @@ void CPexaView::OnInitialUpdate() {
     if (!bMouseOk) m_pMouse.reset();
 
     // 6. Sound device and the two resident sounds; without a device the game
-    // is silent.
-    if (CreateSoundDevice(hWnd) != 0) {
+    // is silent (with --nosound none is opened: the sounds load silent).
+    if (!PexaNoSound() && CreateSoundDevice(hWnd) != 0) {
         AfxMessageBox("Failed Create Sound");
     } else {
         m_sndPlayerBomb.Load(kSoundPlayerBomb);
@@ -213,6 +213,9 @@ void CPexaView::OnInitialUpdate() {
     // 9. The display palette, from back.bmp.
     CBmpImage* pBack = (m_imgBack >= 0 && m_imgBack < MAX_SURFACES) ? m_pCDD->m_pImage[m_imgBack] : nullptr;
     if (!pBack || !m_pCDD->SetPalette(pBack)) AfxMessageBox("Failed Create Palette");
+    // A picture without a surface would be missing from the game: after the
+    // messages, the start-up gives up.
+    if (m_pCDD->m_nFailedPictures > 0) AfxThrowUserException();
 
     // 10 to 12. Frame period, background height and the fixed rectangles.
     m_nFramePeriod = 50;

@@ -76,6 +76,8 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
             ok = flag(&opt.bHeadless);
         } else if (name == "--timedemo") {
             ok = flag(&opt.bTimedemo);
+        } else if (name == "--nosound") {
+            ok = flag(&opt.bNoSound);
         } else if (name == "--about") {
             ok = flag(&opt.bAbout);
         } else if (name == "--help") {
@@ -144,6 +146,7 @@ std::string PexaUsage() {
            "  --record FILE    record the input of this game into FILE\n"
            "  --trace FILE     write the game state after every tick into FILE\n"
            "  --frames N       stop after N ticks\n"
+           "  --nosound        do not open the sound device: play without sound\n"
            "  --timedemo       run the demo headless as fast as possible and print\n"
            "                   the speed\n"
            "  --about          show the about box and exit\n"
