@@ -12,9 +12,6 @@
 // The input of the current tick, shared by the devices.
 class CDemoInput {
 public:
-    // Playback: the devices read what StartTick hands them.
-    void SetPlaying(bool bPlaying) { m_bPlaying = bPlaying; }
-    bool IsPlaying() const { return m_bPlaying; }
     // Starts a tick with the demo's line for it: its keys, its mouse movement
     // for the first mouse read, its buttons; null (after the demo's last
     // tick, or when recording only) for no key, no movement, no button.
@@ -30,9 +27,6 @@ public:
     int64_t m_nReadDx = 0;
     int64_t m_nReadDy = 0;
     uint8_t m_nReadButtons = 0;
-
-private:
-    bool m_bPlaying = false;
 };
 
 // A keyboard or mouse that reads from the demo; it keeps the real device

@@ -133,7 +133,6 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
     if (!options.strDemo.empty()) {
         if (!m_reader.Open(options.strDemo, error)) return false;
         m_bDemo = true;
-        m_input.SetPlaying(true);
         SetPexaStartSeed(m_reader.Seed());
         // The first tick line now, so that an empty demo ends the run at
         // once and a bad first line stops it before it starts.

@@ -55,7 +55,6 @@ void Play(const Demo& demo) {
     GameHarness game(options);
     CPexaView* view = game.view;
     CDemoInput input;
-    input.SetPlaying(true);
     if (view->m_pKeyboard && view->m_pKeyboard->m_pDevice)
         view->m_pKeyboard->m_pDevice =
             MakePlaybackDevice(plat::DeviceKind::Keyboard, std::move(view->m_pKeyboard->m_pDevice), &input);

@@ -177,7 +177,6 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(ParseDemo("pexa-demo 1\nseed 1\n10 -20 1 1c c8\n0 0 2\n", &demo, &error));
-        input.SetPlaying(true);
         keyboard = MakePlaybackDevice(plat::DeviceKind::Keyboard, nullptr, &input);
         mouse = MakePlaybackDevice(plat::DeviceKind::Mouse, nullptr, &input);
     }

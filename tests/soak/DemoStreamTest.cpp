@@ -1,8 +1,9 @@
 // A demo is read as the run goes, one line at a time: the program's peak
-// resident size does not depend on the demo's length. The same heavy play
-// as a demo of a thousand ticks and of ten million (made once, by
-// make_demo.sh, which writes its period of 2400 ticks again and again), each
-// run headless by the real program for the same ticks, and for more ticks.
+// resident size does not depend on the demo's length. The same heavy play as
+// a demo of twenty thousand ticks and of ten million (made once, by
+// make_demo.sh, which writes its period of 2400 ticks again and again), run
+// headless by the real program for the same ticks, a thousand and twenty
+// thousand.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -73,7 +74,7 @@ protected:
     static void SetUpTestSuite() {
         s_dir = std::make_unique<ScratchDir>("demo-stream");
         const std::string script = ShellQuote(std::string(PEXA_SOURCE_DIR) + "/tests/soak/make_demo.sh");
-        s_made = RunQuiet("bash " + script + " heavy 1000 >" + ShellQuote(s_dir->File("short.demo"))) &&
+        s_made = RunQuiet("bash " + script + " heavy 20000 >" + ShellQuote(s_dir->File("short.demo"))) &&
                  RunQuiet("bash " + script + " heavy 10000000 >" + ShellQuote(s_dir->File("long.demo")));
     }
     static void TearDownTestSuite() { s_dir.reset(); }
@@ -94,29 +95,40 @@ TEST_F(DemoStream, PeakMemoryDoesNotGrowWithTheDemosLength) {
         args.insert(args.end(), extra.begin(), extra.end());
         return RunMeasured(args);
     };
-    // The whole short demo; the same thousand ticks of the long one; twenty
-    // times as many ticks of it.
-    const Measured shortRun = run("short.demo", "short.jsonl", {});
-    const Measured longStart = run("long.demo", "long.jsonl", {"--frames", "1000"});
-    const Measured longer = run("long.demo", "longer.jsonl", {"--frames", "20000"});
-    ASSERT_EQ(shortRun.status, 0);
-    ASSERT_EQ(longStart.status, 0);
-    ASSERT_EQ(longer.status, 0);
-    // Both demos are the same play.
-    EXPECT_EQ(ReadText(s_dir->File("short.jsonl")), ReadText(s_dir->File("long.jsonl")));
-    EXPECT_EQ(Lines(ReadText(s_dir->File("longer.jsonl"))).size(), 20000u);
+    // The same ticks of a short demo and of the long one: a thousand, and
+    // twenty thousand (the whole short demo).
+    struct Pair {
+        Measured shortRun, longRun;
+    };
+    auto pair = [&](const std::string& ticks) {
+        Pair p;
+        p.shortRun = run("short.demo", "short.jsonl", {"--frames", ticks});
+        p.longRun = run("long.demo", "long.jsonl", {"--frames", ticks});
+        EXPECT_EQ(p.shortRun.status, 0);
+        EXPECT_EQ(p.longRun.status, 0);
+        // Both demos are the same play.
+        const std::string trace = ReadText(s_dir->File("short.jsonl"));
+        EXPECT_EQ(Lines(trace).size(), size_t(std::stol(ticks)));
+        EXPECT_TRUE(trace == ReadText(s_dir->File("long.jsonl"))) << "the traces differ";
+        return p;
+    };
+    const Pair thousand = pair("1000");
+    const Pair twenty = pair("20000");
 
-    std::printf("demo stream: peak RSS %ld KiB for 1,000 ticks of a 1,000-tick demo, %ld KiB for 1,000 ticks "
-                "and %ld KiB for 20,000 ticks of a 10,000,000-tick demo\n",
-                shortRun.peakRssKb, longStart.peakRssKb, longer.peakRssKb);
-    RecordProperty("peak_rss_kb_short", std::to_string(shortRun.peakRssKb));
-    RecordProperty("peak_rss_kb_long_start", std::to_string(longStart.peakRssKb));
-    RecordProperty("peak_rss_kb_longer", std::to_string(longer.peakRssKb));
-    // Within 10% (at least 4 MiB) of the short run: the demo's ten million
-    // lines are 100 MB of text.
-    const long allowed = shortRun.peakRssKb + std::max(4096L, shortRun.peakRssKb / 10);
-    EXPECT_LE(longStart.peakRssKb, allowed);
-    EXPECT_LE(longer.peakRssKb, allowed);
+    std::printf("demo stream: peak RSS for 1,000 ticks %ld KiB (a 20,000-tick demo), %ld KiB (a 10,000,000-tick "
+                "demo); for 20,000 ticks %ld KiB, %ld KiB\n",
+                thousand.shortRun.peakRssKb, thousand.longRun.peakRssKb, twenty.shortRun.peakRssKb,
+                twenty.longRun.peakRssKb);
+    RecordProperty("peak_rss_kb_1000_short", std::to_string(thousand.shortRun.peakRssKb));
+    RecordProperty("peak_rss_kb_1000_long", std::to_string(thousand.longRun.peakRssKb));
+    RecordProperty("peak_rss_kb_20000_short", std::to_string(twenty.shortRun.peakRssKb));
+    RecordProperty("peak_rss_kb_20000_long", std::to_string(twenty.longRun.peakRssKb));
+    // Within 10% (at least 4 MiB) of the short demo's run: the long demo's
+    // ten million lines are 100 MB of text.
+    for (const Pair* p : {&thousand, &twenty}) {
+        const long allowed = p->shortRun.peakRssKb + std::max(4096L, p->shortRun.peakRssKb / 10);
+        EXPECT_LE(p->longRun.peakRssKb, allowed);
+    }
 }
 
 }  // namespace
