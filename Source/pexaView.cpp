@@ -159,8 +159,8 @@ void CPexaView::OpenDevices(HWND hWnd) {
     CreateMouse(hWnd);
 
     // The sound device and the two resident sounds; without a device the
-    // game is silent.
-    if (CreateSoundDevice(hWnd) != 0) {
+    // game is silent (with --nosound none is opened: the sounds load silent).
+    if (!PexaNoSound() && CreateSoundDevice(hWnd) != 0) {
         AfxMessageBox("Failed Create Sound");
     } else {
         m_sndPlayerBomb.Load(kSoundPlayerBomb);
@@ -222,6 +222,9 @@ void CPexaView::LoadPictures() {
     // Every picture shares back.bmp's colours.
     CBmpImage* pBack = BackImage();
     if (!pBack || !m_pCDD->SetPalette(pBack)) AfxMessageBox("Failed Create Palette");
+    // A picture without a surface would be missing from the game: after the
+    // messages, the start-up gives up.
+    if (m_pCDD->m_nFailedPictures > 0) AfxThrowUserException();
 }
 
 BOOL CPexaView::LoadPicture(int nId, const Picture& row) { return m_pCDD->LoadSurface(nId, row.file); }

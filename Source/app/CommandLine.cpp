@@ -76,6 +76,8 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
             ok = flag(&opt.bHeadless);
         } else if (name == "--timedemo") {
             ok = flag(&opt.bTimedemo);
+        } else if (name == "--nosound") {
+            ok = flag(&opt.bNoSound);
         } else if (name == "--about") {
             ok = flag(&opt.bAbout);
         } else if (name == "--help") {
@@ -136,14 +138,16 @@ std::string PexaUsage() {
            "  --fullscreen     play full screen (the default)\n"
            "  --windowed       play in a window\n"
            "  --data DIR       read the pictures and sounds from DIR (default: the\n"
-           "                   working directory when it holds them, else the\n"
-           "                   installed data folder)\n"
+           "                   first holding back.bmp of the working directory,\n"
+           "                   the installed data folder and the build tree's data\n"
+           "                   next to the program)\n"
            "  --headless       no window, no sound output, ticks back to back\n"
            "                   (needs --demo or --frames)\n"
            "  --demo FILE      play the input recorded in FILE\n"
            "  --record FILE    record the input of this game into FILE\n"
            "  --trace FILE     write the game state after every tick into FILE\n"
            "  --frames N       stop after N ticks\n"
+           "  --nosound        do not open the sound device: play without sound\n"
            "  --timedemo       run the demo headless as fast as possible and print\n"
            "                   the speed\n"
            "  --about          show the about box and exit\n"

@@ -16,6 +16,7 @@ struct PexaOptions {
     std::string strTrace;             // --trace FILE
     std::optional<int32_t> nFrames;   // --frames N
     bool bTimedemo = false;           // --timedemo
+    bool bNoSound = false;            // --nosound
     bool bAbout = false;              // --about
     bool bHelp = false;               // --help
     bool bVersion = false;            // --version

@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
-#include "app/Screenshot.h"
-#include "replay/Session.h"
-#include "pexa.h"
 #include "app/CommandLine.h"
+#include "app/Screenshot.h"
+#include "display/CDD.h"
 #include "framework/framework.h"
+#include "pexa.h"
 #include "platform/headless.h"
+#include "platform/signals.h"
+#include "replay/Session.h"
 
 #ifndef PEXA_VERSION
 #define PEXA_VERSION "1.0.0"
@@ -62,6 +66,57 @@ int Usage(const std::string& error) {
     return 2;
 }
 
+// The path with every link and "..", as far as it exists, resolved.
+std::string Resolved(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? std::filesystem::path(path).lexically_normal().string() : p.string();
+}
+
+// Whether two paths name one file: the same device and inode when both
+// exist, else the same resolved path.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return Resolved(a) == Resolved(b);
+}
+
+// An output (--trace, --record) naming the same file as another output or as
+// a file the run reads (--demo, the document): the message, or "".
+std::string SharedFile(const PexaOptions& options) {
+    struct Named {
+        const char* what;
+        std::string path;
+        bool written;
+    };
+    const Named files[] = {
+        {"--trace", options.strTrace, true},
+        {"--record", options.strRecord, true},
+        {"--demo", options.strDemo, false},
+        {"the document", options.docArgs.empty() ? std::string() : options.docArgs[0], false},
+    };
+    for (size_t i = 0; i < std::size(files); ++i)
+        for (size_t j = i + 1; j < std::size(files); ++j) {
+            const Named& a = files[i];
+            const Named& b = files[j];
+            if (a.path.empty() || b.path.empty() || !(a.written || b.written)) continue;
+            if (SameFile(a.path, b.path))
+                return std::string(a.what) + " and " + b.what + " name the same file, " + a.path;
+        }
+    return "";
+}
+
+// SIGINT, SIGTERM and SIGHUP end the run before its next tick, for as long
+// as the run lasts (platform/signals.h).
+class StopSignals {
+public:
+    StopSignals() { plat::InstallSignalHandlers(); }
+    ~StopSignals() { plat::RestoreSignalHandlers(); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+};
+
 // Runs the framework with the application object; the backend is set.
 int RunApplication(const PexaOptions& options, CSession* pSession) {
     theApp.m_bFullScreen = options.bFullscreen ? TRUE : FALSE;
@@ -76,22 +131,37 @@ int RunApplication(const PexaOptions& options, CSession* pSession) {
     return status;
 }
 
-}  // namespace
-
-std::string PexaDefaultDataDir() {
-    const std::string cwd = CurrentDir();
-    if (IsFile(cwd + "/back.bmp")) return cwd;
-    std::vector<std::string> candidates;
-    if (std::string exe = ExecutableDir(); !exe.empty()) candidates.push_back(exe + "/../share/pexa");
-#ifdef PEXA_INSTALL_DATADIR
-    candidates.push_back(PEXA_INSTALL_DATADIR);
-#endif
-    for (const std::string& dir : candidates)
-        if (IsFile(dir + "/back.bmp")) return dir;
-    return cwd;
+std::string JoinFolders(const std::vector<std::string>& dirs) {
+    std::string text;
+    for (const std::string& dir : dirs) text += (text.empty() ? "" : ", ") + dir;
+    return text;
 }
 
-int PexaMain(const std::vector<std::string>& args) {
+// One line on standard error for each picture that got no surface: the
+// file, the reason and, for a file that is not there, the folders searched.
+void ReportPictureFailures(const PexaOptions& options, const std::string& dataDir) {
+    for (const PictureFailure& f : PictureFailures()) {
+        const std::string path = dataDir + "/" + f.strFile;
+        if (!f.bNotFound) {
+            std::fprintf(stderr, "pexa: picture %s: %s\n", path.c_str(), f.strReason.c_str());
+            continue;
+        }
+        std::string where;
+        if (!options.strDataDir.empty()) {
+            where = " in " + dataDir + " (the folder given by --data)";
+        } else {
+            const std::string searched = JoinFolders(PexaDataDirCandidates());
+            if (IsFile(dataDir + "/back.bmp"))
+                where = " in " + dataDir + " (the first folder holding back.bmp of those searched: " + searched +
+                        "; name another with --data DIR)";
+            else
+                where = ": no data folder found (searched: " + searched + "); name it with --data DIR";
+        }
+        std::fprintf(stderr, "pexa: cannot find the picture %s%s\n", f.strFile.c_str(), where.c_str());
+    }
+}
+
+int RunProgram(const std::vector<std::string>& args) {
     PexaOptions options;
     std::string error;
     if (!ParsePexaCommandLine(args, &options, &error)) return Usage(error);
@@ -112,7 +182,15 @@ int PexaMain(const std::vector<std::string>& args) {
         *path = Absolute(*path, startDir);
     // The document is opened after the move into the data folder.
     for (std::string& doc : options.docArgs) doc = Absolute(doc, startDir);
+    // Before any output is created (and so emptied).
+    if (std::string shared = SharedFile(options); !shared.empty()) return Usage(shared);
 
+    // A game run ends cleanly on SIGINT, SIGTERM and SIGHUP; the about box
+    // keeps the display's own handling.
+    std::optional<StopSignals> signals;
+    if (!options.bAbout) signals.emplace();
+
+    SetPexaNoSound(options.bNoSound);
     CSession session;
     if (!session.Open(options, &error)) return Usage(error);
 
@@ -149,7 +227,10 @@ int PexaMain(const std::vector<std::string>& args) {
             std::fprintf(stderr, "pexa: %s: %s\n", dataDir.c_str(), std::strerror(errno));
             status = 1;
         } else {
+            ClearPictureFailures();
             status = RunApplication(options, &session);
+            ReportPictureFailures(options, dataDir);
+            ClearPictureFailures();
             // Back where the program was started, for a caller that goes on
             // in this process.
             if (chdir(startDir.c_str()) != 0)
@@ -161,8 +242,54 @@ int PexaMain(const std::vector<std::string>& args) {
         std::fprintf(stderr, "pexa: %s\n", error.c_str());
         if (status == 0) status = 1;
     }
+    if (!session.DemoError().empty()) {
+        std::fprintf(stderr, "pexa: %s\n", session.DemoError().c_str());
+        if (status == 0) status = 2;
+    }
+    if (const int sig = plat::PendingSignal(); sig != 0 && options.bHeadless) {
+        std::fprintf(stderr, "pexa: ended by signal %d (%s) after %ld ticks\n", sig, strsignal(sig),
+                     session.Ticks());
+        // Ctrl+C ends a run as Escape does; a termination or hang-up from
+        // outside is reported as the shell reports a command it killed.
+        if (status == 0 && sig != SIGINT) status = 128 + sig;
+    }
     if (options.bTimedemo) std::printf("%s\n", session.TimedemoReport().c_str());
     plat::Reset();
     res.Clear();
+    return status;
+}
+
+}  // namespace
+
+std::vector<std::string> PexaDataDirCandidates() {
+    std::vector<std::string> dirs{CurrentDir()};
+    if (std::string exe = ExecutableDir(); !exe.empty()) {
+        dirs.push_back(exe + "/../share/pexa");
+        dirs.push_back(exe + "/data");
+    }
+#ifdef PEXA_INSTALL_DATADIR
+    dirs.push_back(PEXA_INSTALL_DATADIR);
+#endif
+    return dirs;
+}
+
+std::string PexaDefaultDataDir() {
+    const std::vector<std::string> dirs = PexaDataDirCandidates();
+    for (const std::string& dir : dirs)
+        if (IsFile(dir + "/back.bmp")) return dir;
+    return dirs.front();
+}
+
+int PexaMain(const std::vector<std::string>& args) {
+    int status = RunProgram(args);
+    // What was printed must have arrived: a full disk or a closed pipe on
+    // standard output is a failure too.
+    int err = 0;
+    if (std::fflush(stdout) != 0) err = errno;
+    if (err != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "pexa: standard output: %s\n", err ? std::strerror(err) : "write error");
+        std::clearerr(stdout);
+        if (status == 0) status = 1;
+    }
     return status;
 }

@@ -5,13 +5,18 @@
 #include <string>
 #include <vector>
 
-// Returns the exit status: 0 after a game that ended normally, 1 when it
-// could not start (or a headless run stopped early, or an output file could
-// not be written), 2 for a bad command line.
+// Returns the exit status: 0 after a game that ended normally (also by
+// SIGINT, and by SIGTERM or SIGHUP in a window), 1 when it could not start
+// (a picture missing or unusable, no display, ...), when a headless run
+// stopped early, when an output file or standard output could not be
+// written, 2 for a bad command line or demo, 128 + the signal's number for a
+// headless run ended by SIGTERM or SIGHUP.
 int PexaMain(const std::vector<std::string>& args);
 
-// The folder to read pictures and sounds from when --data is not given: the
-// working directory when it holds back.bmp, else the installed data folder
-// (next to the program first, then the configured one), else the working
-// directory.
+// The folders searched, in order, for the pictures and sounds when --data is
+// not given: the working directory, the installed data folder next to the
+// program (../share/pexa), the build tree's data next to the program (data),
+// then the configured installed folder.
+std::vector<std::string> PexaDataDirCandidates();
+// The first of those that holds back.bmp, else the working directory.
 std::string PexaDefaultDataDir();

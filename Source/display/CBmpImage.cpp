@@ -1,6 +1,6 @@
 #include "display/CBmpImage.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/RegularFile.h"
 #include "framework/framework.h"
 
 namespace {
@@ -33,45 +34,86 @@ uint32_t ColorCount(const BITMAPINFOHEADER& bih) {
     }
 }
 
-// Why the header and block cannot describe a picture we may read, or null.
-// Every size is computed in 64 bits against the block's length, so nothing
-// read later (colour table, pixel rows) can lie outside the block.
-const char* CheckBlock(const BYTE* block, size_t size) {
-    if (size < kInfoHeaderBytes) return kMsgRead;
+const char* CompressionName(DWORD compression) {
+    switch (compression) {
+        case 1: return "RLE8";
+        case 2: return "RLE4";
+        case 3: return "bit fields";
+        default: return nullptr;
+    }
+}
+
+// The reason given for a compressed picture.
+std::string CompressedReason(DWORD compression) {
+    const char* name = CompressionName(compression);
+    return std::string("compressed (") + (name ? name : "compression " + std::to_string(compression)) +
+           "); only uncompressed pictures can be shown";
+}
+
+// Why a picture of this header is too large to take, or null.
+const char* TooLarge(const BITMAPINFOHEADER& bih) {
+    if (bih.biWidth <= 0 || bih.biHeight <= 0) return nullptr;  // refused later
+    const uint64_t stride = (uint64_t(uint32_t(bih.biWidth)) * bih.biBitCount + 31) / 32 * 4;
+    if (bih.biWidth > kBmpMaxSide || bih.biHeight > kBmpMaxSide ||
+        stride * uint64_t(uint32_t(bih.biHeight)) > kBmpMaxPixelBytes)
+        return "larger than a picture may be (4096 x 4096 pixels, 16 MiB of pixel rows)";
+    return nullptr;
+}
+
+// A refusal: the message box text and the reason in plain English.
+struct Problem {
+    const char* message;
+    std::string reason;
+};
+
+// Why the header and block cannot describe a picture we may read, or a null
+// message. Every size is computed in 64 bits against the block's length, so
+// nothing read later (colour table, pixel rows) can lie outside the block.
+Problem CheckBlock(const BYTE* block, size_t size) {
+    if (size < kInfoHeaderBytes) return {kMsgRead, "the file ends inside its info header"};
     BITMAPINFOHEADER bih;
     std::memcpy(&bih, block, sizeof bih);
-    if (bih.biWidth <= 0 || bih.biHeight <= 0) return kMsgNotBmp;
+    if (bih.biHeight < 0) return {kMsgNotBmp, "its rows are stored top row first (negative height)"};
+    if (bih.biWidth <= 0 || bih.biHeight <= 0) return {kMsgNotBmp, "its width or height is not positive"};
     const uint32_t colors = ColorCount(bih);
     const uint64_t maxColors = bih.biBitCount < 8 ? (uint64_t{1} << bih.biBitCount) : 256;
-    if (colors > maxColors) return kMsgNotBmp;
+    if (colors > maxColors) return {kMsgNotBmp, "its colour table is longer than its bit depth allows"};
     // The colour table sits right behind a 40-byte header.
-    if (kInfoHeaderBytes + uint64_t{colors} * 4 > size) return kMsgRead;
+    if (kInfoHeaderBytes + uint64_t{colors} * 4 > size) return {kMsgRead, "the file ends inside its colour table"};
+    if (const char* why = TooLarge(bih)) return {kMsgRead, why};
     // The pixel rows start at biSize + 4 * colours, each row the width's bits
     // rounded up to 4 bytes.
     const uint64_t rowBits = uint64_t(uint32_t(bih.biWidth)) * bih.biBitCount;
     const uint64_t stride = (rowBits + 31) / 32 * 4;
     const uint64_t bitsOffset = uint64_t{bih.biSize} + uint64_t{colors} * 4;
-    if (bitsOffset > size) return kMsgRead;
+    // Compressed rows are shorter than the block expects of rows stored whole.
+    const std::string shortRows = bih.biCompression != 0 ? CompressedReason(bih.biCompression)
+                                                         : "the file ends before the last of its pixel rows";
+    if (bitsOffset > size) return {kMsgRead, shortRows};
     const uint64_t room = size - bitsOffset;
-    if (stride != 0 && uint64_t(uint32_t(bih.biHeight)) > room / stride) return kMsgRead;
-    return nullptr;
+    if (stride != 0 && uint64_t(uint32_t(bih.biHeight)) > room / stride) return {kMsgRead, shortRows};
+    return {nullptr, {}};
 }
 
-// Reads the whole of a regular file; throws CFileException when it cannot be
-// opened. Returns false (with the bytes read so far) on a short read.
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// Reads up to `count` bytes at the file's position; how many arrived.
+size_t ReadFull(int fd, void* dest, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, static_cast<BYTE*>(dest) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+// Closes the descriptor it holds.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr OpenForReading(const std::string& name) {
-    FilePtr file(std::fopen(name.c_str(), "rb"));
-    if (!file) throw CFileException{name, std::strerror(errno)};
-    struct stat st;
-    if (fstat(fileno(file.get()), &st) != 0) throw CFileException{name, std::strerror(errno)};
-    if (S_ISDIR(st.st_mode)) throw CFileException{name, std::strerror(EISDIR)};
-    return file;
-}
 
 }  // namespace
 
@@ -127,7 +169,8 @@ bool CBmpImage::IsDrawable8Bit() const {
            m_pbmih->biCompression == 0 && m_nWidth > 0 && m_nHeight > 0;
 }
 
-void CBmpImage::Fail(const char* format) {
+void CBmpImage::Fail(const char* format, std::string reason) {
+    m_strReason = std::move(reason);
     char text[512];
     std::snprintf(text, sizeof text, format, m_strFileName.c_str());
     // A full message of 79 bytes or less is kept whole; a longer one is cut at
@@ -143,14 +186,18 @@ void CBmpImage::Fail(const char* format) {
 }
 
 BOOL CBmpImage::LoadBmpFile() {
-    FilePtr file;
-    size_t length = 0;
+    Descriptor file;
+    uint64_t length = 0;
     if (m_bFromMemory) {
         length = m_nSourceSize;
     } else {
-        file = OpenForReading(m_strFileName);  // throws CFileException
-        struct stat st;
-        if (fstat(fileno(file.get()), &st) == 0 && st.st_size > 0) length = size_t(st.st_size);
+        // Only a regular file is opened, without waiting on a named pipe or
+        // a device; anything else throws as a file that cannot be opened.
+        std::string why;
+        off_t size = 0;
+        file.fd = OpenRegularFile(m_strFileName, &why, nullptr, &size);
+        if (file.fd < 0) throw CFileException{m_strFileName, why};
+        length = size > 0 ? uint64_t(size) : 0;
     }
     size_t offset = 0;
     // Reads up to `count` bytes of the source into `dest`; returns how many.
@@ -161,25 +208,47 @@ BOOL CBmpImage::LoadBmpFile() {
             offset += n;
             return n;
         }
-        return std::fread(dest, 1, count, file.get());
+        return ReadFull(file.fd, dest, count);
+    };
+    // The info header, looked at in place (the source's position stays).
+    auto peekInfoHeader = [&](BITMAPINFOHEADER* out) {
+        if (m_bFromMemory) {
+            if (m_nSourceSize < sizeof m_bmfh + sizeof *out) return false;
+            std::memcpy(out, m_pSource + sizeof m_bmfh, sizeof *out);
+            return true;
+        }
+        return ::pread(file.fd, out, sizeof *out, off_t(sizeof m_bmfh)) == ssize_t(sizeof *out);
     };
 
     // 2. The file header.
     if (read(&m_bmfh, sizeof m_bmfh) < sizeof m_bmfh) {
-        Fail(kMsgHeader);
+        Fail(kMsgHeader, "the file is shorter than the 14-byte BMP header");
         return FALSE;
     }
     // 3. "BM".
     if (m_bmfh.bfType != kBmpMagic) {
-        Fail(kMsgNotBmp);
+        Fail(kMsgNotBmp, "it does not start with \"BM\"");
         return FALSE;
+    }
+    // Nothing larger than the biggest picture taken is read into memory.
+    if (length > kBmpMaxFileBytes) {
+        Fail(kMsgRead, "the file of " + std::to_string(length) +
+                           " bytes is larger than a picture may be (16 MiB of pixel rows)");
+        return FALSE;
+    }
+    BITMAPINFOHEADER peek;
+    if (peekInfoHeader(&peek)) {
+        if (const char* why = TooLarge(peek)) {
+            Fail(kMsgRead, why);
+            return FALSE;
+        }
     }
     // 4. One zero-filled block for the rest of the file (at least one byte, so
     // that an empty remainder still gets a block and fails as too short).
-    const size_t n = length > sizeof m_bmfh ? length - sizeof m_bmfh : 0;
+    const size_t n = length > sizeof m_bmfh ? size_t(length - sizeof m_bmfh) : 0;
     m_hDIB = std::calloc(n ? n : 1, 1);
     if (!m_hDIB) {
-        Fail(kMsgNoMemory);
+        Fail(kMsgNoMemory, "no memory for its " + std::to_string(n) + " bytes");
         return FALSE;
     }
     // 5. The rest of the file in one read.
@@ -193,14 +262,14 @@ BOOL CBmpImage::LoadBmpFile() {
     };
     if (read(m_pDIB, n) < n) {
         dropBlock();
-        Fail(kMsgRead);
+        Fail(kMsgRead, "the file could not be read to its end");
         return FALSE;
     }
     // The block must hold the info header, the colour table and the pixel rows
     // that the headers claim.
-    if (const char* problem = CheckBlock(m_pDIB, n)) {
+    if (Problem problem = CheckBlock(m_pDIB, n); problem.message) {
         dropBlock();
-        Fail(problem);
+        Fail(problem.message, std::move(problem.reason));
         return FALSE;
     }
     // 6.
@@ -221,6 +290,16 @@ BOOL CBmpImage::LoadBmpFile() {
     return TRUE;
 }
 
+std::string CBmpImage::DrawableProblem() const {
+    if (!m_pBits || !m_pbmih) return m_strReason.empty() ? "it holds no picture" : m_strReason;
+    if (m_pbmih->biBitCount != 8)
+        return "a " + std::to_string(m_pbmih->biBitCount) +
+               "-bit picture; only 8-bit (256-colour) pictures can be shown";
+    if (m_pbmih->biCompression != 0) return CompressedReason(m_pbmih->biCompression);
+    if (m_nWidth <= 0 || m_nHeight <= 0) return "its width or height is not positive";
+    return "";
+}
+
 int CBmpImage::CalcNumColors() {
     m_nWidth = m_pbmih->biWidth;
     m_nHeight = m_pbmih->biHeight;
@@ -232,7 +311,7 @@ BOOL CBmpImage::CreateImagePalette() {
     const size_t bytes = size_t(m_nNumColors) * 4 + 8;
     m_hLogPal = std::calloc(bytes, 1);
     if (!m_hLogPal) {
-        Fail(kMsgPaletteMemory);
+        Fail(kMsgPaletteMemory, "no memory for its palette");
         return FALSE;
     }
     m_pLogPal = static_cast<LOGPALETTE*>(m_hLogPal);

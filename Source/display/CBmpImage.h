@@ -61,6 +61,15 @@ struct CPalette {
     int count = 0;
 };
 
+// The largest picture taken: neither side over kBmpMaxSide pixels, the pixel
+// rows at most kBmpMaxPixelBytes, the whole file at most kBmpMaxFileBytes
+// (room for a long info header and a full colour table besides). The game's
+// largest picture is 304 x 2356. Anything larger is refused with the
+// cannot-read message before its pixels are read.
+constexpr int kBmpMaxSide = 4096;
+constexpr uint64_t kBmpMaxPixelBytes = uint64_t{16} << 20;
+constexpr uint64_t kBmpMaxFileBytes = kBmpMaxPixelBytes + (uint64_t{64} << 10);
+
 class CBmpImage {
 public:
     explicit CBmpImage(std::string strFileName);
@@ -80,6 +89,9 @@ public:
     // (inside the loaded block, as every loaded picture's rows are): the only
     // pictures the display copies.
     bool IsDrawable8Bit() const;
+    // Why the display cannot copy this picture, in plain English (the load's
+    // failure, the bit depth, the compression); empty when it can.
+    std::string DrawableProblem() const;
 
     BOOL LoadBmpFile();
     int CalcNumColors();
@@ -101,11 +113,12 @@ public:
     void* m_hDIB;  // everything of the file after its first 14 bytes (owned)
     BYTE* m_pDIB;
     size_t m_nDIBSize;  // bytes in the loaded block, 0 when none
+    std::string m_strReason;  // the last load failure in plain English
 
 private:
     CBmpImage(std::string strFileName, const uint8_t* data, size_t size, bool bFromMemory);
     // Formats the message into m_szError, cut at a whole UTF-8 character.
-    void Fail(const char* format);
+    void Fail(const char* format, std::string reason);
     const uint8_t* m_pSource;  // the in-memory bytes (memory constructor)
     size_t m_nSourceSize;
     bool m_bFromMemory;  // read m_pSource instead of opening m_strFileName

@@ -1,6 +1,9 @@
 #include "display/CDD.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "display/CBmpImage.h"
@@ -13,6 +16,11 @@ constexpr int kScreenHeight = 480;
 constexpr int kScreenBits = 8;
 
 bool ValidId(int nId) { return nId >= 0 && nId < MAX_SURFACES; }
+
+std::vector<PictureFailure>& Failures() {
+    static std::vector<PictureFailure> failures;
+    return failures;
+}
 
 // Runs `attempt` (a lock or a flip) again, at most kDisplayRetryLimit times in
 // all, while it reports a surface still drawing, or a lost one -- then after
@@ -33,8 +41,17 @@ HRESULT RetryWhileLostOrDrawing(Attempt attempt, Recover recover) {
 
 }  // namespace
 
+const std::vector<PictureFailure>& PictureFailures() { return Failures(); }
+void ClearPictureFailures() { Failures().clear(); }
+
 CDD::CDD(HWND hWnd)
-    : m_pBack(nullptr), m_pImage{}, m_bColorKey{}, m_bReady(FALSE), m_hWnd(hWnd), m_nSurfaces(0) {}
+    : m_pBack(nullptr),
+      m_pImage{},
+      m_bColorKey{},
+      m_bReady(FALSE),
+      m_hWnd(hWnd),
+      m_nSurfaces(0),
+      m_nFailedPictures(0) {}
 
 CDD::~CDD() {
     m_pPalette.reset();
@@ -105,21 +122,35 @@ BOOL CDD::ClearSurface(plat::Surface* pSurface) {
 
 BOOL CDD::LoadSurface(int nId, const std::string& strFileName) {
     if (!ValidId(nId)) return FALSE;
+    auto fail = [&](std::string reason, bool bNotFound = false) {
+        ++m_nFailedPictures;
+        Failures().push_back(PictureFailure{strFileName, std::move(reason), bNotFound});
+        return FALSE;
+    };
     // A file that cannot be opened throws CFileException out of here.
-    auto* image = new CBmpImage(strFileName);
+    CBmpImage* image = nullptr;
+    try {
+        image = new CBmpImage(strFileName);
+    } catch (const CFileException& e) {
+        struct stat st;
+        fail(e.cause, ::stat(strFileName.c_str(), &st) != 0 && errno == ENOENT);
+        throw;
+    }
     delete m_pImage[nId];
     m_pImage[nId] = image;
     m_pSurface[nId].reset();
     // Only a picture whose 8-bit rows can be copied gets a surface; a failed
     // load (0 x 0) or a picture of another kind gets none, so it never draws.
-    if (!image->IsDrawable8Bit()) return FALSE;
-    if (!m_pDD) return FALSE;
+    if (!image->IsDrawable8Bit()) return fail(image->DrawableProblem());
+    if (!m_pDD) return fail("there is no display to hold it");
     if (m_pDD->CreateSurface(image->GetWidth(), image->GetHeight(), &m_pSurface[nId]) != S_OK ||
         !m_pSurface[nId]) {
         m_pSurface[nId].reset();
-        return FALSE;
+        return fail("the display could not make a surface of " + std::to_string(image->GetWidth()) +
+                    " x " + std::to_string(image->GetHeight()) + " pixels");
     }
-    return CopyImageToSurface(m_pSurface[nId].get(), image);
+    if (!CopyImageToSurface(m_pSurface[nId].get(), image)) return fail("it could not be copied into its surface");
+    return TRUE;
 }
 
 BOOL CDD::CopyImageToSurface(plat::Surface* pSurface, CBmpImage* pImage) {

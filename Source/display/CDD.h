@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,6 +15,18 @@ constexpr int MAX_SURFACES = 100;
 
 // Bound on every lost-surface / still-drawing retry loop.
 constexpr int kDisplayRetryLimit = 16;
+
+// A picture that got no surface: its file name as loaded, why in plain
+// English, and whether no file of that name was there at all.
+struct PictureFailure {
+    std::string strFile;
+    std::string strReason;
+    bool bNotFound = false;
+};
+// Every such picture of this process, in load order, so that the program can
+// name them (and the folder searched) once the start-up has given up.
+const std::vector<PictureFailure>& PictureFailures();
+void ClearPictureFailures();
 
 class CDD {
 public:
@@ -27,7 +40,9 @@ public:
     BOOL ClearSurface(plat::Surface* pSurface);
     // Loads the BMP file as picture nId (0..99) and copies it into a surface
     // of its own; only 8-bit, uncompressed, bottom-up pictures get one.
-    // Throws CFileException when the file cannot be opened.
+    // Throws CFileException when the file cannot be opened. Every picture
+    // that gets no surface is counted in m_nFailedPictures and noted in
+    // PictureFailures().
     BOOL LoadSurface(int nId, const std::string& strFileName);
     BOOL CopyImageToSurface(plat::Surface* pSurface, CBmpImage* pImage);
     void SetColorKey(int nId, int nHigh, int nLow);
@@ -51,4 +66,5 @@ public:
     BOOL m_bReady;
     HWND m_hWnd;
     int m_nSurfaces;
+    int m_nFailedPictures;  // LoadSurface calls that gave no surface
 };

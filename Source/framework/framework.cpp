@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "framework/FileException.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -332,22 +333,18 @@ BOOL CDocument::OnNewDocument() {
 }
 
 BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
-    struct stat st {};
-    errno = 0;
-    FILE* f = std::fopen(strPathName.c_str(), "rb");
-    if (!f) {
-        AfxMessageBox(CFileException{strPathName, std::strerror(errno)}.Message());
-        return FALSE;
-    }
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        AfxMessageBox(CFileException{strPathName, std::strerror(EISDIR)}.Message());
+    // Only a regular file is taken, and the open never waits (a named pipe
+    // without a writer, a device): anything else is refused with its reason.
+    std::string why;
+    const int fd = OpenRegularFile(strPathName, &why);
+    if (fd < 0) {
+        AfxMessageBox(CFileException{strPathName, why}.Message());
         return FALSE;
     }
     DeleteContents();
     CArchive ar(CArchive::load);
     Serialize(ar);
-    std::fclose(f);
+    ::close(fd);
     SetPathName(strPathName);
     SetModifiedFlag(FALSE);
     return TRUE;

@@ -34,25 +34,40 @@ void OnSignal(int sig) {
     errno = saved;
 }
 
+constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_old[3];
+bool g_installed[3] = {};
+bool g_any = false;
+
 }  // namespace
 
 void InstallSignalHandlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+    if (g_any) return;
+    g_any = true;
+    if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (size_t i = 0; i < 3; ++i) {
+        g_installed[i] = false;
         // A signal ignored when the program started (nohup, a background job)
         // stays ignored.
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaction(sig, &action, nullptr);
+        if (sigaction(kSignals[i], nullptr, &g_old[i]) != 0 || g_old[i].sa_handler == SIG_IGN) continue;
+        g_installed[i] = sigaction(kSignals[i], &action, nullptr) == 0;
     }
 }
+
+void RestoreSignalHandlers() {
+    if (!g_any) return;
+    g_any = false;
+    for (size_t i = 0; i < 3; ++i)
+        if (g_installed[i]) sigaction(kSignals[i], &g_old[i], nullptr);
+    g_pending.store(0);
+    DrainSignalWake();
+}
+
+int PendingSignal() { return g_pending.load(); }
 
 int TakeSignal() { return g_pending.exchange(0); }
 

@@ -1,14 +1,18 @@
-// SIGINT, SIGTERM and SIGHUP for the windowed program: each asks the main
-// loop to close the window (the same end as the window's close button). While
-// a modal box is up, nothing can be asked of the main loop, so the program
-// ends at once instead.
+// SIGINT, SIGTERM and SIGHUP: each only notes the signal and wakes the main
+// loop, which ends the run before its next tick (a window closes as with its
+// close button), so every file ends on a whole line. While a modal box is up
+// nothing can be asked of the main loop: the program ends at once instead. A
+// signal that was ignored when the program started stays ignored.
 #pragma once
 
 namespace plat {
 
-// Installs the handlers (once; later calls change nothing).
+// Installs the handlers (a second call changes nothing); Restore puts back
+// the ones found and forgets a signal not taken.
 void InstallSignalHandlers();
-// The first signal not taken yet (and takes it), or 0.
+void RestoreSignalHandlers();
+// The first signal not taken yet, or 0; Take also takes it.
+int PendingSignal();
 int TakeSignal();
 // A descriptor that becomes readable when a signal arrives, for poll(); -1
 // before the handlers are installed.

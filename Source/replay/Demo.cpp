@@ -1,15 +1,22 @@
 #include "replay/Demo.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "framework/RegularFile.h"
 
 namespace {
 
-bool ParseSigned(const std::string& t, int32_t* out) {
+constexpr size_t kReadBlock = 64 * 1024;
+// An error quotes a bad field by this many characters at most.
+constexpr size_t kQuoteMax = 32;
+
+bool ParseSigned(std::string_view t, int32_t* out) {
     size_t i = (t.size() > 1 && t[0] == '-') ? 1 : 0;
     if (i == t.size() || t.size() - i > 10) return false;
     int64_t v = 0;
@@ -23,7 +30,7 @@ bool ParseSigned(const std::string& t, int32_t* out) {
     return true;
 }
 
-bool ParseUnsigned(const std::string& t, uint32_t* out) {
+bool ParseUnsigned(std::string_view t, uint32_t* out) {
     if (t.empty() || t.size() > 10) return false;
     uint64_t v = 0;
     for (char c : t) {
@@ -42,87 +49,210 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Fields separated by single spaces.
-std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> out;
+// 'field', its first characters only, other bytes than printable ASCII as
+// \xNN: an error message stays short whatever the line held.
+std::string Quote(std::string_view field) {
+    std::string out = "'";
+    size_t i = 0;
+    for (; i < field.size() && out.size() < kQuoteMax; ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\'' && c != '\\') {
+            out += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (i < field.size()) out += "...";
+    out += '\'';
+    return out;
+}
+
+// One tick line: fields separated by single spaces.
+bool ParseTick(std::string_view line, DemoTick* tick, std::string* why) {
+    if (std::count(line.begin(), line.end(), ' ') < 2) {
+        *why = "expected \"DX DY BUTTONS [KEY ...]\"";
+        return false;
+    }
+    auto bad = [why](std::string text) {
+        *why = std::move(text);
+        return false;
+    };
+    tick->keys.clear();
     size_t start = 0;
-    for (;;) {
-        size_t sp = line.find(' ', start);
-        out.push_back(line.substr(start, sp == std::string::npos ? std::string::npos : sp - start));
-        if (sp == std::string::npos) break;
+    for (int k = 0;; ++k) {
+        const size_t sp = line.find(' ', start);
+        const std::string_view f = line.substr(start, sp == std::string_view::npos ? sp : sp - start);
+        int32_t buttons = 0;
+        if (k == 0) {
+            if (!ParseSigned(f, &tick->dx)) return bad("bad DX " + Quote(f));
+        } else if (k == 1) {
+            if (!ParseSigned(f, &tick->dy)) return bad("bad DY " + Quote(f));
+        } else if (k == 2) {
+            if (!ParseSigned(f, &buttons) || buttons < 0 || buttons > 3)
+                return bad("bad BUTTONS " + Quote(f) + " (0 to 3)");
+            tick->buttons = static_cast<uint8_t>(buttons);
+        } else {
+            const int hi = f.size() == 2 ? HexDigit(f[0]) : -1;
+            const int lo = f.size() == 2 ? HexDigit(f[1]) : -1;
+            if (hi < 0 || lo < 0) return bad("bad KEY " + Quote(f) + " (two hex digits)");
+            tick->keys.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        }
+        if (sp == std::string_view::npos) return true;
         start = sp + 1;
     }
-    return out;
+}
+
+}  // namespace
+
+CDemoReader::CDemoReader() = default;
+
+CDemoReader::~CDemoReader() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool CDemoReader::Open(const std::string& path, std::string* error) {
+    std::string why;
+    const int fd = OpenRegularFile(path, &why);
+    if (fd < 0) {
+        *error = path + ": " + why;
+        return false;
+    }
+    m_fd = fd;
+    m_strPrefix = path + ": ";
+    m_buffer.resize(kReadBlock);
+    return ReadHeader(error);
+}
+
+bool CDemoReader::OpenText(std::string_view text, std::string* error) {
+    m_text = text;
+    m_bEof = true;
+    return ReadHeader(error);
+}
+
+bool CDemoReader::Fill() {
+    if (m_bEof) return false;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) m_nReadErrno = errno;
+            m_bEof = true;
+            return false;
+        }
+        m_text = std::string_view(m_buffer.data(), size_t(n));
+        m_nPos = 0;
+        return true;
+    }
+}
+
+// The next line into m_line without its LF; a last line without LF counts.
+CDemoReader::Line CDemoReader::ReadLine() {
+    m_line.clear();
+    bool any = false;
+    for (;;) {
+        if (m_nPos == m_text.size()) {
+            if (!Fill()) {
+                if (m_nReadErrno) return Line::kReadError;
+                return any ? Line::kLine : Line::kEnd;
+            }
+        }
+        any = true;
+        const char* start = m_text.data() + m_nPos;
+        const size_t avail = m_text.size() - m_nPos;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+        const size_t take = lf ? size_t(lf - start) : avail;
+        if (m_line.size() + take > kDemoMaxLineBytes) return Line::kTooLong;
+        m_line.append(start, take);
+        m_nPos += take + (lf ? 1 : 0);
+        if (lf) return Line::kLine;
+    }
+}
+
+bool CDemoReader::Fail(const std::string& why, std::string* error) {
+    *error = m_strPrefix + "line " + std::to_string(m_nLine) + ": " + why;
+    m_bDone = true;
+    return false;
+}
+
+bool CDemoReader::ReadHeader(std::string* error) {
+    const char* const missing[2] = {"empty file", "expected \"seed N\""};
+    for (int n = 0; n < 2; ++n) {
+        const Line got = ReadLine();
+        ++m_nLine;
+        if (got == Line::kEnd) return Fail(missing[n], error);
+        if (got == Line::kTooLong)
+            return Fail("longer than " + std::to_string(kDemoMaxLineBytes) + " bytes", error);
+        if (got == Line::kReadError) return Fail(std::strerror(m_nReadErrno), error);
+        if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
+        if (n == 0 && m_line != "pexa-demo 1")
+            return Fail("not a demo (expected \"pexa-demo 1\")", error);
+        if (n == 1 && (m_line.rfind("seed ", 0) != 0 ||
+                       !ParseUnsigned(std::string_view(m_line).substr(5), &m_nSeed)))
+            return Fail("expected \"seed N\" with N from 0 to 4294967295", error);
+    }
+    return true;
+}
+
+CDemoReader::Result CDemoReader::Next(DemoTick* out, std::string* error) {
+    if (m_bDone) return kEnd;
+    for (;;) {
+        const Line got = ReadLine();
+        if (got == Line::kEnd) {
+            m_bDone = true;
+            return kEnd;
+        }
+        ++m_nLine;
+        if (got == Line::kTooLong) {
+            Fail("longer than " + std::to_string(kDemoMaxLineBytes) + " bytes", error);
+            return kError;
+        }
+        if (got == Line::kReadError) {
+            Fail(std::strerror(m_nReadErrno), error);
+            return kError;
+        }
+        if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
+        if (m_line.empty() || m_line[0] == '#') continue;
+        std::string why;
+        if (!ParseTick(m_line, out, &why)) {
+            Fail(why, error);
+            return kError;
+        }
+        return kTick;
+    }
+}
+
+namespace {
+
+bool ReadAll(CDemoReader& reader, Demo* out, std::string* error) {
+    Demo demo;
+    demo.seed = reader.Seed();
+    DemoTick tick;
+    for (;;) {
+        switch (reader.Next(&tick, error)) {
+            case CDemoReader::kTick:
+                demo.ticks.push_back(tick);
+                break;
+            case CDemoReader::kEnd:
+                *out = std::move(demo);
+                return true;
+            case CDemoReader::kError:
+                return false;
+        }
+    }
 }
 
 }  // namespace
 
 bool ParseDemo(const std::string& text, Demo* out, std::string* error) {
-    Demo demo;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (lineNo == 1) {
-            if (line != "pexa-demo 1") return fail("not a demo (expected \"pexa-demo 1\")");
-            continue;
-        }
-        if (lineNo == 2) {
-            if (line.rfind("seed ", 0) != 0 || !ParseUnsigned(line.substr(5), &demo.seed))
-                return fail("expected \"seed N\" with N from 0 to 4294967295");
-            continue;
-        }
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f = Split(line);
-        if (f.size() < 3) return fail("expected \"DX DY BUTTONS [KEY ...]\"");
-        DemoTick tick;
-        int32_t buttons = 0;
-        if (!ParseSigned(f[0], &tick.dx)) return fail("bad DX '" + f[0] + "'");
-        if (!ParseSigned(f[1], &tick.dy)) return fail("bad DY '" + f[1] + "'");
-        if (!ParseSigned(f[2], &buttons) || buttons < 0 || buttons > 3)
-            return fail("bad BUTTONS '" + f[2] + "' (0 to 3)");
-        tick.buttons = static_cast<uint8_t>(buttons);
-        for (size_t k = 3; k < f.size(); ++k) {
-            const std::string& key = f[k];
-            int hi = key.size() == 2 ? HexDigit(key[0]) : -1;
-            int lo = key.size() == 2 ? HexDigit(key[1]) : -1;
-            if (hi < 0 || lo < 0) return fail("bad KEY '" + key + "' (two hex digits)");
-            tick.keys.push_back(static_cast<uint8_t>(hi * 16 + lo));
-        }
-        demo.ticks.push_back(std::move(tick));
-    }
-    if (lineNo < 2) {
-        ++lineNo;
-        return fail(lineNo == 1 ? "empty file" : "expected \"seed N\"");
-    }
-    *out = std::move(demo);
-    return true;
+    CDemoReader reader;
+    return reader.OpenText(text, error) && ReadAll(reader, out, error);
 }
 
 bool LoadDemo(const std::string& path, Demo* out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        *error = path + ": read error";
-        return false;
-    }
-    std::string why;
-    if (!ParseDemo(ss.str(), out, &why)) {
-        *error = path + ": " + why;
-        return false;
-    }
-    return true;
+    CDemoReader reader;
+    return reader.Open(path, error) && ReadAll(reader, out, error);
 }
 
 std::string FormatDemoHeader(uint32_t seed) {

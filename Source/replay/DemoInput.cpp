@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-void CDemoInput::BeginTick(size_t nIndex) {
+void CDemoInput::StartTick(const DemoTick* pTick) {
     std::memset(m_abKeys, 0, sizeof m_abKeys);
     m_dx = m_dy = 0;
     m_nButtons = 0;
     m_bMouseRead = false;
     m_nReadDx = m_nReadDy = 0;
     m_nReadButtons = 0;
-    if (!m_pDemo || nIndex >= m_pDemo->ticks.size()) return;
-    const DemoTick& tick = m_pDemo->ticks[nIndex];
+    if (!pTick) return;
+    const DemoTick& tick = *pTick;
     for (uint8_t key : tick.keys) m_abKeys[key] = 0x80;
     m_dx = tick.dx;
     m_dy = tick.dy;

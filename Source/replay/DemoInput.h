@@ -12,13 +12,10 @@
 // The input of the current tick, shared by the devices.
 class CDemoInput {
 public:
-    // Playback: null for none.
-    void SetDemo(const Demo* pDemo) { m_pDemo = pDemo; }
-    bool IsPlaying() const { return m_pDemo != nullptr; }
-    // Starts tick number nIndex (0 for the first): its keys, its mouse
-    // movement for the first mouse read, its buttons; after the demo's last
-    // tick no key, no movement, no button.
-    void BeginTick(size_t nIndex);
+    // Starts a tick with the demo's line for it: its keys, its mouse movement
+    // for the first mouse read, its buttons; null (after the demo's last
+    // tick, or when recording only) for no key, no movement, no button.
+    void StartTick(const DemoTick* pTick);
 
     uint8_t m_abKeys[256] = {};
     int32_t m_dx = 0;
@@ -30,9 +27,6 @@ public:
     int64_t m_nReadDx = 0;
     int64_t m_nReadDy = 0;
     uint8_t m_nReadButtons = 0;
-
-private:
-    const Demo* m_pDemo = nullptr;
 };
 
 // A keyboard or mouse that reads from the demo; it keeps the real device

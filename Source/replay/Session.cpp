@@ -5,7 +5,9 @@
 namespace {
 std::optional<uint32_t> g_seed;
 std::optional<uint32_t> g_usedSeed;
+bool g_bNoSound = false;
 }  // namespace
+
 
 uint32_t PexaStartSeed() {
     uint32_t seed = g_seed ? *g_seed : static_cast<uint32_t>(std::time(nullptr));
@@ -20,6 +22,12 @@ void SetPexaStartSeed(std::optional<uint32_t> seed) {
 
 std::optional<uint32_t> PexaUsedSeed() { return g_usedSeed; }
 
+bool PexaNoSound() { return g_bNoSound; }
+void SetPexaNoSound(bool bNoSound) { g_bNoSound = bNoSound; }
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -32,8 +40,74 @@ std::optional<uint32_t> PexaUsedSeed() { return g_usedSeed; }
 #include "sound/CSound.h"
 
 namespace {
+
 CSession* g_pSoundSession = nullptr;
+
+// Tick-time buckets: from 0.1 microsecond to 100 seconds, each 0.1% wider
+// than the one before.
+constexpr double kBucketLowMs = 1e-4;
+constexpr double kBucketRatio = 1.001;
+const double kLogRatio = std::log(kBucketRatio);
+const size_t kBuckets = size_t(std::ceil(std::log(1e5 / kBucketLowMs) / kLogRatio)) + 1;
+
+// Creates (or truncates) an output file without waiting: a named pipe that no
+// program reads is refused instead of blocking the start.
+FILE* CreateOutput(const std::string& path, std::string* why) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        *why = errno == ENXIO ? "a named pipe that no program reads" : std::strerror(errno);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    FILE* f = nullptr;
+    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) f = ::fdopen(fd, "w");
+    if (!f) {
+        *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
 }  // namespace
+
+CTickTimes::CTickTimes() : m_buckets(kBuckets, 0) {}
+
+void CTickTimes::Add(double ms) {
+    size_t i = 0;
+    if (ms > kBucketLowMs) i = std::min(kBuckets - 1, size_t(std::log(ms / kBucketLowMs) / kLogRatio));
+    ++m_buckets[i];
+    m_dMin = m_nCount ? std::min(m_dMin, ms) : ms;
+    m_dMax = m_nCount ? std::max(m_dMax, ms) : ms;
+    ++m_nCount;
+}
+
+double CTickTimes::ValueAtRank(size_t rank) const {
+    if (rank >= m_nCount) return m_dMax;
+    if (rank <= 1) return m_dMin;
+    size_t seen = 0;
+    for (size_t i = 0; i < m_buckets.size(); ++i) {
+        seen += m_buckets[i];
+        if (seen >= rank) {
+            // The middle of the bucket (the first one reaches down to 0),
+            // within what was seen.
+            const double mid = i == 0 ? kBucketLowMs / 2 : kBucketLowMs * std::pow(kBucketRatio, double(i) + 0.5);
+            return std::clamp(mid, m_dMin, m_dMax);
+        }
+    }
+    return m_dMax;
+}
+
+double CTickTimes::Percentile(double q) const {
+    if (!m_nCount) return 0.0;
+    const size_t rank = size_t(std::ceil(q * double(m_nCount)));
+    return ValueAtRank(std::clamp<size_t>(rank, 1, m_nCount));
+}
+
+double CTickTimes::Median() const {
+    if (!m_nCount) return 0.0;
+    if (m_nCount % 2) return ValueAtRank(m_nCount / 2 + 1);
+    return (ValueAtRank(m_nCount / 2) + ValueAtRank(m_nCount / 2 + 1)) / 2;
+}
 
 void CSession::FileCloser::operator()(FILE* f) const {
     if (f) std::fclose(f);
@@ -53,22 +127,28 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
     // A live game's files are complete up to the last tick even if the
     // program is killed; a headless run writes them in big blocks.
     m_bFlushEachTick = !options.bHeadless;
+    m_bFrames = options.nFrames.has_value();
+    if (m_bFrames) m_nLimit = *options.nFrames;
     if (!options.strDemo.empty()) {
-        if (!LoadDemo(options.strDemo, &m_demo, error)) return false;
+        if (!m_reader.Open(options.strDemo, error)) return false;
         m_bDemo = true;
-        m_input.SetDemo(&m_demo);
-        m_nLimit = long(m_demo.ticks.size());
-        SetPexaStartSeed(m_demo.seed);
+        SetPexaStartSeed(m_reader.Seed());
+        // The first tick line now, so that an empty demo ends the run at
+        // once and a bad first line stops it before it starts.
+        ReadAhead();
+        if (!m_strDemoError.empty()) {
+            *error = m_strDemoError;
+            return false;
+        }
     } else {
         SetPexaStartSeed(std::nullopt);
     }
-    if (options.nFrames) m_nLimit = *options.nFrames;
     auto create = [&](const std::string& path, File* out) {
         if (path.empty()) return true;
-        errno = 0;
-        out->reset(std::fopen(path.c_str(), "w"));
+        std::string why;
+        out->reset(CreateOutput(path, &why));
         if (!*out) {
-            *error = path + ": " + std::strerror(errno);
+            *error = path + ": " + why;
             return false;
         }
         return true;
@@ -79,6 +159,28 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
     g_pSoundSession = this;
     g_pSoundPlayObserver = &CSession::OnSoundPlayed;
     return true;
+}
+
+// The demo's line for the next tick. At the demo's end (or at a line that is
+// not a tick) the ticks so far are the whole demo.
+void CSession::ReadAhead() {
+    m_bHaveNext = false;
+    if (!m_bDemo || m_bDemoEnded || LimitReached()) return;
+    std::string why;
+    switch (m_reader.Next(&m_next, &why)) {
+        case CDemoReader::kTick:
+            m_bHaveNext = true;
+            return;
+        case CDemoReader::kEnd:
+            m_bDemoEnded = true;
+            if (!m_bFrames) m_nLimit = m_nTicks;
+            return;
+        case CDemoReader::kError:
+            m_bDemoEnded = true;
+            m_strDemoError = why;
+            m_nLimit = m_nTicks;
+            return;
+    }
 }
 
 void CSession::OnSoundPlayed(const std::string& fileName, int) {
@@ -101,7 +203,7 @@ void CSession::Attach(CPexaView* pView) {
 
 void CSession::BeforeTick(CPexaView* pView) {
     if (pView && pView != m_pAttached) Attach(pView);
-    m_input.BeginTick(size_t(m_nTicks));
+    m_input.StartTick(m_bHaveNext ? &m_next : nullptr);
     m_sounds.clear();
     m_tickStart = std::chrono::steady_clock::now();
     if (m_nTicks == 0) m_firstTick = m_tickStart;
@@ -123,8 +225,7 @@ void CSession::WriteRecordHeader() {
 void CSession::AfterTick(CPexaView* pView) {
     const auto end = std::chrono::steady_clock::now();
     m_lastTick = end;
-    if (m_bTimedemo)
-        m_tickMs.push_back(std::chrono::duration<double, std::milli>(end - m_tickStart).count());
+    if (m_bTimedemo) m_tickTimes.Add(std::chrono::duration<double, std::milli>(end - m_tickStart).count());
     ++m_nTicks;
     if (pView && m_trace) Write(m_trace, FormatTraceLine(m_nTicks, *pView, m_sounds) + "\n");
     if (pView && m_record) {
@@ -145,6 +246,7 @@ void CSession::AfterTick(CPexaView* pView) {
         if (m_record && std::fflush(m_record.get()) != 0) m_bWriteFailed = true;
     }
     m_sounds.clear();
+    ReadAhead();
     if (LimitReached()) RequestEnd();
 }
 
@@ -178,24 +280,13 @@ bool CSession::Close(std::string* error) {
 }
 
 std::string CSession::TimedemoReport() const {
-    std::vector<double> sorted = m_tickMs;
-    std::sort(sorted.begin(), sorted.end());
-    const double seconds =
-        sorted.empty() ? 0.0 : std::chrono::duration<double>(m_lastTick - m_firstTick).count();
-    auto at = [&](double q) {
-        if (sorted.empty()) return 0.0;
-        // The nearest-rank percentile.
-        size_t rank = size_t(std::ceil(q * double(sorted.size())));
-        return sorted[std::min(sorted.size() - 1, rank == 0 ? 0 : rank - 1)];
-    };
-    const double median = sorted.empty() ? 0.0
-                          : sorted.size() % 2 ? sorted[sorted.size() / 2]
-                                              : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+    const size_t n = m_tickTimes.Count();
+    const double seconds = n == 0 ? 0.0 : std::chrono::duration<double>(m_lastTick - m_firstTick).count();
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "timedemo: %zu ticks in %.3f s: %.1f ticks/s; per tick median %.3f ms, "
                   "99th percentile %.3f ms, max %.3f ms",
-                  sorted.size(), seconds, seconds > 0 ? double(sorted.size()) / seconds : 0.0,
-                  median, at(0.99), sorted.empty() ? 0.0 : sorted.back());
+                  n, seconds, seconds > 0 ? double(n) / seconds : 0.0, m_tickTimes.Median(),
+                  m_tickTimes.Percentile(0.99), m_tickTimes.Max());
     return buf;
 }

@@ -3,6 +3,7 @@
 // written after each tick, the tick limit and the timing of --timedemo.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 
@@ -14,17 +15,44 @@ void SetPexaStartSeed(std::optional<uint32_t> seed);
 // The seed PexaStartSeed handed out last (none before the start-up).
 std::optional<uint32_t> PexaUsedSeed();
 
+// --nosound: the start-up opens no sound device and says nothing about it;
+// every sound is silent (the trace still names the sounds played).
+bool PexaNoSound();
+void SetPexaNoSound(bool bNoSound);
+
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/signals.h"
 #include "replay/Demo.h"
 #include "replay/DemoInput.h"
 #include "app/CommandLine.h"
 
 class CPexaView;
+
+// Tick times for --timedemo in a fixed number of buckets, each 0.1% wide, so
+// that the figures of a run of any length take the same memory.
+class CTickTimes {
+public:
+    CTickTimes();
+    void Add(double ms);
+    size_t Count() const { return m_nCount; }
+    double Max() const { return m_nCount ? m_dMax : 0.0; }
+    // The nearest-rank percentile (0 < q <= 1) and the median.
+    double Percentile(double q) const;
+    double Median() const;
+
+private:
+    double ValueAtRank(size_t rank) const;  // rank 1 .. Count()
+    std::vector<uint64_t> m_buckets;
+    size_t m_nCount = 0;
+    double m_dMin = 0.0;
+    double m_dMax = 0.0;
+};
 
 // One run's demo, trace, recording, tick limit and timing, driven by the
 // application around each WM_GAME_TICK the view handles.
@@ -35,18 +63,24 @@ public:
     CSession(const CSession&) = delete;
     CSession& operator=(const CSession&) = delete;
 
-    // Reads the demo and creates the trace and recording files; false with a
-    // message when one cannot be read or made. Sets the start seed.
+    // Opens the demo (reading its header and first tick) and creates the
+    // trace and recording files; false with a message when one cannot be
+    // read or made. Sets the start seed.
     bool Open(const PexaOptions& options, std::string* error);
 
     // Around one tick of the view. The first tick puts the demo's (or the
     // recording's) devices between the view and its keyboard and mouse.
+    // After a tick the demo's next tick line is read; at the demo's end its
+    // length becomes the tick limit (without --frames).
     void BeforeTick(CPexaView* pView);
     void AfterTick(CPexaView* pView);
 
     // Once the run has as many ticks as it should (--frames, else the demo's
-    // length), later ticks are not handled and the main window is closed.
-    bool LimitReached() const { return m_nLimit >= 0 && m_nTicks >= m_nLimit; }
+    // length), or a signal asked it to end, later ticks are not handled and
+    // the main window is closed.
+    bool LimitReached() const {
+        return plat::PendingSignal() != 0 || (m_nLimit >= 0 && m_nTicks >= m_nLimit);
+    }
     void RequestEnd();
 
     // Flushes and closes the files and, for --timedemo, prints the figures.
@@ -54,8 +88,9 @@ public:
     bool Close(std::string* error);
 
     long Ticks() const { return m_nTicks; }
-    // Tick times in milliseconds, for --timedemo.
-    const std::vector<double>& TickTimes() const { return m_tickMs; }
+    // "FILE: line N: why" when a demo line read during the run was not a
+    // tick (the run ended before it); empty otherwise.
+    const std::string& DemoError() const { return m_strDemoError; }
     // "N ticks in S s: X ticks/s; per tick median A ms, 99th percentile B ms,
     // max C ms".
     std::string TimedemoReport() const;
@@ -67,15 +102,21 @@ private:
     using File = std::unique_ptr<FILE, FileCloser>;
 
     void Attach(CPexaView* pView);
+    void ReadAhead();
     void WriteRecordHeader();
     bool Write(File& file, const std::string& text);
     static void OnSoundPlayed(const std::string& fileName, int bLooping);
 
-    Demo m_demo;
+    CDemoReader m_reader;
+    DemoTick m_next;           // the demo's line for the coming tick
+    bool m_bHaveNext = false;  // false: no input (after the demo's end)
+    bool m_bDemoEnded = false;
+    bool m_bFrames = false;    // --frames sets the limit, not the demo
+    std::string m_strDemoError;
     bool m_bDemo = false;
     bool m_bTimedemo = false;
     bool m_bFlushEachTick = false;  // live games: the files stay current
-    long m_nLimit = -1;  // -1: no limit
+    long m_nLimit = -1;  // -1: none (yet)
     long m_nTicks = 0;
     bool m_bEndRequested = false;
     File m_trace;
@@ -87,7 +128,7 @@ private:
     CDemoInput m_input;
     CPexaView* m_pAttached = nullptr;
     std::vector<std::string> m_sounds;
-    std::vector<double> m_tickMs;
+    CTickTimes m_tickTimes;
     std::chrono::steady_clock::time_point m_tickStart;
     std::chrono::steady_clock::time_point m_firstTick;
     std::chrono::steady_clock::time_point m_lastTick;

@@ -1,5 +1,7 @@
 // CBmpImage: loading steps, messages, and every read kept inside the file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -206,6 +208,84 @@ TEST_F(BmpImageTest, BadFilesAreRejectedOrNotDrawable) {
             EXPECT_EQ(img->GetHeight(), 0);
             EXPECT_EQ(img->GetNumColors(), 0);
         }
+    }
+}
+
+// Pictures larger than the largest taken are refused with the cannot-read
+// message before their pixels are read; up to the bound they load.
+TEST_F(BmpImageTest, PicturesOverTheSizeBoundAreRefused) {
+    auto sized = [](int32_t w, int32_t h, uint16_t bits) {
+        BmpBuilder b;
+        b.width = w;
+        b.height = h;
+        b.bitCount = bits;
+        b.pixel = [](int, int) { return uint8_t(1); };
+        return b.Bytes();
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"the game's largest, 304 x 2356", sized(304, 2356, 8), true},
+        {"4096 x 4096 (16 MiB of rows)", sized(4096, 4096, 8), true},
+        {"4097 wide", sized(4097, 1, 8), false},
+        {"4097 high", sized(1, 4097, 8), false},
+        {"24-bit 2400 x 2400 (over 16 MiB of rows)", sized(2400, 2400, 24), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t boxesBefore = headless->MessageBoxes().size();
+        auto img = FromBytes(c.bytes, "big.bmp");
+        if (c.loads) {
+            EXPECT_NE(img->GetBits(), nullptr);
+            EXPECT_EQ(headless->MessageBoxes().size(), boxesBefore);
+            continue;
+        }
+        EXPECT_EQ(std::string(img->m_szError), "big.bmp" + kReadMsg);
+        EXPECT_EQ(headless->MessageBoxes().size(), boxesBefore + 1);
+        EXPECT_NE(img->m_strReason.find("larger than a picture may be"), std::string::npos) << img->m_strReason;
+        ExpectEmpty(*img);
+    }
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A file longer than any picture may be is never read into memory: its
+// length is known before the read (a sparse file here, so nothing is
+// written to disk).
+TEST_F(BmpImageTest, AFileLongerThanThePictureBoundIsNotRead) {
+    ScratchDir dir("bmp-long");
+    WorkingDir cd(dir.Path());
+    const std::vector<uint8_t> good = BmpBuilder().Bytes();
+    struct Case {
+        const char* what;
+        uint64_t length;
+        bool loads;
+    } cases[] = {
+        {"exactly the bound", kBmpMaxFileBytes, true},
+        {"one byte over", kBmpMaxFileBytes + 1, false},
+        {"4.1 GB", uint64_t{4100} << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("padded.bmp", good);
+        ASSERT_EQ(truncate(dir.File("padded.bmp").c_str(), off_t(c.length)), 0);
+        const long peakBefore = PeakRssKb();
+        CBmpImage img("padded.bmp");
+        if (c.loads) {
+            EXPECT_TRUE(img.IsDrawable8Bit());
+            EXPECT_EQ(img.m_nDIBSize, c.length - 14);
+            continue;
+        }
+        EXPECT_EQ(std::string(img.m_szError), "padded.bmp" + kReadMsg);
+        ExpectEmpty(img);
+        EXPECT_NE(img.m_strReason.find("larger than a picture may be"), std::string::npos) << img.m_strReason;
+        EXPECT_LT(PeakRssKb() - peakBefore, 32 * 1024) << "the file was read into memory";
     }
 }
 

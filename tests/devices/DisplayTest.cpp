@@ -267,8 +267,11 @@ TEST_F(DisplayTest, BadIdsAndMissingPicturesDrawNothing) {
     EXPECT_EQ(dd->m_bColorKey[0], 1);  // a key set before the load still counts
 }
 
+// Each picture that gets no surface is counted and noted with its reason in
+// plain English, for the program to name once the start-up gives up.
 TEST_F(DisplayTest, PicturesThatCannotBeCopiedGetNoSurface) {
     Create();
+    ClearPictureFailures();
     auto with = [](auto change) {
         BmpBuilder b;
         change(b);
@@ -277,20 +280,24 @@ TEST_F(DisplayTest, PicturesThatCannotBeCopiedGetNoSurface) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        bool box;  // the loader shows its own message
+        bool box;            // the loader shows its own message
+        const char* reason;  // in the noted failure
     } cases[] = {
-        {"24-bit", with([](BmpBuilder& b) { b.bitCount = 24; }), false},
-        {"32-bit", with([](BmpBuilder& b) { b.bitCount = 32; }), false},
-        {"4-bit", with([](BmpBuilder& b) { b.bitCount = 4; }), false},
-        {"1-bit", with([](BmpBuilder& b) { b.bitCount = 1; }), false},
-        {"RLE8", with([](BmpBuilder& b) { b.compression = 1; }), false},
-        {"top-down", with([](BmpBuilder& b) { b.height = -3; }), true},
-        {"rows cut", Truncated(BmpBuilder().Bytes(), 14 + 40 + 1024 + 5), true},
-        {"not a BMP", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
-        {"wider than a surface may be", with([](BmpBuilder& b) { b.width = 20000; b.height = 1; b.rowsWritten = 1; }),
-         false},
+        {"24-bit", with([](BmpBuilder& b) { b.bitCount = 24; }), false, "a 24-bit picture; only 8-bit"},
+        {"32-bit", with([](BmpBuilder& b) { b.bitCount = 32; }), false, "a 32-bit picture"},
+        {"4-bit", with([](BmpBuilder& b) { b.bitCount = 4; }), false, "a 4-bit picture"},
+        {"1-bit", with([](BmpBuilder& b) { b.bitCount = 1; }), false, "a 1-bit picture"},
+        {"RLE8", with([](BmpBuilder& b) { b.compression = 1; }), false, "compressed (RLE8)"},
+        {"compression 9", with([](BmpBuilder& b) { b.compression = 9; }), false, "compressed (compression 9)"},
+        {"top-down", with([](BmpBuilder& b) { b.height = -3; }), true, "top row first"},
+        {"rows cut", Truncated(BmpBuilder().Bytes(), 14 + 40 + 1024 + 5), true, "before the last of its pixel rows"},
+        {"not a BMP", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, "does not start with \"BM\""},
+        {"wider than a picture may be",
+         with([](BmpBuilder& b) { b.width = 20000; b.height = 1; b.rowsWritten = 1; }), true,
+         "larger than a picture may be"},
     };
     const auto before = Back();
+    int failures = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t boxes = headless->MessageBoxes().size();
@@ -302,16 +309,31 @@ TEST_F(DisplayTest, PicturesThatCannotBeCopiedGetNoSurface) {
         EXPECT_EQ(dd->m_pSurface[id], nullptr);
         const RECT rc{0, 0, 1, 1};
         EXPECT_FALSE(dd->Blit(id, 0, 0, &rc));
+        ++failures;
+        EXPECT_EQ(dd->m_nFailedPictures, failures);
+        ASSERT_EQ(PictureFailures().size(), size_t(failures));
+        EXPECT_EQ(PictureFailures().back().strFile, "bad.bmp");
+        EXPECT_FALSE(PictureFailures().back().bNotFound);
+        EXPECT_NE(PictureFailures().back().strReason.find(c.reason), std::string::npos)
+            << PictureFailures().back().strReason;
     }
     EXPECT_EQ(Back(), before);
+    ClearPictureFailures();
 }
 
 TEST_F(DisplayTest, FileThatCannotBeOpenedThrowsOutOfLoadSurface) {
     Create();
+    ClearPictureFailures();
     EXPECT_THROW(dd->LoadSurface(0, "missing.bmp"), CFileException);
     EXPECT_EQ(dd->m_pImage[0], nullptr);
     EXPECT_EQ(dd->m_pSurface[0], nullptr);
     EXPECT_TRUE(headless->MessageBoxes().empty());
+    // Noted as not there at all, so that the folders searched can be named.
+    ASSERT_EQ(PictureFailures().size(), 1u);
+    EXPECT_EQ(PictureFailures()[0].strFile, "missing.bmp");
+    EXPECT_TRUE(PictureFailures()[0].bNotFound);
+    EXPECT_EQ(dd->m_nFailedPictures, 1);
+    ClearPictureFailures();
 }
 
 TEST_F(DisplayTest, SurfaceThatCannotBeMadeFailsTheLoad) {

@@ -55,7 +55,6 @@ void Play(const Demo& demo) {
     GameHarness game(options);
     CPexaView* view = game.view;
     CDemoInput input;
-    input.SetDemo(&demo);
     if (view->m_pKeyboard && view->m_pKeyboard->m_pDevice)
         view->m_pKeyboard->m_pDevice =
             MakePlaybackDevice(plat::DeviceKind::Keyboard, std::move(view->m_pKeyboard->m_pDevice), &input);
@@ -63,7 +62,7 @@ void Play(const Demo& demo) {
         view->m_pMouse = MakePlaybackDevice(plat::DeviceKind::Mouse, std::move(view->m_pMouse), &input);
     const size_t ticks = std::min(demo.ticks.size(), kMaxTicks);
     for (size_t i = 0; i < ticks; ++i) {
-        input.BeginTick(i);
+        input.StartTick(&demo.ticks[i]);
         view->OnGameTick(0, 0);
     }
     // The quit operation posts WM_CLOSE; nothing here dispatches it.

@@ -2,9 +2,16 @@
 // must write exactly its trace; and a game recorded with --record must replay
 // to the same trace, run after run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "support/RunProgram.h"
 #include "support/ToolFiles.h"
@@ -77,6 +84,118 @@ TEST(HeadlessRun, FramesRunsExactlyThatManyTicks) {
     std::vector<std::string> shorter = Replay(dir, demo, "short.jsonl", {"--frames", "5"});
     ASSERT_EQ(shorter.size(), 5u);
     for (size_t i = 0; i < shorter.size(); ++i) EXPECT_EQ(shorter[i], longer[i]);
+}
+
+// --nosound opens no sound device; the game and its trace are the same.
+TEST(HeadlessRun, NoSoundPlaysTheSameGame) {
+    ScratchDir dir("replay-nosound");
+    std::vector<std::string> want = Lines(ReadGzipText((kGolden / "weapon2.trace.jsonl.gz").string()));
+    ASSERT_FALSE(want.empty());
+    std::vector<std::string> got = Replay(dir, (kGolden / "weapon2.demo").string(), "t.jsonl", {"--nosound"});
+    EXPECT_EQ(FirstDifference(want, got), "");
+}
+
+// A headless run started in the background, for a test to signal: the
+// three signals have their default actions in it, as in a terminal.
+class BackgroundRun {
+public:
+    BackgroundRun(const std::vector<std::string>& args, const std::string& errFile) {
+        m_pid = fork();
+        if (m_pid != 0) return;
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+        const int null = open("/dev/null", O_RDWR);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+        }
+        if (err >= 0) dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(PEXA_EXECUTABLE)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ~BackgroundRun() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // Sends the signal and waits (boundedly) for the end: the exit status, or
+    // -1 for a run killed or still going.
+    int Signal(int sig) {
+        if (m_pid <= 0) return -1;
+        kill(m_pid, sig);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Still going (a run that ended is not reaped here: Signal does that).
+    bool Running() const {
+        siginfo_t info{};
+        return m_pid > 0 && waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// SIGINT, SIGTERM and SIGHUP in the middle of a headless run that records
+// and traces: the run ends after a whole tick, both files end with whole
+// lines, and the recording replays to the trace that was written.
+TEST(HeadlessRun, ASignalEndsTheRunWithWholeFilesThatReplay) {
+    ScratchDir dir("replay-signal");
+    ASSERT_TRUE(RunQuiet("bash " + ShellQuote(std::string(PEXA_SOURCE_DIR) + "/tests/soak/make_demo.sh") +
+                         " heavy 1000000 >" + ShellQuote(dir.File("long.demo"))));
+    const struct {
+        int sig;
+        int status;
+    } cases[] = {{SIGINT, 0}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.sig));
+        const std::string trace = dir.File("t.jsonl");
+        const std::string record = dir.File("r.demo");
+        for (const std::string& f : {trace, record, dir.File("err.txt")}) fs::remove(f);
+        BackgroundRun run({"--headless", "--demo", dir.File("long.demo"), "--data", PEXA_TEST_DATA_DIR, "--trace",
+                           trace, "--record", record},
+                          dir.File("err.txt"));
+        // Well into the run: the trace has had its first blocks written.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto size = [&] {
+            std::error_code ec;
+            const uintmax_t n = fs::file_size(trace, ec);
+            return ec ? 0 : n;
+        };
+        while (run.Running() && size() < 200000 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(run.Running()) << "the run ended before the signal";
+        EXPECT_EQ(run.Signal(c.sig), c.status) << ReadText(dir.File("err.txt"));
+
+        const std::string traceText = ReadText(trace);
+        const std::string recordText = ReadText(record);
+        ASSERT_FALSE(traceText.empty());
+        EXPECT_EQ(traceText.back(), '\n');
+        ASSERT_FALSE(recordText.empty());
+        EXPECT_EQ(recordText.back(), '\n');
+        const std::vector<std::string> lines = Lines(traceText);
+        ASSERT_LT(lines.size(), 1000000u) << "the run was not cut short";
+        for (size_t t = 0; t < lines.size(); ++t) {
+            ASSERT_EQ(lines[t].rfind("{\"tick\":" + std::to_string(t + 1) + ",", 0), 0u) << "line " << t + 1;
+            ASSERT_EQ(lines[t].back(), '}') << "line " << t + 1;
+        }
+        // The header and one line per tick of the trace.
+        EXPECT_EQ(Lines(recordText).size(), lines.size() + 2);
+        EXPECT_NE(ReadText(dir.File("err.txt")).find("pexa: ended by signal " + std::to_string(c.sig)),
+                  std::string::npos);
+        std::vector<std::string> replayed = Replay(dir, record, "replayed.jsonl");
+        EXPECT_EQ(FirstDifference(lines, replayed), "");
+    }
 }
 
 // --timedemo prints the speed and the tick-time figures.

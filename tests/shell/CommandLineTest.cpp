@@ -50,6 +50,11 @@ TEST(CommandLine, AcceptsTheOptionsAndLeavesTheRestToTheFramework) {
          }},
         {{"-"}, [](const PexaOptions& o) { EXPECT_EQ(o.docArgs, std::vector<std::string>{"-"}); }},
         {{"--about"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bAbout); }},
+        {{"--nosound"}, [](const PexaOptions& o) {
+             EXPECT_TRUE(o.bNoSound);
+             EXPECT_FALSE(o.bHeadless);
+         }},
+        {{"--headless", "--frames", "1"}, [](const PexaOptions& o) { EXPECT_FALSE(o.bNoSound); }},
         {{"--help", "--frames", "1"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bHelp); }},
         {{"--version", "--headless"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bVersion); }},
     };
@@ -77,6 +82,7 @@ TEST(CommandLine, RefusesBadValuesUnknownOptionsAndMismatches) {
         {{"--data="}, "--data"},
         {{"--trace", ""}, "--trace"},
         {{"--windowed=yes"}, "takes no value"},
+        {{"--nosound=1"}, "--nosound takes no value"},
         {{"--speed", "2"}, "unknown option '--speed'"},
         {{"-w"}, "unknown option '-w'"},
         {{"--headless"}, "--headless needs"},

@@ -1,9 +1,13 @@
 // Demo files: what the parser takes and refuses, what the writer writes, and
 // the input a playing demo hands the game tick by tick.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "replay/Demo.h"
 #include "replay/DemoInput.h"
+#include "support/ToolFiles.h"
 
 namespace {
 
@@ -61,6 +65,97 @@ TEST(DemoFile, RefusesWhatIsNotADemo) {
     }
 }
 
+// Nothing of a line is kept beyond a bound: a longer line is refused by its
+// number, and an error quotes a bad field by its first few dozen bytes.
+TEST(DemoFile, LongLinesAreRefusedAndErrorsQuoteLittle) {
+    const std::string header = "pexa-demo 1\nseed 1\n";
+    const std::string allKeys = [] {
+        std::string line = "-2147483648 -2147483648 3";
+        for (int k = 0; k < 256; ++k) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02x", k);
+            line += hex;
+        }
+        return line;
+    }();
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;  // "" for a demo that reads
+    } cases[] = {
+        {"every key, the widest numbers", header + allKeys + "\n", ""},
+        {"a line of exactly the bound", header + "0 0 0" + std::string(kDemoMaxLineBytes - 5, ' ') + "\n",
+         "line 3: bad KEY ''"},
+        {"a comment of exactly the bound", header + "#" + std::string(kDemoMaxLineBytes - 1, 'x') + "\n", ""},
+        {"one byte over", header + "#" + std::string(kDemoMaxLineBytes, 'x') + "\n",
+         "line 3: longer than 4096 bytes"},
+        {"a megabyte of spaces", header + "0 0 0\n\n" + std::string(1 << 20, ' ') + "\n",
+         "line 5: longer than 4096 bytes"},
+        {"a long first line", std::string(1 << 20, 'p'), "line 1: longer than 4096 bytes"},
+        {"a long seed line", "pexa-demo 1\nseed " + std::string(10000, '7'), "line 2: longer than 4096 bytes"},
+        {"a long bad field", header + "0 0 0 " + std::string(4000, 'z') + "\n",
+         "line 3: bad KEY 'zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...' (two hex digits)"},
+        {"bytes that do not print", header + std::string("\x01\xff'\\ 0 0\n"), "line 3: bad DX '\\x01\\xff\\x27\\x5c'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Demo demo;
+        std::string error;
+        const bool ok = ParseDemo(c.text, &demo, &error);
+        if (c.error.empty()) {
+            EXPECT_TRUE(ok) << error;
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_LT(error.size(), 100u) << error;
+    }
+    Demo demo;
+    std::string error;
+    ASSERT_TRUE(ParseDemo(header + allKeys + "\n", &demo, &error)) << error;
+    ASSERT_EQ(demo.ticks.size(), 1u);
+    EXPECT_EQ(demo.ticks[0].keys.size(), 256u);
+    EXPECT_EQ(demo.ticks[0].dx, INT32_MIN);
+}
+
+// A demo file is read as a stream: the reader hands out one tick after the
+// other and knows the demo's end only when the file ends. Only regular files
+// are read; anything else is refused at once, naming the file.
+TEST(DemoFile, TheReaderStreamsARegularFileAndRefusesOtherFiles) {
+    ScratchDir dir("demo-reader");
+    {
+        std::ofstream(dir.File("d.demo")) << "pexa-demo 1\nseed 9\n1 2 0 1c\n# note\n\n3 4 1\n0 0 9\n";
+    }
+    CDemoReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(dir.File("d.demo"), &error)) << error;
+    EXPECT_EQ(reader.Seed(), 9u);
+    DemoTick tick;
+    ASSERT_EQ(reader.Next(&tick, &error), CDemoReader::kTick);
+    EXPECT_EQ(tick.dx, 1);
+    EXPECT_EQ(tick.keys, std::vector<uint8_t>{0x1c});
+    ASSERT_EQ(reader.Next(&tick, &error), CDemoReader::kTick);
+    EXPECT_EQ(tick.dy, 4);
+    EXPECT_TRUE(tick.keys.empty());
+    ASSERT_EQ(reader.Next(&tick, &error), CDemoReader::kError);
+    EXPECT_EQ(error, dir.File("d.demo") + ": line 7: bad BUTTONS '9' (0 to 3)");
+    EXPECT_EQ(reader.Next(&tick, &error), CDemoReader::kEnd);
+
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> refused[] = {
+        {dir.File("fifo"), "not a regular file (a named pipe)"},
+        {"/dev/zero", "not a regular file (a character device)"},
+        {dir.Path(), "Is a directory"},
+        {dir.File("none.demo"), "No such file or directory"},
+    };
+    for (const auto& [path, why] : refused) {
+        SCOPED_TRACE(path);
+        CDemoReader other;
+        EXPECT_FALSE(other.Open(path, &error));
+        EXPECT_EQ(error, path + ": " + why);
+    }
+}
+
 TEST(DemoFile, WritesLinesThatReadBackTheSame) {
     DemoTick tick;
     tick.dx = -3;
@@ -82,10 +177,12 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(ParseDemo("pexa-demo 1\nseed 1\n10 -20 1 1c c8\n0 0 2\n", &demo, &error));
-        input.SetDemo(&demo);
         keyboard = MakePlaybackDevice(plat::DeviceKind::Keyboard, nullptr, &input);
         mouse = MakePlaybackDevice(plat::DeviceKind::Mouse, nullptr, &input);
     }
+    // Starts tick t of the demo, as the session does: after the demo's last
+    // line a tick without input.
+    void BeginTick(size_t t) { input.StartTick(t < demo.ticks.size() ? &demo.ticks[t] : nullptr); }
     plat::MouseState ReadMouse() {
         plat::MouseState s{};
         EXPECT_EQ(mouse->GetDeviceState(sizeof s, &s), S_OK);
@@ -98,7 +195,7 @@ protected:
 
 TEST_F(DemoPlayback, HandsOutEachTicksKeysAndMouseThenNothing) {
     uint8_t keys[256];
-    input.BeginTick(0);
+    BeginTick(0);
     EXPECT_EQ(keyboard->Acquire(), S_OK);
     ASSERT_EQ(keyboard->GetDeviceState(256, keys), S_OK);
     for (int k = 0; k < 256; ++k) EXPECT_EQ(keys[k], (k == 0x1c || k == 0xc8) ? 0x80 : 0) << k;
@@ -113,14 +210,14 @@ TEST_F(DemoPlayback, HandsOutEachTicksKeysAndMouseThenNothing) {
     EXPECT_EQ(again.lY, 0);
     EXPECT_EQ(again.rgbButtons[0], 0x80);
 
-    input.BeginTick(1);
+    BeginTick(1);
     plat::MouseState second = ReadMouse();
     EXPECT_EQ(second.rgbButtons[0], 0);
     EXPECT_EQ(second.rgbButtons[1], 0x80);
 
     // After the last tick line: no key, no movement, no button.
     for (size_t t : {2u, 3u, 1000u}) {
-        input.BeginTick(t);
+        BeginTick(t);
         ASSERT_EQ(keyboard->GetDeviceState(256, keys), S_OK);
         for (int k = 0; k < 256; ++k) EXPECT_EQ(keys[k], 0);
         plat::MouseState none = ReadMouse();
@@ -131,8 +228,8 @@ TEST_F(DemoPlayback, HandsOutEachTicksKeysAndMouseThenNothing) {
 }
 
 TEST_F(DemoPlayback, MovementOfATickWithoutAMouseReadIsNotCarriedOver) {
-    input.BeginTick(0);  // the title screen: the mouse is not read
-    input.BeginTick(1);
+    BeginTick(0);  // the title screen: the mouse is not read
+    BeginTick(1);
     plat::MouseState s = ReadMouse();
     EXPECT_EQ(s.lX, 0);
     EXPECT_EQ(s.lY, 0);
@@ -140,7 +237,7 @@ TEST_F(DemoPlayback, MovementOfATickWithoutAMouseReadIsNotCarriedOver) {
 
 TEST_F(DemoPlayback, TheRecordingMouseNotesWhatTheReadsReported) {
     auto recording = MakeRecordingMouse(std::move(mouse), &input);
-    input.BeginTick(0);
+    BeginTick(0);
     EXPECT_FALSE(input.m_bMouseRead);
     plat::MouseState s{};
     ASSERT_EQ(recording->GetDeviceState(sizeof s, &s), S_OK);
@@ -149,7 +246,7 @@ TEST_F(DemoPlayback, TheRecordingMouseNotesWhatTheReadsReported) {
     EXPECT_EQ(input.m_nReadDx, 10);
     EXPECT_EQ(input.m_nReadDy, -20);
     EXPECT_EQ(input.m_nReadButtons, kDemoLeftButton);
-    input.BeginTick(1);
+    BeginTick(1);
     EXPECT_FALSE(input.m_bMouseRead);
 }
 

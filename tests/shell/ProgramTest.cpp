@@ -3,10 +3,16 @@
 // backend.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "input/CKeyboard.h"
+#include "support/BmpBuilder.h"
 #include "timer/CMMTimer.h"
 #include "pexa.h"
 #include "support/HeadlessFixture.h"
@@ -16,6 +22,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 // A data folder: a copy of the generated one, to break as a test likes.
 std::unique_ptr<ScratchDir> CopyOfData(const std::string& tag) {
@@ -31,8 +42,8 @@ TEST(Program, HelpAndVersionExitWithZero) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: pexa [OPTION]... [FILE]\n", 0), 0u) << help.out;
     for (const char* option : {"--windowed", "--fullscreen", "--data DIR", "--headless", "--demo FILE",
-                               "--record FILE", "--trace FILE", "--frames N", "--timedemo", "--about",
-                               "--version"})
+                               "--record FILE", "--trace FILE", "--frames N", "--nosound", "--timedemo",
+                               "--about", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     ProgramResult version = RunPexa({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -82,6 +93,246 @@ TEST(Program, AMissingPictureEndsWithABoxNamingTheFileAndStatusOne) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("item.bmp: No such file or directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot find the picture item.bmp in " + data->Path()), std::string::npos) << r.err;
+}
+
+// A damaged picture: the loader's and the view's boxes as they always were,
+// then one line naming the file and the reason, and the game does not start.
+TEST(Program, ADamagedPictureIsNamedWithItsReasonAndEndsWithStatusOne) {
+    const bool convert = HaveTool("convert");
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& path)> make;
+        std::string reason;
+        bool needsConvert;
+    };
+    auto bytes = [](std::vector<uint8_t> b) {
+        return [b](const std::string& path) {
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+            return true;
+        };
+    };
+    auto im = [](const std::string& options) {
+        return [options](const std::string& path) {
+            return RunQuiet("convert " + ShellQuote(std::string(PEXA_TEST_DATA_DIR) + "/enemy.bmp") + " " + options +
+                            " BMP3:" + ShellQuote(path + ".new")) &&
+                   RunQuiet("mv " + ShellQuote(path + ".new") + " " + ShellQuote(path));
+        };
+    };
+    BmpBuilder wide;
+    wide.width = 5000;
+    wide.height = 2;
+    const std::vector<uint8_t> good = BmpBuilder().Bytes();
+    const std::vector<Case> cases = {
+        {"not a BMP", bytes({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '!', '!'}),
+         "it does not start with \"BM\"", false},
+        {"rows cut", bytes(Truncated(good, good.size() - 3)), "the file ends before the last of its pixel rows", false},
+        {"wider than 4096", bytes(wide.Bytes()), "larger than a picture may be", false},
+        {"24-bit by ImageMagick", im("-type TrueColor"), "a 24-bit picture; only 8-bit (256-colour) pictures", true},
+        {"RLE8 by ImageMagick", im("-type Palette -compress RLE"), "compressed (RLE8)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsConvert && !convert) continue;
+        auto data = CopyOfData("program-damaged");
+        ASSERT_TRUE(c.make(data->File("enemy.bmp")));
+        ProgramResult r = RunPexa({"--headless", "--frames", "5", "--data", data->Path()}, "", {}, 30);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("pexa: Failed Create CDD\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("pexa: picture " + data->File("enemy.bmp") + ": " + c.reason), std::string::npos)
+            << r.err;
+    }
+}
+
+// A picture that is not there at all: the line says where it was looked for
+// and how to name another folder.
+TEST(Program, AMissingPictureNamesTheFoldersSearched) {
+    auto data = CopyOfData("program-missing-where");
+    fs::remove(data->File("life.bmp"));
+    ProgramResult given = RunPexa({"--headless", "--frames", "3", "--data", data->Path()}, "", {}, 30);
+    EXPECT_EQ(given.status, 1);
+    EXPECT_NE(given.err.find("pexa: cannot find the picture life.bmp in " + data->Path() +
+                             " (the folder given by --data)"),
+              std::string::npos)
+        << given.err;
+
+    // Found by the default search (the working directory holds back.bmp).
+    ProgramResult found = RunPexa({"--headless", "--frames", "3"}, data->Path(), {}, 30);
+    EXPECT_EQ(found.status, 1);
+    EXPECT_NE(found.err.find("pexa: cannot find the picture life.bmp in " + data->Path() +
+                             " (the first folder holding back.bmp of those searched: " + data->Path() + ", "),
+              std::string::npos)
+        << found.err;
+    EXPECT_NE(found.err.find("name another with --data DIR"), std::string::npos) << found.err;
+
+    // No folder holds the data: a copy of the program far from any.
+    if (IsFile(std::string(PEXA_INSTALL_DATADIR) + "/back.bmp")) GTEST_SKIP() << "pexa is installed";
+    ScratchDir far("program-far");
+    fs::create_directories(far.File("bin"));
+    fs::create_directories(far.File("work"));
+    fs::copy_file(PEXA_EXECUTABLE, far.File("bin/pexa"));
+    fs::permissions(far.File("bin/pexa"), fs::perms::owner_exec, fs::perm_options::add);
+    ProgramResult none = RunProgram({far.File("bin/pexa"), "--headless", "--frames", "3"}, far.File("work"), {}, 30);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("pexa: cannot find the picture back.bmp: no data folder found (searched: " +
+                            far.File("work") + ", " + far.File("bin") + "/../share/pexa, " + far.File("bin") +
+                            "/data, " + PEXA_INSTALL_DATADIR + "); name it with --data DIR"),
+              std::string::npos)
+        << none.err;
+}
+
+// The data next to the program in the build tree is found from anywhere.
+TEST(Program, FindsTheBuildTreesDataNextToTheProgram) {
+    ScratchDir elsewhere("program-elsewhere");
+    ProgramResult r = RunPexa({"--headless", "--frames", "2", "--trace", "t.jsonl"}, elsewhere.Path(), {}, 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(ReadText(elsewhere.File("t.jsonl"))).size(), 2u);
+}
+
+// Files that are not regular files would block the start (a named pipe with
+// no writer) or never end (a device): they are refused at once by name.
+TEST(Program, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    ScratchDir dir("program-pipes");
+    const std::string pipe = dir.File("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto data = CopyOfData("program-pipe-data");
+    fs::remove(data->File("back.bmp"));
+    ASSERT_EQ(mkfifo(data->File("back.bmp").c_str(), 0600), 0);
+    const std::string kData = PEXA_TEST_DATA_DIR;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"demo: a named pipe", {"--headless", "--demo", pipe}, 2, pipe + ": not a regular file (a named pipe)"},
+        {"demo: a device", {"--headless", "--demo", "/dev/zero"}, 2,
+         "/dev/zero: not a regular file (a character device)"},
+        {"demo: a directory", {"--headless", "--demo", dir.Path()}, 2, dir.Path() + ": Is a directory"},
+        {"document: a named pipe", {"--headless", "--frames", "1", "--data", kData, pipe}, 1,
+         pipe + ": not a regular file (a named pipe)"},
+        {"document: a directory", {"--headless", "--frames", "1", "--data", kData, dir.Path()}, 1,
+         dir.Path() + ": Is a directory"},
+        {"back.bmp: a named pipe", {"--headless", "--frames", "1", "--data", data->Path()}, 1,
+         "back.bmp: not a regular file (a named pipe)"},
+        {"trace: a named pipe no program reads", {"--headless", "--frames", "1", "--data", kData, "--trace", pipe}, 2,
+         pipe + ": a named pipe that no program reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramResult r = RunPexa(c.args, "", {}, 20);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find("pexa: " + c.message + "\n"), std::string::npos) << r.err;
+    }
+}
+
+// An output naming the same file as another output or as a file the run
+// reads is refused before anything is created or emptied.
+TEST(Program, OutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
+    ScratchDir dir("program-same");
+    const std::string demo = "pexa-demo 1\nseed 3\n0 0 0\n";
+    {
+        std::ofstream(dir.File("d.demo")) << demo;
+        std::ofstream(dir.File("doc.pexa")) << "keep";
+        std::ofstream(dir.File("old.jsonl")) << "old";
+    }
+    fs::create_directories(dir.File("sub"));
+    fs::create_symlink(dir.File("old.jsonl"), dir.File("link.jsonl"));
+    fs::create_hard_link(dir.File("d.demo"), dir.File("hard.demo"));
+    const std::vector<std::string> base{"--headless", "--frames", "2", "--data", PEXA_TEST_DATA_DIR};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--trace", "new.jsonl", "--record", "new.jsonl"},
+        {"--trace", "new.jsonl", "--record", "sub/../new.jsonl"},
+        {"--trace", "link.jsonl", "--record", "old.jsonl"},
+        {"--trace", "d.demo", "--demo", "d.demo"},
+        {"--record", dir.File("d.demo"), "--demo", "d.demo"},
+        {"--record", "hard.demo", "--demo", "d.demo"},
+        {"--trace", "doc.pexa", "doc.pexa"},
+        {"--record", "/dev/stdout", "--trace", "/dev/stdout"},
+    };
+    for (const auto& extra : cases) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), extra.begin(), extra.end());
+        SCOPED_TRACE(extra[0] + " " + extra[1] + " " + extra[2] + (extra.size() > 3 ? " " + extra[3] : ""));
+        ProgramResult r = RunPexa(args, dir.Path(), {}, 20);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("name the same file"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_FALSE(fs::exists(dir.File("new.jsonl")));
+        EXPECT_EQ(ReadText(dir.File("d.demo")), demo);
+        EXPECT_EQ(ReadText(dir.File("doc.pexa")), "keep");
+        EXPECT_EQ(ReadText(dir.File("old.jsonl")), "old");
+    }
+    // Different files still go together.
+    ProgramResult ok = RunPexa({"--headless", "--data", PEXA_TEST_DATA_DIR, "--demo", "d.demo", "--trace", "t.jsonl",
+                                "--record", "r.demo", "doc.pexa"},
+                               dir.Path(), {}, 20);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ReadText(dir.File("r.demo")), demo);
+}
+
+// What the program prints must arrive: a full standard output is a failure.
+TEST(Program, AFailedWriteOfStandardOutputEndsWithStatusOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string golden = std::string(PEXA_SOURCE_DIR) + "/tests/replay/golden/enter_escape.demo";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {"--timedemo", "--demo", golden, "--data", PEXA_TEST_DATA_DIR},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> argv{"sh", "-c", "exec \"$0\" \"$@\" >/dev/full", PEXA_EXECUTABLE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProgramResult r = RunProgram(argv, "", {}, 30);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("pexa: standard output: " + std::string(std::strerror(ENOSPC))), std::string::npos)
+            << r.err;
+    }
+}
+
+// The demo is read as the run needs it: a line that is not a tick ends the
+// run there (status 2, the trace whole up to it); lines past a --frames
+// limit are never read; a line too long is refused by its number.
+TEST(Program, ADemoIsReadLineByLineAsTheRunNeedsIt) {
+    ScratchDir dir("program-demo-lines");
+    {
+        std::ofstream(dir.File("bad5.demo")) << "pexa-demo 1\nseed 1\n0 0 0\n1 1 0\n0 0 7\n0 0 0\n";
+        std::ofstream(dir.File("spaces.demo")) << "pexa-demo 1\nseed 1\n" << std::string(10 << 20, ' ') << "\n";
+        std::ofstream(dir.File("token.demo")) << "pexa-demo 1\nseed 1\n0 0 0 " << std::string(4000, 'q') << "\n";
+    }
+    const std::vector<std::string> base{"--headless", "--data", PEXA_TEST_DATA_DIR, "--trace", dir.File("t.jsonl")};
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunPexa(args, dir.Path(), {}, 30);
+    };
+
+    ProgramResult bad = run({"--demo", "bad5.demo"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("pexa: " + dir.File("bad5.demo") + ": line 5: bad BUTTONS '7' (0 to 3)\n"),
+              std::string::npos)
+        << bad.err;
+    std::vector<std::string> lines = Lines(ReadText(dir.File("t.jsonl")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("{\"tick\":2,", 0), 0u);
+
+    ProgramResult shorter = run({"--demo", "bad5.demo", "--frames", "2"});
+    EXPECT_EQ(shorter.status, 0) << shorter.err;
+    EXPECT_EQ(Lines(ReadText(dir.File("t.jsonl"))).size(), 2u);
+
+    ProgramResult spaces = run({"--demo", "spaces.demo"});
+    EXPECT_EQ(spaces.status, 2);
+    EXPECT_NE(spaces.err.find("spaces.demo: line 3: longer than 4096 bytes"), std::string::npos) << spaces.err;
+    EXPECT_LT(spaces.err.size(), 300u);
+
+    ProgramResult token = run({"--demo", "token.demo"});
+    EXPECT_EQ(token.status, 2);
+    EXPECT_NE(token.err.find("token.demo: line 3: bad KEY 'qqqq"), std::string::npos) << token.err;
+    EXPECT_LT(token.err.size(), 300u);
 }
 
 TEST(Program, ReadsTheDataFromTheWorkingDirectoryByDefault) {

@@ -15,6 +15,8 @@
 #include "pexa.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
+#include "replay/Session.h"
+#include "sound/CSound.h"
 #include "support/BmpBuilder.h"
 #include "support/HeadlessFixture.h"
 #include "support/ToolFiles.h"
@@ -196,6 +198,9 @@ std::vector<FaultCase> FaultCases() {
         {"DisplayObject", [](auto& f) { f.displayCreate = true; },
          {"Failed DirectDrawCreateEX", "Failed Create CDD"}, false},
         {"Palette", [](auto& f) { f.paletteSet = true; }, {"Failed Create Palette"}, true},
+        // No picture gets a surface: every one says so, then the start-up gives up.
+        {"PictureSurfaces", [](auto& f) { f.surfaceCreate = true; },
+         std::vector<std::string>(18, "Failed Create CDD"), false},
         {"TimerEvent", [](auto& f) { f.timerEvent = true; }, {}, true},
     };
 }
@@ -241,28 +246,70 @@ TEST_F(StartupTest, WithoutASoundDeviceTheGameIsSilent) {
     EXPECT_TRUE(headless->PlayedSounds().empty());
 }
 
-TEST_F(StartupTest, ABrokenPictureShowsTheLoaderMessageThenFailedCreateCDD) {
+// A picture that gets no surface: its boxes in place, the other pictures
+// and the palette still loaded (with theirs), and then the start-up gives up
+// as for a missing picture, so the game never runs without it.
+TEST_F(StartupTest, ABrokenPictureShowsItsMessagesThenEndsTheStartUp) {
     const std::string text = "this is not a picture";
     m_dir->Write("enemy.bmp", std::vector<uint8_t>(text.begin(), text.end()));
+    ClearPictureFailures();
     CPexaView* view = Start();
-    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
     ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_NE(Boxes()[0].find("enemy.bmp"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(Boxes()[0], "enemy.bmp BMP 파일이 아닙니다.");
     EXPECT_EQ(Boxes()[1], "Failed Create CDD");
-    EXPECT_EQ(view->m_imgEnemy, 7);
-    EXPECT_EQ(view->m_imgFire, 17);
+    ASSERT_EQ(PictureFailures().size(), 1u);
+    EXPECT_EQ(PictureFailures()[0].strFile, "enemy.bmp");
+    // The timer was never started.
+    headless->FireTimers();
+    plat::Message msg;
+    while (plat::Window().GetMessage(&msg)) EXPECT_NE(msg.message, WM_GAME_TICK);
+    ClearPictureFailures();
 }
 
+// A 16-colour background: as a 4-bit picture (ImageMagick) it gets no
+// surface and no palette, and the start-up gives up after both boxes; as an
+// 8-bit picture with a 16-entry table it is shown, without the palette.
 TEST_F(StartupTest, ASixteenColourBackgroundCannotMakeThePalette) {
     if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
     ASSERT_TRUE(RunQuiet("convert -size 400x600 gradient:red-blue -colors 16 -type Palette BMP3:" +
                          ShellQuote(m_dir->File("back.bmp"))));
+    EXPECT_EQ(Start(), nullptr);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Failed Create CDD", "Failed Create Palette"}));
+    ClearPictureFailures();
+}
+
+TEST_F(StartupTest, AnEightBitBackgroundOfSixteenColoursStartsWithoutThePalette) {
+    BmpBuilder back;
+    back.width = 400;
+    back.height = 600;
+    back.clrUsed = 16;
+    m_dir->Write("back.bmp", back.Bytes());
     CPexaView* view = Start();
     ASSERT_NE(view, nullptr);
-    ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().back(), "Failed Create Palette");
-    EXPECT_EQ(std::count(Boxes().begin(), Boxes().end(), "Failed Create Palette"), 1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Failed Create Palette"});
     EXPECT_EQ(view->m_nBackHeight, 600);
+}
+
+// --nosound: no sound device is asked for, so none can fail and no box says
+// so; the game runs silent.
+TEST_F(StartupTest, WithNoSoundNoDeviceIsOpenedAndNothingIsSaid) {
+    headless->Faults().soundCreate = true;  // opening one would fail with a box
+    SetPexaNoSound(true);
+    CPexaView* view = Start();
+    SetPexaNoSound(false);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(g_pDirectSound, nullptr);
+    EXPECT_EQ(view->m_sndBgm.m_pBuffer, nullptr);
+    uint8_t keys[256] = {};
+    keys[DIK_RETURN] = 0x80;
+    headless->SetKeys(keys);
+    view->SendMessage(WM_GAME_TICK);
+    view->SendMessage(WM_GAME_TICK);
+    EXPECT_EQ(view->m_bTitle, 0);
+    EXPECT_TRUE(headless->PlayedSounds().empty());
 }
 
 TEST_F(StartupTest, AMissingPictureEndsTheStartUpWithABoxNamingTheFile) {

@@ -1,0 +1,17 @@
+// Opening input files that must be regular files: a named pipe without a
+// writer, a terminal or a device would block the start-up or never end, so
+// such files are refused before anything is read from them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Opens `path` read-only (close-on-exec) when it names a regular file. The
+// open itself never waits: it is made without blocking, the file's type is
+// checked, and only then is the descriptor made blocking again. Returns the
+// descriptor, or -1 with *why ("No such file or directory", "Is a directory",
+// "not a regular file (a named pipe)", ...) and *notFound set when nothing of
+// that name exists. *size is the file's length.
+int OpenRegularFile(const std::string& path, std::string* why, bool* notFound = nullptr,
+                    off_t* size = nullptr);
