@@ -68,16 +68,32 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
             bool b = false;
             ok = flag(&b);
             opt.bFullscreen = false;
+            opt.bFullscreenGiven = true;
         } else if (name == "--fullscreen") {
             bool b = false;
             ok = flag(&b);
             opt.bFullscreen = true;
+            opt.bFullscreenGiven = true;
         } else if (name == "--headless") {
             ok = flag(&opt.bHeadless);
         } else if (name == "--timedemo") {
             ok = flag(&opt.bTimedemo);
         } else if (name == "--nosound") {
             ok = flag(&opt.bNoSound);
+        } else if (name == "--config") {
+            ok = value(&opt.strConfig);
+        } else if (name == "--set") {
+            std::string v;
+            ok = value(&v);
+            if (ok) opt.sets.push_back(v);
+        } else if (name == "--write-config") {
+            ok = flag(&opt.bWriteConfig);
+        } else if (name == "--force") {
+            ok = flag(&opt.bForce);
+        } else if (name == "--respawn-keeps-lives" || name == "--restart") {
+            bool b = false;
+            ok = flag(&b);
+            opt.rules.push_back(name == "--restart" ? "restart" : "respawn_keeps_lives");
         } else if (name == "--about") {
             ok = flag(&opt.bAbout);
         } else if (name == "--help") {
@@ -108,6 +124,14 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
         if (!ok) return false;
     }
     if (opt.bHelp || opt.bVersion || opt.bAbout) {
+        *out = opt;
+        return true;
+    }
+    if (opt.bForce && !opt.bWriteConfig) {
+        *error = "--force goes with --write-config";
+        return false;
+    }
+    if (opt.bWriteConfig) {
         *out = opt;
         return true;
     }
@@ -148,6 +172,17 @@ std::string PexaUsage() {
            "  --trace FILE     write the game state after every tick into FILE\n"
            "  --frames N       stop after N ticks\n"
            "  --nosound        do not open the sound device: play without sound\n"
+           "  --config FILE    read the settings from FILE (default:\n"
+           "                   $XDG_CONFIG_HOME/pexa/pexa.ini, ~/.config/pexa/pexa.ini)\n"
+           "  --set SECTION.KEY=VALUE\n"
+           "                   override one setting for this run (repeatable)\n"
+           "  --write-config   write the settings file with every default and exit\n"
+           "                   (never over an existing file unless --force is given)\n"
+           "  --force          with --write-config: replace an existing file\n"
+           "  --respawn-keeps-lives\n"
+           "                   optional rule: the respawn after a hit takes no life\n"
+           "  --restart        optional rule: Enter on the game-over screen starts a\n"
+           "                   new game\n"
            "  --timedemo       run the demo headless as fast as possible and print\n"
            "                   the speed\n"
            "  --about          show the about box and exit\n"
@@ -155,6 +190,7 @@ std::string PexaUsage() {
            "  --version        show the version and exit\n"
            "\n"
            "FILE is the document to open; the game keeps nothing in it.\n"
+           "P or Pause pauses, F1 shows the keys, - and = change the volume, M mutes.\n"
            "Alt+Enter switches between full screen and window; F12 saves the screen\n"
            "as pexa-NNNN.bmp in the directory the program was started in.\n";
 }

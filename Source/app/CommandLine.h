@@ -9,6 +9,7 @@
 
 struct PexaOptions {
     bool bFullscreen = true;          // --fullscreen (default) / --windowed
+    bool bFullscreenGiven = false;    // one of them was given (else the settings say)
     std::string strDataDir;           // --data DIR; empty: the default folder
     bool bHeadless = false;           // --headless
     std::string strDemo;              // --demo FILE
@@ -17,6 +18,11 @@ struct PexaOptions {
     std::optional<int32_t> nFrames;   // --frames N
     bool bTimedemo = false;           // --timedemo
     bool bNoSound = false;            // --nosound
+    std::string strConfig;            // --config FILE; empty: the default settings file
+    std::vector<std::string> sets;    // --set SECTION.KEY=VALUE, in order
+    bool bWriteConfig = false;        // --write-config
+    bool bForce = false;              // --force (with --write-config)
+    std::vector<std::string> rules;   // --respawn-keeps-lives, --restart: the rules' names
     bool bAbout = false;              // --about
     bool bHelp = false;               // --help
     bool bVersion = false;            // --version

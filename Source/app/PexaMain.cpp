@@ -15,7 +15,9 @@
 #include "framework/framework.h"
 #include "pexa.h"
 #include "platform/headless.h"
+#include "platform/input.h"
 #include "platform/signals.h"
+#include "app/Setup.h"
 #include "replay/Session.h"
 
 #ifndef PEXA_VERSION
@@ -175,6 +177,31 @@ int RunProgram(const std::vector<std::string>& args) {
     }
 
     const std::string startDir = CurrentDir();
+
+    // The settings: never required, never written unless asked for.
+    const std::string configPath =
+        options.strConfig.empty() ? DefaultSettingsPath() : Absolute(options.strConfig, startDir);
+    if (options.bWriteConfig) {
+        if (configPath.empty()) {
+            std::fprintf(stderr, "pexa: no home folder for the settings; name a file with --config FILE\n");
+            return 1;
+        }
+        if (!WriteSettingsFile(configPath, PexaSettings{}, options.bForce, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        std::printf("pexa: wrote the settings to %s\n", configPath.c_str());
+        return 0;
+    }
+    std::vector<std::string> warnings;
+    const PexaSettings settings = LoadPexaSettings(configPath, options.sets, &warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+    if (!options.bFullscreenGiven) options.bFullscreen = settings.display.bFullscreen;
+    if (!settings.sound.bEnabled) options.bNoSound = true;
+    // The rules of this run (a demo brings its own).
+    g_rules = RulesFromSettings(settings);
+    for (const std::string& rule : options.rules) SetGameRule(&g_rules, rule);
+
     std::string dataDir = options.strDataDir.empty() ? PexaDefaultDataDir()
                                                      : Absolute(options.strDataDir, startDir);
     if (!IsDir(dataDir)) return Usage("--data " + options.strDataDir + ": not a directory");
@@ -205,6 +232,19 @@ int RunProgram(const std::vector<std::string>& args) {
             return 1;
         }
         plat::Install(std::move(*sdl));
+        plat::SetInputConfig(InputConfigFromSettings(settings));
+    }
+
+    // Pause, help and the volume keys, for a player at a window.
+    std::optional<CComforts> comforts;
+    if (!options.bHeadless) {
+        comforts.emplace(ComfortOptionsFromSettings(settings));
+        comforts->pauseSound = [](bool paused) { plat::Audio().SetPaused(paused); };
+        comforts->setVolumes = [](int volume, int music, int effects, bool mute) {
+            plat::Audio().SetVolumes(volume, music, effects, mute);
+        };
+        comforts->ApplyVolumes();
+        theApp.m_pComforts = &*comforts;
     }
 
     CResources& res = AfxGetResources();
@@ -254,6 +294,7 @@ int RunProgram(const std::vector<std::string>& args) {
         if (status == 0 && sig != SIGINT) status = 128 + sig;
     }
     if (options.bTimedemo) std::printf("%s\n", session.TimedemoReport().c_str());
+    theApp.m_pComforts = nullptr;
     plat::Reset();
     res.Clear();
     return status;

@@ -192,18 +192,35 @@ bool CDemoReader::ReadHeader(std::string* error) {
                        !ParseUnsigned(std::string_view(m_line).substr(5), &m_nSeed)))
             return Fail("expected \"seed N\" with N from 0 to 4294967295", error);
     }
-    return true;
+    // The options, up to the first line that is none (kept for Next).
+    for (;;) {
+        const Line got = ReadLine();
+        if (got == Line::kEnd) return true;
+        ++m_nLine;
+        if (got == Line::kTooLong)
+            return Fail("longer than " + std::to_string(kDemoMaxLineBytes) + " bytes", error);
+        if (got == Line::kReadError) return Fail(std::strerror(m_nReadErrno), error);
+        if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
+        if (m_line.rfind("option ", 0) != 0) {
+            m_bPending = true;
+            return true;
+        }
+        const std::string name = m_line.substr(7);
+        if (!SetGameRule(&m_rules, name))
+            return Fail("unknown option " + Quote(name) + " (known: respawn_keeps_lives, restart)", error);
+    }
 }
 
 CDemoReader::Result CDemoReader::Next(DemoTick* out, std::string* error) {
     if (m_bDone) return kEnd;
     for (;;) {
-        const Line got = ReadLine();
+        const Line got = m_bPending ? Line::kLine : ReadLine();
         if (got == Line::kEnd) {
             m_bDone = true;
             return kEnd;
         }
-        ++m_nLine;
+        if (!m_bPending) ++m_nLine;
+        m_bPending = false;
         if (got == Line::kTooLong) {
             Fail("longer than " + std::to_string(kDemoMaxLineBytes) + " bytes", error);
             return kError;
@@ -228,6 +245,7 @@ namespace {
 bool ReadAll(CDemoReader& reader, Demo* out, std::string* error) {
     Demo demo;
     demo.seed = reader.Seed();
+    demo.rules = reader.Rules();
     DemoTick tick;
     for (;;) {
         switch (reader.Next(&tick, error)) {
@@ -255,8 +273,10 @@ bool LoadDemo(const std::string& path, Demo* out, std::string* error) {
     return reader.Open(path, error) && ReadAll(reader, out, error);
 }
 
-std::string FormatDemoHeader(uint32_t seed) {
-    return "pexa-demo 1\nseed " + std::to_string(seed) + "\n";
+std::string FormatDemoHeader(uint32_t seed, const GameRules& rules) {
+    std::string header = "pexa-demo 1\nseed " + std::to_string(seed) + "\n";
+    for (const std::string& name : GameRuleNames(rules)) header += "option " + name + "\n";
+    return header;
 }
 
 std::string FormatDemoTick(const DemoTick& tick) {

@@ -2,6 +2,7 @@
 // generator. Text, LF line ends:
 //   pexa-demo 1
 //   seed N
+//   option NAME                  an optional rule that was on (none: the classic game)
 //   DX DY BUTTONS [KEY ...]      one line per tick
 // DX, DY: the mouse movement that tick's mouse read reports; BUTTONS: 1 left,
 // 2 right; KEY: two hex digits per key code held down in that tick's keyboard
@@ -18,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "GameRules.h"
+
 struct DemoTick {
     int32_t dx = 0;
     int32_t dy = 0;
@@ -27,6 +30,7 @@ struct DemoTick {
 
 struct Demo {
     uint32_t seed = 0;
+    GameRules rules;
     std::vector<DemoTick> ticks;
 };
 
@@ -54,6 +58,8 @@ public:
     bool OpenText(std::string_view text, std::string* error);
 
     uint32_t Seed() const { return m_nSeed; }
+    // The optional rules its "option" lines turn on.
+    const GameRules& Rules() const { return m_rules; }
     // The next tick line into *out; kEnd after the last; kError with *error
     // for a line that is not a tick (the reader stays at its end then).
     Result Next(DemoTick* out, std::string* error);
@@ -76,6 +82,8 @@ private:
     long m_nLine = 0;
     bool m_bDone = false;
     uint32_t m_nSeed = 0;
+    GameRules m_rules;
+    bool m_bPending = false;  // m_line holds a tick line read after the options
 };
 
 // A whole demo in memory (tests, tools): false with "line N: why".
@@ -83,7 +91,8 @@ bool ParseDemo(const std::string& text, Demo* out, std::string* error);
 // Reads and parses a whole file; false with "FILE: why".
 bool LoadDemo(const std::string& path, Demo* out, std::string* error);
 
-// The two header lines, each ending in LF.
-std::string FormatDemoHeader(uint32_t seed);
+// The header lines, each ending in LF: the two, then an "option" line for
+// each rule that is on.
+std::string FormatDemoHeader(uint32_t seed, const GameRules& rules = GameRules{});
 // One tick line ending in LF; keys in ascending order, without repeats.
 std::string FormatDemoTick(const DemoTick& tick);

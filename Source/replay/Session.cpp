@@ -133,6 +133,9 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
         if (!m_reader.Open(options.strDemo, error)) return false;
         m_bDemo = true;
         SetPexaStartSeed(m_reader.Seed());
+        // The demo plays by the rules it was recorded with, whatever the
+        // player's settings say.
+        g_rules = m_reader.Rules();
         // The first tick line now, so that an empty demo ends the run at
         // once and a bad first line stops it before it starts.
         ReadAhead();
@@ -219,7 +222,7 @@ void CSession::WriteRecordHeader() {
     if (m_bRecordHeader || !m_record) return;
     m_bRecordHeader = true;
     std::optional<uint32_t> seed = PexaUsedSeed();
-    Write(m_record, FormatDemoHeader(seed ? *seed : 0));
+    Write(m_record, FormatDemoHeader(seed ? *seed : 0, g_rules));
 }
 
 void CSession::AfterTick(CPexaView* pView) {
