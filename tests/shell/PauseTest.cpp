@@ -1,0 +1,136 @@
+// Pause in the whole application, on the headless backend: while paused no
+// tick reaches the game, going on brings no burst, the window's focus loss
+// pauses, and the paused time is not in the recording.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/Comforts.h"
+#include "input/CKeyboard.h"
+#include "pexa.h"
+#include "pexaView.h"
+#include "replay/Session.h"
+#include "support/HeadlessFixture.h"
+#include "support/RunProgram.h"
+#include "support/ToolFiles.h"
+#include "timer/CMMTimer.h"
+
+namespace {
+
+class PauseRun : public HeadlessFixture {
+protected:
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        m_cwd = std::make_unique<WorkingDir>(PEXA_TEST_DATA_DIR);
+        uint8_t keys[256] = {};
+        keys[DIK_RETURN] = 0x80;  // play starts at once and stays on
+        headless->SetKeys(keys);
+        comforts.pauseSound = [this](bool paused) { soundPauses.push_back(paused); };
+        theApp.m_pComforts = &comforts;
+    }
+    void TearDown() override {
+        theApp.m_pComforts = nullptr;
+        m_cwd.reset();
+        AfxGetResources().Clear();
+        HeadlessFixture::TearDown();
+    }
+
+    // An application whose script runs at every tick, handled or dropped.
+    class ScriptedApp : public CPexaApp {
+    public:
+        std::function<void(CPexaView*, bool dispatched)> script;
+        int dispatched = 0;
+        int dropped = 0;
+        bool ShouldDispatch(const plat::Message& msg) override {
+            const bool go = CPexaApp::ShouldDispatch(msg);
+            if (msg.message == WM_GAME_TICK) {
+                go ? ++dispatched : ++dropped;
+                // Before the tick runs: its view is there.
+                script(dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd)), go);
+            }
+            return go;
+        }
+    };
+
+    static void Press(uint8_t code) {
+        plat::Window().PostMessage(AfxGetMainWnd()->GetSafeHwnd(), WM_KEYDOWN, code, 0);
+    }
+    static void Close() { plat::Window().PostMessage(AfxGetMainWnd()->GetSafeHwnd(), WM_CLOSE, 0, 0); }
+
+    CComforts comforts{ComfortOptions{}};
+    std::vector<bool> soundPauses;
+    std::unique_ptr<WorkingDir> m_cwd;
+};
+
+TEST_F(PauseRun, NoTickWhilePausedAndNoBurstAfter) {
+    ScratchDir dir("pause-record");
+    PexaOptions options;
+    options.bHeadless = true;
+    options.strRecord = dir.File("paused.demo");
+    CSession session;
+    std::string error;
+    ASSERT_TRUE(session.Open(options, &error)) << error;
+
+    ScriptedApp app;
+    app.m_pComforts = &comforts;
+    app.m_pSession = &session;
+    int frameAtPause = -1;
+    app.script = [&](CPexaView* view, bool dispatched) {
+        ASSERT_NE(view, nullptr);
+        // The sixth tick runs; the pause begins after it.
+        if (dispatched && app.dispatched == 6) Press(input::key::kP);
+        if (!dispatched) {
+            if (app.dropped == 1) frameAtPause = view->m_nFrame;
+            // Nothing of the game moves while paused.
+            EXPECT_EQ(view->m_nFrame, frameAtPause);
+            if (app.dropped == 500) Press(input::key::kPause);
+        }
+        // Going on: one tick, one frame, however long the pause was.
+        if (dispatched && app.dispatched > 6) {
+            EXPECT_EQ(view->m_nFrame, frameAtPause + (app.dispatched - 7));
+        }
+        if (app.dispatched == 12) Close();
+    };
+    EXPECT_EQ(AfxWinMain(&app, {}), 0);
+    EXPECT_EQ(app.dropped, 500);
+    EXPECT_EQ(app.dispatched, 12);
+    EXPECT_EQ(soundPauses, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(session.Close(&error)) << error;
+    // Header, seed, then one line per tick the game had: the pause is not in it.
+    EXPECT_EQ(Lines(ReadText(dir.File("paused.demo"))).size(), 2u + 12u);
+}
+
+TEST_F(PauseRun, FocusLossPausesAndItsReturnDoesNot) {
+    ScriptedApp app;
+    app.m_pComforts = &comforts;
+    app.script = [&](CPexaView*, bool dispatched) {
+        if (dispatched && app.dispatched == 3) headless->SetFocus(false);
+        if (!dispatched && app.dropped == 50) headless->SetFocus(true);
+        // Still paused long after the focus came back; P goes on.
+        if (!dispatched && app.dropped == 300) Press(input::key::kP);
+        if (app.dispatched == 6) Close();
+    };
+    EXPECT_EQ(AfxWinMain(&app, {}), 0);
+    EXPECT_EQ(app.dropped, 300);
+    EXPECT_TRUE(comforts.Screen() == ComfortScreen{});
+}
+
+TEST_F(PauseRun, EscapeWhilePausedStillQuits) {
+    ScriptedApp app;
+    app.m_pComforts = &comforts;
+    app.script = [&](CPexaView*, bool dispatched) {
+        if (dispatched && app.dispatched == 3) Press(input::key::kP);
+        if (!dispatched && app.dropped == 20) {
+            uint8_t keys[256] = {};
+            keys[DIK_ESCAPE] = 0x80;
+            headless->SetKeys(keys);
+            Press(input::key::kEscape);
+        }
+        ASSERT_LT(app.dispatched, 100) << "Escape did not quit";
+    };
+    EXPECT_EQ(AfxWinMain(&app, {}), 0);
+    EXPECT_TRUE(app.m_bQuitReceived);
+    EXPECT_EQ(app.dispatched, 4);  // the tick that read Escape
+}
+
+}  // namespace
