@@ -41,7 +41,6 @@ void SetPexaNoSound(bool bNoSound) { g_bNoSound = bNoSound; }
 
 namespace {
 
-CSession* g_pSoundSession = nullptr;
 
 // Tick-time buckets: from 0.1 microsecond to 100 seconds, each 0.1% wider
 // than the one before.
@@ -116,10 +115,7 @@ void CSession::FileCloser::operator()(FILE* f) const {
 CSession::CSession() = default;
 
 CSession::~CSession() {
-    if (g_pSoundSession == this) {
-        g_pSoundSession = nullptr;
-        g_pSoundPlayObserver = nullptr;
-    }
+    if (g_pSoundObserver == this) g_pSoundObserver = nullptr;
 }
 
 bool CSession::Open(const PexaOptions& options, std::string* error) {
@@ -159,8 +155,7 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
     m_strTrace = options.strTrace;
     m_strRecord = options.strRecord;
     if (!create(m_strTrace, &m_trace) || !create(m_strRecord, &m_record)) return false;
-    g_pSoundSession = this;
-    g_pSoundPlayObserver = &CSession::OnSoundPlayed;
+    g_pSoundObserver = this;
     return true;
 }
 
@@ -186,9 +181,7 @@ void CSession::ReadAhead() {
     }
 }
 
-void CSession::OnSoundPlayed(const std::string& fileName, int) {
-    if (g_pSoundSession) g_pSoundSession->m_sounds.push_back(fileName);
-}
+void CSession::OnSoundPlayed(const std::string& strFileName, BOOL) { m_sounds.push_back(strFileName); }
 
 void CSession::Attach(CPexaView* pView) {
     m_pAttached = pView;
@@ -260,10 +253,7 @@ void CSession::RequestEnd() {
 }
 
 bool CSession::Close(std::string* error) {
-    if (g_pSoundSession == this) {
-        g_pSoundSession = nullptr;
-        g_pSoundPlayObserver = nullptr;
-    }
+    if (g_pSoundObserver == this) g_pSoundObserver = nullptr;
     WriteRecordHeader();
     bool ok = !m_bWriteFailed;
     std::string failed = !m_strTrace.empty() && m_trace ? m_strTrace : m_strRecord;

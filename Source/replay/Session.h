@@ -29,6 +29,7 @@ void SetPexaNoSound(bool bNoSound);
 
 #include "platform/signals.h"
 #include "replay/Demo.h"
+#include "sound/CSound.h"
 #include "replay/DemoInput.h"
 #include "app/CommandLine.h"
 
@@ -56,7 +57,7 @@ private:
 
 // One run's demo, trace, recording, tick limit and timing, driven by the
 // application around each WM_GAME_TICK the view handles.
-class CSession {
+class CSession : private CSoundObserver {
 public:
     CSession();
     ~CSession();
@@ -105,7 +106,7 @@ private:
     void ReadAhead();
     void WriteRecordHeader();
     bool Write(File& file, const std::string& text);
-    static void OnSoundPlayed(const std::string& fileName, int bLooping);
+    void OnSoundPlayed(const std::string& strFileName, BOOL bLooping) override;
 
     CDemoReader m_reader;
     DemoTick m_next;           // the demo's line for the coming tick

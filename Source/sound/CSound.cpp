@@ -16,7 +16,7 @@
 #include <vector>
 
 std::unique_ptr<plat::SoundDevice> g_pDirectSound;
-SoundPlayObserver g_pSoundPlayObserver = nullptr;
+CSoundObserver* g_pSoundObserver = nullptr;
 
 // ---------------------------------------------------------------------------
 // RIFF reading, from a file through a read window or from bytes in memory
@@ -481,7 +481,7 @@ HRESULT CSound::CreateBuffer(CWaveFile* pWaveFile) {
 }
 
 HRESULT CSound::Play(BOOL bLooping) {
-    if (g_pSoundPlayObserver) g_pSoundPlayObserver(m_strFileName, bLooping);
+    if (g_pSoundObserver) g_pSoundObserver->OnSoundPlayed(m_strFileName, bLooping);
     if (!m_pBuffer) return E_FAIL;
     if (FAILED(m_pBuffer->Play(bLooping != 0))) return E_FAIL;
     m_bPlaying = 1;

@@ -16,10 +16,15 @@ extern std::unique_ptr<plat::SoundDevice> g_pDirectSound;
 HRESULT CreateSoundDevice(HWND hWnd);
 void ReleaseSoundDevice();
 
-// Called with the file name of every CSound::Play call (the trace uses it);
-// null when nobody listens.
-using SoundPlayObserver = void (*)(const std::string& fileName, BOOL bLooping);
-extern SoundPlayObserver g_pSoundPlayObserver;
+// Hears of every CSound::Play call, with the sound's file name (the trace
+// lists them). One at a time: whoever listens (a run's session) sets itself
+// and takes itself away; null when nobody listens.
+class CSoundObserver {
+public:
+    virtual ~CSoundObserver() = default;
+    virtual void OnSoundPlayed(const std::string& strFileName, BOOL bLooping) = 0;
+};
+extern CSoundObserver* g_pSoundObserver;
 
 // A chunk record of the RIFF reader.
 struct MMCKINFO {

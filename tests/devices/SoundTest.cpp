@@ -284,13 +284,17 @@ protected:
         BOOL looping;
     };
     static std::vector<Play> plays;
-    static void Observe(const std::string& name, BOOL looping) { plays.push_back({name, looping}); }
+    struct Observer : CSoundObserver {
+        void OnSoundPlayed(const std::string& name, BOOL looping) override { plays.push_back({name, looping}); }
+    };
+    static Observer observer;
 
     const uint32_t latency = plat::Mixer(plat::DeviceFormat{}).LatencyFrames();
     std::unique_ptr<ScratchDir> dir;
     std::unique_ptr<WorkingDir> cd;
 };
 std::vector<SoundTest::Play> SoundTest::plays;
+SoundTest::Observer SoundTest::observer;
 
 TEST_F(SoundTest, DeviceCreationAndRelease) {
     EXPECT_EQ(g_pDirectSound, nullptr);
@@ -353,7 +357,7 @@ TEST_F(SoundTest, LoadedSoundPlaysStopsAndPlaysAgain) {
 TEST_F(SoundTest, PlayReportsEveryCallFirst) {
     ASSERT_EQ(CreateSoundDevice(nullptr), S_OK);
     dir->Write("ok.wav", Standard().Bytes());
-    g_pSoundPlayObserver = &SoundTest::Observe;
+    g_pSoundObserver = &observer;
     CSound good;
     good.Load("ok.wav");
     CSound missing;
@@ -371,7 +375,7 @@ TEST_F(SoundTest, PlayReportsEveryCallFirst) {
     EXPECT_EQ(plays[2].name, "");
     EXPECT_EQ(plays[2].looping, 7);
     EXPECT_EQ(plays[3].looping, FALSE);
-    g_pSoundPlayObserver = nullptr;
+    g_pSoundObserver = nullptr;
     good.Play(TRUE);
     EXPECT_EQ(plays.size(), 4u);
 }

@@ -15,9 +15,11 @@ namespace {
 
 std::vector<std::string>* g_pSounds = nullptr;
 
-void ObserveSound(const std::string& fileName, BOOL) {
-    if (g_pSounds) g_pSounds->push_back(fileName);
-}
+struct SoundLog final : CSoundObserver {
+    void OnSoundPlayed(const std::string& fileName, BOOL) override {
+        if (g_pSounds) g_pSounds->push_back(fileName);
+    }
+} g_soundLog;
 
 // The BMP file of picture `index` of the view's table as a solid picture:
 // the table's size, every pixel PictureColor(index), one made-up palette.
@@ -58,7 +60,7 @@ GameHarness::GameHarness(const GameOptions& options) {
     static std::vector<std::string> sounds;
     sounds.clear();
     g_pSounds = &sounds;
-    g_pSoundPlayObserver = &ObserveSound;
+    g_pSoundObserver = &g_soundLog;
 
     // The game reads its files by bare names from the working directory.
     const std::filesystem::path dataDir = PEXA_TEST_DATA_DIR;
@@ -93,7 +95,7 @@ GameHarness::~GameHarness() {
     view = nullptr;
     delete frame;
     frame = nullptr;
-    g_pSoundPlayObserver = nullptr;
+    g_pSoundObserver = nullptr;
     g_pSounds = nullptr;
     plat::Reset();
     m_pDataDir.reset();

@@ -19,7 +19,7 @@ protected:
         ASSERT_NE(headless, nullptr);
     }
     void TearDown() override {
-        g_pSoundPlayObserver = nullptr;
+        g_pSoundObserver = nullptr;
         ReleaseSoundDevice();
         plat::Reset();
         headless = nullptr;
