@@ -135,6 +135,7 @@ public:
             error_ = error;
             return;
         }
+        session_.InstallInput();
         game_ = std::make_unique<bench::Game>();
         if (!Ready()) return;
         CPexaView* view = game_->view;

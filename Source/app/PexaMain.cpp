@@ -234,6 +234,7 @@ int RunProgram(const std::vector<std::string>& args) {
         plat::Install(std::move(*sdl));
         plat::SetInputConfig(InputConfigFromSettings(settings));
     }
+    session.InstallInput();
 
     // Pause, help and the volume keys, for a player at a window.
     std::optional<CComforts> comforts;

@@ -87,7 +87,63 @@ private:
     CDemoInput* m_input;
 };
 
+class RecordingKeyboard : public plat::InputDevice {
+public:
+    RecordingKeyboard(std::unique_ptr<plat::InputDevice> inner, CDemoInput* input)
+        : m_inner(std::move(inner)), m_input(input) {}
+
+    HRESULT SetDataFormat() override { return m_inner->SetDataFormat(); }
+    HRESULT SetCooperativeLevel(HWND hwnd) override { return m_inner->SetCooperativeLevel(hwnd); }
+    HRESULT Acquire() override { return m_inner->Acquire(); }
+    HRESULT Unacquire() override { return m_inner->Unacquire(); }
+
+    HRESULT GetDeviceState(uint32_t size, void* data) override {
+        const HRESULT hr = m_inner->GetDeviceState(size, data);
+        if (SUCCEEDED(hr) && data && size == sizeof m_input->m_abReadKeys)
+            std::memcpy(m_input->m_abReadKeys, data, size);
+        return hr;
+    }
+
+private:
+    std::unique_ptr<plat::InputDevice> m_inner;
+    CDemoInput* m_input;
+};
+
+class ReplayInputSystem final : public plat::InputSystem {
+public:
+    ReplayInputSystem(std::unique_ptr<plat::InputSystem> inner, CDemoInput* input, bool playback, bool record)
+        : m_inner(std::move(inner)), m_input(input), m_bPlayback(playback), m_bRecord(record) {}
+
+    HRESULT CreateDevice(plat::DeviceKind kind, std::unique_ptr<plat::InputDevice>* out) override {
+        const HRESULT hr = m_inner->CreateDevice(kind, out);
+        if (FAILED(hr) || !out || !*out) return hr;
+        if (m_bPlayback) *out = MakePlaybackDevice(kind, std::move(*out), m_input);
+        if (m_bRecord)
+            *out = kind == plat::DeviceKind::Keyboard ? MakeRecordingKeyboard(std::move(*out), m_input)
+                                                      : MakeRecordingMouse(std::move(*out), m_input);
+        return hr;
+    }
+
+private:
+    std::unique_ptr<plat::InputSystem> m_inner;
+    CDemoInput* m_input;
+    bool m_bPlayback;
+    bool m_bRecord;
+};
+
 }  // namespace
+
+HRESULT CReplayInput::CreateInputSystem(uint32_t version, std::unique_ptr<plat::InputSystem>* out) {
+    const HRESULT hr = m_inner->CreateInputSystem(version, out);
+    if (FAILED(hr) || !out || !*out) return hr;
+    *out = std::make_unique<ReplayInputSystem>(std::move(*out), m_pInput, m_bPlayback, m_bRecord);
+    return hr;
+}
+
+std::unique_ptr<plat::InputDevice> MakeRecordingKeyboard(std::unique_ptr<plat::InputDevice> inner,
+                                                         CDemoInput* pInput) {
+    return std::make_unique<RecordingKeyboard>(std::move(inner), pInput);
+}
 
 std::unique_ptr<plat::InputDevice> MakePlaybackDevice(plat::DeviceKind kind,
                                                       std::unique_ptr<plat::InputDevice> inner,

@@ -1,6 +1,7 @@
 // Input devices that stand between the game and the real ones: while a demo
 // plays they hand the game the demo's keys and mouse of the current tick, and
-// while a game is recorded they note what the mouse reads reported.
+// while a game is recorded they note what the keyboard and mouse reads
+// reported. CReplayInput makes them where the game's devices are made.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ public:
     int64_t m_nReadDx = 0;
     int64_t m_nReadDy = 0;
     uint8_t m_nReadButtons = 0;
+    // Recording: the snapshot of the last successful keyboard read (the game
+    // keeps its snapshot when a read fails, so this one stays too).
+    uint8_t m_abReadKeys[256] = {};
 };
 
 // A keyboard or mouse that reads from the demo; it keeps the real device
@@ -40,3 +44,22 @@ std::unique_ptr<plat::InputDevice> MakePlaybackDevice(plat::DeviceKind kind,
 // successful read reported.
 std::unique_ptr<plat::InputDevice> MakeRecordingMouse(std::unique_ptr<plat::InputDevice> inner,
                                                       CDemoInput* pInput);
+// The same for a keyboard.
+std::unique_ptr<plat::InputDevice> MakeRecordingKeyboard(std::unique_ptr<plat::InputDevice> inner,
+                                                         CDemoInput* pInput);
+
+// The input service the session puts in place of the platform's: the
+// devices made through it play the demo (playback) and note what the game
+// read (recording), around the devices the platform makes.
+class CReplayInput final : public plat::InputService {
+public:
+    CReplayInput(std::shared_ptr<plat::InputService> inner, CDemoInput* pInput, bool bPlayback, bool bRecord)
+        : m_inner(std::move(inner)), m_pInput(pInput), m_bPlayback(bPlayback), m_bRecord(bRecord) {}
+    HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<plat::InputSystem>* out) override;
+
+private:
+    std::shared_ptr<plat::InputService> m_inner;
+    CDemoInput* m_pInput;
+    bool m_bPlayback;
+    bool m_bRecord;
+};

@@ -183,22 +183,14 @@ void CSession::ReadAhead() {
 
 void CSession::OnSoundPlayed(const std::string& strFileName, BOOL) { m_sounds.push_back(strFileName); }
 
-void CSession::Attach(CPexaView* pView) {
-    m_pAttached = pView;
-    if (m_bDemo) {
-        if (pView->m_pKeyboard && pView->m_pKeyboard->m_pDevice)
-            pView->m_pKeyboard->m_pDevice = MakePlaybackDevice(
-                plat::DeviceKind::Keyboard, std::move(pView->m_pKeyboard->m_pDevice), &m_input);
-        if (pView->m_pMouse)
-            pView->m_pMouse =
-                MakePlaybackDevice(plat::DeviceKind::Mouse, std::move(pView->m_pMouse), &m_input);
-    }
-    if (m_record && pView->m_pMouse)
-        pView->m_pMouse = MakeRecordingMouse(std::move(pView->m_pMouse), &m_input);
+void CSession::InstallInput() {
+    if (!m_bDemo && !m_record) return;
+    plat::Services services = plat::Installed();
+    services.input = std::make_shared<CReplayInput>(services.input, &m_input, m_bDemo, m_record != nullptr);
+    plat::Install(std::move(services));
 }
 
-void CSession::BeforeTick(CPexaView* pView) {
-    if (pView && pView != m_pAttached) Attach(pView);
+void CSession::BeforeTick(CPexaView*) {
     m_input.StartTick(m_bHaveNext ? &m_next : nullptr);
     m_sounds.clear();
     m_tickStart = std::chrono::steady_clock::now();
@@ -232,9 +224,8 @@ void CSession::AfterTick(CPexaView* pView) {
             tick.dy = int32_t(std::clamp<int64_t>(m_input.m_nReadDy, INT32_MIN, INT32_MAX));
             tick.buttons = m_input.m_nReadButtons;
         }
-        if (pView->m_pKeyboard)
-            for (int k = 0; k < 256; ++k)
-                if (pView->m_pKeyboard->m_abKeys[k] & 0x80) tick.keys.push_back(uint8_t(k));
+        for (int k = 0; k < 256; ++k)
+            if (m_input.m_abReadKeys[k] & 0x80) tick.keys.push_back(uint8_t(k));
         Write(m_record, FormatDemoTick(tick));
     }
     if (m_bFlushEachTick) {

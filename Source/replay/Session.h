@@ -68,11 +68,14 @@ public:
     // trace and recording files; false with a message when one cannot be
     // read or made. Sets the start seed.
     bool Open(const PexaOptions& options, std::string* error);
+    // Once the platform's services are installed, before the game starts:
+    // puts the demo's (and the recording's) devices where the game's input
+    // devices are made.
+    void InstallInput();
 
-    // Around one tick of the view. The first tick puts the demo's (or the
-    // recording's) devices between the view and its keyboard and mouse.
-    // After a tick the demo's next tick line is read; at the demo's end its
-    // length becomes the tick limit (without --frames).
+    // Around one tick of the view. After a tick the demo's next tick line is
+    // read; at the demo's end its length becomes the tick limit (without
+    // --frames).
     void BeforeTick(CPexaView* pView);
     void AfterTick(CPexaView* pView);
 
@@ -102,7 +105,6 @@ private:
     };
     using File = std::unique_ptr<FILE, FileCloser>;
 
-    void Attach(CPexaView* pView);
     void ReadAhead();
     void WriteRecordHeader();
     bool Write(File& file, const std::string& text);
@@ -127,7 +129,6 @@ private:
     bool m_bRecordHeader = false;
     bool m_bWriteFailed = false;
     CDemoInput m_input;
-    CPexaView* m_pAttached = nullptr;
     std::vector<std::string> m_sounds;
     CTickTimes m_tickTimes;
     std::chrono::steady_clock::time_point m_tickStart;
