@@ -17,8 +17,14 @@ cmake --build "$dir" -j "$PEXA_JOBS" --target pexa_fuzzers
 out="$dir/fuzz-runs"
 mkdir -p "$out"
 pids=()
-targets=(bmp wav sound demo)
-seeds() { if [ "$1" = sound ]; then echo wav; else echo "$1"; fi; }
+targets=(bmp wav sound demo_parse demo)
+seeds() {
+  case $1 in
+    sound) echo wav ;;
+    demo_parse) echo demo ;;
+    *) echo "$1" ;;
+  esac
+}
 for target in "${targets[@]}"; do
   # New inputs collect in the build tree, so that later runs start deeper.
   mkdir -p "$out/corpus-$target"
