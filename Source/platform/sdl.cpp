@@ -6,6 +6,7 @@ namespace plat {
 
 std::optional<Services> CreateSdlServices(const SdlOptions& options) {
     auto shared = std::make_shared<SdlShared>();
+    shared->options = options;
     auto input = std::make_shared<SdlInput>(shared);
     auto window = std::make_shared<SdlWindow>(shared, input, options.fullscreen);
     if (!window->Start()) return std::nullopt;

@@ -1,6 +1,7 @@
 // The SDL window and message queue: SDL's event queue carries our posted
 // messages in order among its own events, which become the window's
 // messages (close, keys) or feed the input state.
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -52,7 +53,8 @@ bool SdlWindow::OpenWindow(const std::string& title, bool fullscreen) {
     } else {
         WindowedSize(&w, &h);
     }
-    auto screen = std::make_shared<SdlScreen>();
+    auto screen = std::make_shared<SdlScreen>(shared_->options, shared_->display);
+    screen->SetOverlay(shared_->overlay);
     if (!screen->Open(title, fullscreen, w, h)) return false;
     SDL_StopTextInput();
 
@@ -154,16 +156,19 @@ bool SdlWindow::GetMessage(Message* out) {
     }
 }
 
-// Windowed: 640 x 480, or twice that where the desktop has room.
-void SdlWindow::WindowedSize(int* w, int* h) {
-    *w = kScreenWidth;
-    *h = kScreenHeight;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kScreenWidth + 64 &&
-        usable.h >= 2 * kScreenHeight + 64) {
-        *w = 2 * kScreenWidth;
-        *h = 2 * kScreenHeight;
+// Windowed: windowScale times 640 x 480; by default the largest multiple
+// that fits the desktop with room for a panel and the title bar.
+void SdlWindow::WindowedSize(int* w, int* h) const {
+    int scale = shared_->options.windowScale;
+    if (scale <= 0) {
+        SDL_Rect usable;
+        const int display = shared_->screen ? std::max(SDL_GetWindowDisplayIndex(shared_->screen->window), 0) : 0;
+        scale = SDL_GetDisplayUsableBounds(display, &usable) == 0 ? FittingWindowScale(usable.w, usable.h) : 1;
     }
+    // Never more than SDL can make of it.
+    scale = std::min(scale, 16);
+    *w = kScreenWidth * scale;
+    *h = kScreenHeight * scale;
 }
 
 void SdlWindow::DesktopSize(int display, int* w, int* h) {
@@ -199,8 +204,16 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
         return true;
     }
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // Uncovered, resized (a new surface, a new placement) or back from
+        // minimised: the last frame again, borders and all.
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
             if (shared_->screen) shared_->screen->Repaint();
+            break;
+        default:
+            break;
         }
         return false;
     default:
