@@ -42,6 +42,10 @@ void BuildLut(const PaletteEntry palette[256], bool dimmed, uint32_t lut[256]);
 // The per-pixel conversion: count indexes through the lookup table.
 void ConvertRow(const uint8_t* src, uint32_t* dst, int32_t count, const uint32_t lut[256]);
 
+// The smallest rectangle holding every pixel in which two 640 x 480 frames
+// differ; empty (w 0) when they are the same.
+FrameRect ChangedRect(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_t pitchB);
+
 // A 640 x 480 frame: indexes through a lookup table, or ready pixels.
 struct FrameSource {
     const uint8_t* indexes = nullptr;
@@ -57,9 +61,15 @@ class FrameScaler {
 public:
     // dstPitch in pixels; only `rect` of the destination is written.
     void Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect);
+    // Only the part of the frame inside `part` (frame pixels), where `rect`
+    // is a whole multiple of the frame; the whole frame otherwise. Returns
+    // the rectangle of the destination written.
+    FrameRect Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                   const FrameRect& part);
 
 private:
-    const uint32_t* Row(const FrameSource& source, int32_t y);
+    // Pixels [x, x + count) of row y.
+    const uint32_t* Row(const FrameSource& source, int32_t y, int32_t x = 0, int32_t count = kFrameWidth);
 
     std::array<uint32_t, kFrameWidth> row_{};
     std::vector<int32_t> columns_;  // source column of each output column

@@ -85,8 +85,12 @@ private:
     void CloseRenderer();
     // Shows `source` (null: black) scaled into the window; `whole`: the
     // borders too (a repaint), else only the frame's rectangle.
-    HRESULT Show(const FrameSource* source, bool whole);
-    HRESULT ShowOnSurface(const FrameSource* source, bool whole);
+    HRESULT Show(const FrameSource* source, bool whole, const FrameRect& part = kWholeFrame);
+    // part: the pixels of the frame that differ from what the surface shows.
+    HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& part);
+    // What of `pixels` differs from the frame the window surface shows now;
+    // the whole frame when that is not known.
+    FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const;
     HRESULT ShowWithRenderer(const FrameSource* source);
     // The frame `pixels` with the overlay over it, when there is one.
     const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
@@ -102,8 +106,12 @@ private:
     std::string path_;
     std::string reason_;
 
+    static constexpr FrameRect kWholeFrame{0, 0, kFrameWidth, kFrameHeight};
+
     FrameRect rect_;
     SDL_Surface* lastSurface_ = nullptr;  // the window surface drawn into last
+    // The surface shows the display's presented frame without an overlay.
+    bool surfaceShowsPresented_ = false;
     int lastW_ = 0;
     int lastH_ = 0;
     FrameScaler scaler_;

@@ -156,11 +156,22 @@ const FrameSource& SdlScreen::Source(const uint8_t* pixels, int32_t pitch, const
     return source_;
 }
 
-HRESULT SdlScreen::Show(const FrameSource* source, bool whole) {
-    return useSurface_ ? ShowOnSurface(source, whole) : ShowWithRenderer(source);
+HRESULT SdlScreen::Show(const FrameSource* source, bool whole, const FrameRect& part) {
+    return useSurface_ ? ShowOnSurface(source, whole, part) : ShowWithRenderer(source);
 }
 
-HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole) {
+FrameRect SdlScreen::ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const {
+    const DisplayShared* frames = frames_.get();
+    if (!useSurface_ || !surfaceShowsPresented_ || !overlay_.Empty() || frames == nullptr || !frames->presented ||
+        frames->presentedPixels.size() != static_cast<size_t>(kFrameWidth) * kFrameHeight ||
+        frames->presentedPalette.size() != 256 ||
+        std::memcmp(frames->presentedPalette.data(), palette, 256 * sizeof(PaletteEntry)) != 0) {
+        return kWholeFrame;
+    }
+    return ChangedRect(pixels, pitch, frames->presentedPixels.data(), kFrameWidth);
+}
+
+HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& part) {
     // A new surface after every resize.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return E_FAIL;
@@ -171,18 +182,21 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole) {
         rect_ = PlaceFrame(options_.scale, surface->w, surface->h);
         whole = true;
     }
+    // Nothing changed: the window shows it already.
+    if (!whole && source != nullptr && part.w <= 0) return S_OK;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return E_FAIL;
     auto* pixels = static_cast<uint32_t*>(surface->pixels);
     const int32_t pitch = surface->pitch / 4;
+    FrameRect drawn;
     if (source == nullptr) {
         FillOutside(pixels, pitch, surface->w, surface->h, FrameRect{}, kBlack);
         whole = true;
     } else {
         if (whole) FillOutside(pixels, pitch, surface->w, surface->h, rect_, kBlack);
-        scaler_.Draw(*source, pixels, pitch, rect_);
+        drawn = scaler_.Draw(*source, pixels, pitch, rect_, whole ? kWholeFrame : part);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    const SDL_Rect r{rect_.x, rect_.y, rect_.w, rect_.h};
+    const SDL_Rect r{drawn.x, drawn.y, drawn.w, drawn.h};
     const int status = whole ? SDL_UpdateWindowSurface(window) : SDL_UpdateWindowSurfaceRects(window, &r, 1);
     return status == 0 ? S_OK : E_FAIL;
 }
@@ -229,15 +243,22 @@ void SdlScreen::Repaint() {
                           frames->presentedPalette.size() == 256;
     if (!hasFrame) {
         Show(nullptr, true);
+        surfaceShowsPresented_ = false;
         return;
     }
-    Show(&Source(frames->presentedPixels.data(), kFrameWidth, frames->presentedPalette.data()), true);
+    const HRESULT hr = Show(&Source(frames->presentedPixels.data(), kFrameWidth, frames->presentedPalette.data()), true);
+    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty();
 }
 
 HRESULT SdlScreen::Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
     if (window == nullptr) return E_FAIL;
     const auto start = std::chrono::steady_clock::now();
-    const HRESULT hr = Show(&Source(pixels, pitch, palette), false);
+    // On the surface, only what changed since the frame shown (the game
+    // redraws every frame; much of it stays the same).
+    const FrameRect part = ChangedPart(pixels, pitch, palette);
+    const HRESULT hr = Show(&Source(pixels, pitch, palette), false, part);
+    // Once this flip succeeds, its frame is the display's presented one.
+    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty();
     Record(MsSince(start));
     if (firstFrameMs_ < 0 && SUCCEEDED(hr)) firstFrameMs_ = MsSince(g_processStart);
     return hr;

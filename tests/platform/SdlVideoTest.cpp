@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -182,6 +183,27 @@ TEST(FrameScalerTest, FillOutsideBlackensOnlyTheBorders) {
             const bool inside = x >= 10 && x < 40 && y >= 5 && y < 25;
             ASSERT_EQ(out[y * w + x], inside ? 0x11111111u : plat::kBlack) << x << "," << y;
         }
+    }
+}
+
+TEST(ChangedRectTest, BoundsEveryDifferingPixel) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> changed;
+        FrameRect want;
+    } cases[] = {
+        {"same", {}, {}},
+        {"top left", {{0, 0}}, {0, 0, 1, 1}},
+        {"bottom right", {{639, 479}}, {639, 479, 1, 1}},
+        {"two far apart", {{600, 10}, {5, 400}}, {5, 10, 596, 391}},
+        {"a later row wider on both sides", {{300, 100}, {301, 101}, {10, 200}, {630, 300}}, {10, 100, 621, 201}},
+    };
+    const auto a = PatternFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = a;
+        for (const auto& [x, y] : c.changed) b[y * 640 + x] ^= 0x5A;
+        EXPECT_EQ(plat::ChangedRect(b.data(), 640, a.data(), 640), c.want);
     }
 }
 
@@ -632,6 +654,53 @@ TEST_P(SdlVideoTest, OverlayIsShownAtOnceAndNeverReachesTheGamesFrames) {
     plat::Video().SetOverlay(plat::Overlay{});
     EXPECT_TRUE(LastFrame() == Composed(plat::Overlay{}));
     EXPECT_EQ(plat::Video().GetPresentStats().frames, 2u);  // the flips, not the repaints
+}
+
+// A flip that changes only part of the frame still shows the whole new frame
+// (the surface path updates only what changed); a new palette changes every
+// pixel; a frame the same as the last is not sent again on the surface.
+TEST_P(SdlVideoTest, EveryFlipShowsItsWholeFrame) {
+    env.Set("PEXA_RENDERER", GetParam());
+    plat::SdlOptions options;
+    options.windowScale = 2;
+    Open(options);
+    auto palette = TestPalette();
+    auto frame = PatternFrame();
+    auto flip = [&] {
+        plat::LockedRect r;
+        ASSERT_EQ(back->Lock(&r), S_OK);
+        for (int y = 0; y < 480; ++y) std::memcpy(r.bits + y * r.pitch, frame.data() + y * 640, 640);
+        back->Unlock();
+        ASSERT_EQ(primary->Flip(), S_OK);
+    };
+    auto expectShown = [&] {
+        const Image shown = LastFrame();
+        ASSERT_EQ(shown.w, 1280);
+        size_t wrong = 0;
+        for (int y = 0; y < 960; ++y) {
+            for (int x = 0; x < 1280; ++x) wrong += shown.At(x, y) != Rgb(palette[frame[(y / 2) * 640 + x / 2]]);
+        }
+        EXPECT_EQ(wrong, 0u);
+    };
+    flip();
+    expectShown();
+    // A sprite moves: two small places change.
+    for (int y = 200; y < 232; ++y) {
+        for (int x = 100; x < 124; ++x) frame[y * 640 + x] = 3;
+    }
+    frame[5 * 640 + 600] = 9;
+    flip();
+    expectShown();
+    const size_t framesSoFar = Frames().size();
+    flip();  // the same frame again
+    if (std::string(GetParam()) == "surface") {
+        EXPECT_EQ(Frames().size(), framesSoFar);
+    }
+    expectShown();
+    for (auto& c : palette) c = plat::PaletteEntry{uint8_t(c.blue), uint8_t(c.red), uint8_t(c.green), 0};
+    ASSERT_EQ(primary->SetPalette(palette.data()), S_OK);
+    flip();
+    expectShown();
 }
 
 TEST_P(SdlVideoTest, PathIsReportedWithItsReason) {
