@@ -87,13 +87,18 @@ FrameRect ChangedRect(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_
         if (std::memcmp(ra, rb, kFrameWidth) == 0) continue;
         if (y0 < 0) y0 = y;
         y1 = y + 1;
-        // Only columns outside those already known to differ can widen it.
-        int32_t left = 0;
-        while (left < x0 && ra[left] == rb[left]) ++left;
-        x0 = std::min(x0, left);
-        int32_t right = kFrameWidth;
-        while (right > x1 && ra[right - 1] == rb[right - 1]) --right;
-        x1 = std::max(x1, right);
+        // Only columns outside those already known to differ can widen it;
+        // most rows of a frame differ in the same columns as the last.
+        if (x0 > 0 && std::memcmp(ra, rb, static_cast<size_t>(x0)) != 0) {
+            int32_t left = 0;
+            while (ra[left] == rb[left]) ++left;
+            x0 = left;
+        }
+        if (x1 < kFrameWidth && std::memcmp(ra + x1, rb + x1, static_cast<size_t>(kFrameWidth - x1)) != 0) {
+            int32_t right = kFrameWidth;
+            while (ra[right - 1] == rb[right - 1]) --right;
+            x1 = right;
+        }
     }
     if (y0 < 0) return FrameRect{};
     return FrameRect{x0, y0, x1 - x0, y1 - y0};
