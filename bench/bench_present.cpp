@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +47,16 @@ struct GameFrame {
     std::vector<plat::PaletteEntry> palette;
 };
 
+// What changes from one present to the next.
+enum class Change {
+    Whole,   // every pixel (nothing known about the frame shown)
+    Scroll,  // the play area (400 x 480) scrolled by a row, the side panels kept: a game frame
+};
+
 // One window of scale x 640 x 480 presenting through `path`.
-void BM_Present(benchmark::State& state, const char* path, int scale) {
+void BM_Present(benchmark::State& state, const char* path, int scale, Change change) {
     GameFrame frame;
+    GameFrame picture;
     setenv("PEXA_RENDERER", path, 1);
     // One start of SDL's video for all of them: starting and stopping it
     // again and again has made SDL's X11 driver fail to start now and then.
@@ -67,7 +75,14 @@ void BM_Present(benchmark::State& state, const char* path, int scale) {
             state.SkipWithError(SDL_GetError());
         } else {
             state.SetLabel(screen.Path() + " in " + SDL_GetCurrentVideoDriver());
+            int offset = 0;
             for (auto _ : state) {
+                if (change == Change::Scroll) {
+                    ++offset;
+                    for (int y = 0; y < 480; ++y) {
+                        std::memcpy(&frame.pixels[y * 640 + 48], &picture.pixels[((y + offset) % 480) * 640], 400);
+                    }
+                }
                 const auto start = std::chrono::steady_clock::now();
                 const HRESULT hr = screen.Present(frame.pixels.data(), 640, frame.palette.data());
                 state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -75,19 +90,30 @@ void BM_Present(benchmark::State& state, const char* path, int scale) {
                     state.SkipWithError("present failed");
                     break;
                 }
-                // The window's events, as the game's message loop takes them
-                // (not timed).
+                // What a flip keeps after the present (not timed): the frame
+                // shown, which the next present compares with.
+                if (change == Change::Scroll) {
+                    frames->presented = true;
+                    frames->presentedPixels = frame.pixels;
+                    frames->presentedPalette = frame.palette;
+                }
+                // The window's events, as the game's message loop takes them.
                 SDL_PumpEvents();
             }
         }
     }
     unsetenv("PEXA_RENDERER");
 }
-BENCHMARK_CAPTURE(BM_Present, surface_1x, "surface", 1)->Name("Present/surface 640x480")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Present, renderer_1x, "renderer", 1)->Name("Present/renderer 640x480")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Present, surface_2x, "surface", 2)->Name("Present/surface 1280x960")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Present, renderer_2x, "renderer", 2)->Name("Present/renderer 1280x960")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Present, surface_3x, "surface", 3)->Name("Present/surface 1920x1440")->UseManualTime()->Unit(benchmark::kMicrosecond);
+#define PEXA_PRESENT(path, scale, change, name) \
+    BENCHMARK_CAPTURE(BM_Present, path##scale##change, #path, scale, Change::change) \
+        ->Name("Present/" name)->UseManualTime()->Unit(benchmark::kMicrosecond)
+PEXA_PRESENT(surface, 1, Whole, "surface 640x480, whole frame");
+PEXA_PRESENT(surface, 1, Scroll, "surface 640x480, game frame");
+PEXA_PRESENT(renderer, 1, Whole, "renderer 640x480");
+PEXA_PRESENT(surface, 2, Whole, "surface 1280x960, whole frame");
+PEXA_PRESENT(surface, 2, Scroll, "surface 1280x960, game frame");
+PEXA_PRESENT(renderer, 2, Whole, "renderer 1280x960");
+PEXA_PRESENT(surface, 3, Whole, "surface 1920x1440, whole frame");
 
 // The pixel work of the surface path alone, into memory.
 void BM_Scale(benchmark::State& state, int scale) {

@@ -3,6 +3,7 @@
 // messages (close, keys) or feed the input state.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 
@@ -41,6 +42,11 @@ bool SdlWindow::OpenWindow(const std::string& title, bool fullscreen) {
         SetFullscreen(fullscreen);
         return true;
     }
+    // SDL's X11 start opens an input method, and Xlib's reads and parses the
+    // locale's whole table of compose sequences for it (some 15 ms of the
+    // start-up); the game takes no text, so it gets an empty table unless
+    // the user has chosen one. Only the main thread runs at this point.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     auto system = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
     if (!system->Ok()) {
         std::fprintf(stderr, "pexa: no display: %s\n", SDL_GetError());
@@ -165,7 +171,7 @@ void SdlWindow::WindowedSize(int* w, int* h) const {
         const int display = shared_->screen ? std::max(SDL_GetWindowDisplayIndex(shared_->screen->window), 0) : 0;
         scale = SDL_GetDisplayUsableBounds(display, &usable) == 0 ? FittingWindowScale(usable.w, usable.h) : 1;
     }
-    // Never more than SDL can make of it.
+    // A bound far past any screen (10240 x 7680).
     scale = std::min(scale, 16);
     *w = kScreenWidth * scale;
     *h = kScreenHeight * scale;
