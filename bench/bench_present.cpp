@@ -115,6 +115,33 @@ PEXA_PRESENT(surface, 2, Scroll, "surface 1280x960, game frame");
 PEXA_PRESENT(renderer, 2, Whole, "renderer 1280x960");
 PEXA_PRESENT(surface, 3, Whole, "surface 1920x1440, whole frame");
 
+// The window system's part of the surface path alone: a window surface of
+// scale x 640 x 480 sent to the screen, nothing converted.
+void BM_UpdateOnly(benchmark::State& state, int scale) {
+    static plat::SdlSubsystem video(SDL_INIT_VIDEO);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    SDL_Window* window = video.Ok() ? SDL_CreateWindow("pexa bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                                       640 * scale, 480 * scale, 0)
+                                    : nullptr;
+    SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface == nullptr) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 40, 80, 120));
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            SDL_UpdateWindowSurface(window);
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            SDL_PumpEvents();
+        }
+    }
+    if (window != nullptr) SDL_DestroyWindow(window);
+}
+BENCHMARK_CAPTURE(BM_UpdateOnly, 1x, 1)->Name("Present/window system only: SDL_UpdateWindowSurface 640x480")
+    ->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_UpdateOnly, 2x, 2)->Name("Present/window system only: SDL_UpdateWindowSurface 1280x960")
+    ->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // The pixel work of the surface path alone, into memory.
 void BM_Scale(benchmark::State& state, int scale) {
     GameFrame frame;
