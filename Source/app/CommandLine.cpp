@@ -23,6 +23,7 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
                           std::string* error) {
     PexaOptions opt;
     bool bOptionsEnded = false;
+    bool bWindowedAsked = false;  // --windowed given (a timed demo in a window)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (bOptionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -69,6 +70,7 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
             ok = flag(&b);
             opt.bFullscreen = false;
             opt.bFullscreenGiven = true;
+            bWindowedAsked = true;
         } else if (name == "--fullscreen") {
             bool b = false;
             ok = flag(&b);
@@ -140,7 +142,9 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
             *error = "--timedemo needs --demo FILE";
             return false;
         }
-        opt.bHeadless = true;
+        // Headless unless a window was asked for (the last of --windowed
+        // and --fullscreen counts).
+        if (!bWindowedAsked || opt.bFullscreen) opt.bHeadless = true;
     }
     if (opt.bHeadless && opt.strDemo.empty() && !opt.nFrames) {
         *error = "--headless needs --demo FILE or --frames N";
@@ -184,7 +188,8 @@ std::string PexaUsage() {
            "  --restart        optional rule: Enter on the game-over screen starts a\n"
            "                   new game\n"
            "  --timedemo       run the demo headless as fast as possible and print\n"
-           "                   the speed\n"
+           "                   the speed; with --windowed in a window, also printing\n"
+           "                   the present's times and how frames reach the screen\n"
            "  --about          show the about box and exit\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"

@@ -63,6 +63,20 @@ std::string Absolute(const std::string& path, const std::string& base) {
     return base + "/" + path;
 }
 
+// The present's times and path for a timed demo in a window.
+std::string PresentReport() {
+    const plat::PresentStats stats = plat::Video().GetPresentStats();
+    const std::string reason = plat::Video().PresentPathReason();
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "timedemo: %llu presents: median %.3f ms, 99th percentile %.3f ms, max %.3f ms; "
+                  "path %s%s%s%s; window shown %.1f ms and first frame %.1f ms after start",
+                  static_cast<unsigned long long>(stats.frames), stats.medianMs, stats.p99Ms, stats.maxMs,
+                  plat::Video().PresentPath().c_str(), reason.empty() ? "" : " (", reason.c_str(),
+                  reason.empty() ? "" : ")", stats.windowShownMs, stats.firstFrameMs);
+    return buf;
+}
+
 int Usage(const std::string& error) {
     std::fprintf(stderr, "pexa: %s\nTry 'pexa --help' for more information.\n", error.c_str());
     return 2;
@@ -224,13 +238,19 @@ int RunProgram(const std::vector<std::string>& args) {
     if (options.bHeadless) {
         plat::InstallHeadless();
     } else {
-        std::optional<plat::Services> sdl = plat::CreateSdlServices(plat::SdlOptions{options.bFullscreen});
+        plat::SdlOptions sdlOptions;
+        sdlOptions.fullscreen = options.bFullscreen;
+        // A timed demo in a window runs as fast as it can: no waiting for
+        // the display's refresh, ticks back to back.
+        sdlOptions.vsync = !options.bTimedemo;
+        std::optional<plat::Services> sdl = plat::CreateSdlServices(sdlOptions);
         if (!sdl) {
             // SDL has said why on stderr; without a display there is no game.
             std::fprintf(stderr, "pexa: cannot open the display (try --headless for a run without one)\n");
             session.Close(&error);
             return 1;
         }
+        if (options.bTimedemo) *sdl = plat::WithBackToBackTicks(std::move(*sdl));
         plat::Install(std::move(*sdl));
         plat::SetInputConfig(InputConfigFromSettings(settings));
     }
@@ -295,6 +315,7 @@ int RunProgram(const std::vector<std::string>& args) {
         if (status == 0 && sig != SIGINT) status = 128 + sig;
     }
     if (options.bTimedemo) std::printf("%s\n", session.TimedemoReport().c_str());
+    if (options.bTimedemo && !options.bHeadless) std::printf("%s\n", PresentReport().c_str());
     theApp.m_pComforts = nullptr;
     plat::Reset();
     res.Clear();

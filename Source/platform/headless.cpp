@@ -188,6 +188,12 @@ public:
         return display_->GetPresentedFrame(pixels, palette);
     }
 
+    // Nothing is drawn headless: the overlay is only kept for the controls.
+    void SetOverlay(const Overlay& overlay) override { overlay_ = overlay; }
+    std::string PresentPath() const override { return "headless"; }
+    std::string PresentPathReason() const override { return ""; }
+    PresentStats GetPresentStats() const override { return PresentStats{}; }
+
     void Shutdown() override {
         std::lock_guard<std::mutex> lock(timerMutex_);
         timers_.clear();
@@ -259,6 +265,7 @@ public:
     }
 
     std::vector<PaletteEntry> Palette() const override { return display_->palette; }
+    Overlay CurrentOverlay() const override { return overlay_; }
 
     std::vector<int16_t> MixAudio(uint32_t frames) override {
         std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
@@ -325,6 +332,7 @@ private:
     UINT nextTimerId_ = 1;
 
     std::vector<std::string> boxes_;
+    Overlay overlay_;
     bool fullscreen_ = false;
     HWND mainWindow_ = nullptr;
     int inputSystems_ = 0;

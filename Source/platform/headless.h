@@ -57,6 +57,8 @@ public:
     // none) and the palette set last (empty when none).
     virtual std::vector<uint8_t> BackBufferPixels() const = 0;
     virtual std::vector<PaletteEntry> Palette() const = 0;
+    // The overlay set last through the video service (headless draws none).
+    virtual Overlay CurrentOverlay() const = 0;
 
     // Mixes `frames` frames of every playing buffer (16-bit stereo at
     // kHeadlessAudioRate), advancing their positions as the real device would.

@@ -241,6 +241,31 @@ public:
     virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
 };
 
+// What the platform draws over the presented frame (pause, help and volume
+// notices). It is never drawn into the game's surfaces nor into what
+// GetPresentedFrame returns. All empty: nothing is drawn.
+struct Overlay {
+    bool dim = false;                // the frame at 40% brightness behind the lines
+    std::vector<std::string> lines;  // centred, one under the other (ASCII)
+    std::string notice;              // a short text in the top right corner, e.g. "Volume 70%"
+
+    bool Empty() const { return !dim && lines.empty() && notice.empty(); }
+    bool operator==(const Overlay&) const = default;
+};
+
+// How long presenting took, over every frame shown so far.
+struct PresentStats {
+    uint64_t frames = 0;    // frames presented by flips (repaints are not counted)
+    double medianMs = 0;
+    double p99Ms = 0;       // nearest-rank 99th percentile
+    double maxMs = 0;
+    // From the start of the process (the platform layer's static start-up) to
+    // the window shown black, and to the end of the first present of a game
+    // frame; negative before them.
+    double windowShownMs = -1;
+    double firstFrameMs = -1;
+};
+
 // The 8-bit display and what it last showed.
 class VideoService {
 public:
@@ -250,6 +275,19 @@ public:
     // and its palette; false when nothing was shown yet.
     virtual bool GetPresentedFrame(std::vector<uint8_t>* pixels,
                                    std::vector<PaletteEntry>* palette) const = 0;
+    // Draws `overlay` over the frame shown, at once (the last frame is shown
+    // again, without a flip), and over every later one until replaced; an
+    // empty overlay takes it away. Main thread.
+    virtual void SetOverlay(const Overlay& overlay) = 0;
+    // How frames reach the screen, for reports: "surface" (converted straight
+    // into the window's own surface), "renderer:NAME" (a texture drawn by
+    // SDL's renderer NAME, e.g. "renderer:opengl"), "headless", or "" while
+    // no window is open.
+    virtual std::string PresentPath() const = 0;
+    // Why that path was taken (e.g. "PEXA_RENDERER=surface", "no DRI on the X
+    // server: software GL only"); empty when there was no choice.
+    virtual std::string PresentPathReason() const = 0;
+    virtual PresentStats GetPresentStats() const = 0;
 };
 
 class AudioService {
@@ -326,11 +364,36 @@ void Reset();
 // and lets the backend show its boxes that way.
 int MessageBoxProcessMain(int argc, char** argv);
 
+// How the 640 x 480 frame fills a window or screen of another size.
+enum class Scaling {
+    Integer,  // the largest whole multiple that fits, black borders around
+              // (smaller than 640 x 480: as Aspect)
+    Aspect,   // the largest 4:3 rectangle that fits, any size, black bars
+    Stretch,  // the whole window, whatever its shape
+};
+
 struct SdlOptions {
     bool fullscreen = true;
+    Scaling scale = Scaling::Integer;
+    // The windowed size in multiples of 640 x 480; 0: the largest multiple
+    // that fits the desktop's usable area with room for a panel and the
+    // title bar (at least 1).
+    int windowScale = 0;
+    // Presents wait for the display's refresh (hardware renderer only).
+    bool vsync = true;
 };
 // Empty (with the reason on stderr) when SDL cannot start. The window opens
 // only with OpenWindow; until then there is no primary surface.
+//
+// The present path is chosen when the window opens: SDL's accelerated
+// renderer where there is a GPU, else the window's own surface, written
+// directly, without any GL set-up. PEXA_RENDERER=surface or =renderer in the
+// environment forces one of them.
 std::optional<Services> CreateSdlServices(const SdlOptions& options);
+
+// The same services, except that the timer's events fire back to back: each
+// fires again as soon as the message it posted last has been taken from the
+// queue, instead of by the clock (a timed demo in a real window).
+Services WithBackToBackTicks(Services services);
 
 }  // namespace plat

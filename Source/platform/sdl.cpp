@@ -9,6 +9,7 @@ std::optional<Services> CreateSdlServices(const SdlOptions& options) {
     // that nobody reads while a message box is up.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     auto shared = std::make_shared<SdlShared>();
+    shared->options = options;
     auto input = std::make_shared<SdlInput>(shared);
     auto window = std::make_shared<SdlWindow>(shared, input, options.fullscreen);
     if (!window->Start()) return std::nullopt;

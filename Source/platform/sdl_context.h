@@ -8,9 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "platform/present.h"
 #include "platform/surface.h"
 
 namespace plat {
@@ -34,29 +37,102 @@ private:
     const bool ok_;
 };
 
-// The window and how frames reach it. Main thread only.
+// Whether a GPU stands behind the window's display, judged without setting up
+// GL (the driver, the X server's extensions, the GPU devices), and why.
+struct GpuProbe {
+    bool hardware = false;
+    std::string reason;
+};
+GpuProbe ProbeGpu(SDL_Window* window);
+// A renderer that draws on the CPU: SDL's software one, or GL on Mesa's
+// software rasteriser (llvmpipe, softpipe, swrast); `why` says which.
+bool RendererIsSoftware(SDL_Renderer* renderer, std::string* why);
+
+// The window and how frames reach it: SDL's accelerated renderer (a
+// streaming texture drawn scaled) where there is a GPU, else the window's own
+// surface, converted and scaled into directly by our own loops, without any
+// GL set-up. Main thread only.
 class SdlScreen {
 public:
+    // `frames`: the display whose last presented frame is shown again by
+    // Repaint.
+    SdlScreen(const SdlOptions& options, std::shared_ptr<const DisplayShared> frames);
     ~SdlScreen();
-    // Opens the window; false with the reason on stderr.
+    SdlScreen(const SdlScreen&) = delete;
+    SdlScreen& operator=(const SdlScreen&) = delete;
+
+    // Opens the window (black at once) and chooses the present path; false
+    // with the reason on stderr.
     bool Open(const std::string& title, bool fullscreen, int width, int height);
-    // Shows the last frame again (after an expose or a resize).
+    // Shows the last frame again, with the overlay (after an expose, a
+    // resize, a new overlay); black before the first frame.
     void Repaint();
     // Converts one 640 x 480 frame through the palette and shows it.
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
+    // Draws `overlay` over this and every later frame; shown at once.
+    void SetOverlay(const Overlay& overlay);
+
+    // "surface" or "renderer:NAME", and why.
+    const std::string& Path() const { return path_; }
+    const std::string& PathReason() const { return reason_; }
+    PresentStats Stats() const;
+    // Where the frame goes in the window's drawable, in its pixels.
+    FrameRect FramePlacement() const { return rect_; }
 
     SDL_Window* window = nullptr;
 
 private:
+    // Decides between the renderer and the surface and sets either up.
+    bool ChoosePath();
+    bool OpenRenderer(Uint32 flags);
+    void CloseRenderer();
+    // Shows `source` (null: black) scaled into the window; `whole`: the
+    // borders too (a repaint), else only the frame's rectangle.
+    HRESULT Show(const FrameSource* source, bool whole, const FrameRect& part = kWholeFrame);
+    // part: the pixels of the frame that differ from what the surface shows.
+    HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& part);
+    // What of `pixels` differs from the frame the window surface shows now;
+    // the whole frame when that is not known.
+    FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const;
+    HRESULT ShowWithRenderer(const FrameSource* source);
+    // The frame `pixels` with the overlay over it, when there is one.
+    const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
+    void Record(double ms);
+
+    const SdlOptions options_;
+    const std::shared_ptr<const DisplayShared> frames_;
+    Overlay overlay_;
+
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    bool hasFrame_ = false;
+    bool useSurface_ = false;
+    std::string path_;
+    std::string reason_;
+
+    static constexpr FrameRect kWholeFrame{0, 0, kFrameWidth, kFrameHeight};
+
+    FrameRect rect_;
+    SDL_Surface* lastSurface_ = nullptr;  // the window surface drawn into last
+    // The surface shows the display's presented frame without an overlay.
+    bool surfaceShowsPresented_ = false;
+    int lastW_ = 0;
+    int lastH_ = 0;
+    FrameScaler scaler_;
+
     uint32_t lut_[256] = {};
     PaletteEntry lutPalette_[256] = {};
     bool lutValid_ = false;
+    std::vector<uint32_t> composed_;  // 640 x 480, while there is an overlay
+    FrameSource source_;
+
+    std::vector<float> presentMs_;
+    double firstFrameMs_ = -1;
+    double windowShownMs_ = -1;
 };
 
 struct SdlShared {
+    SdlOptions options;
+    Overlay overlay;  // the one set last, for a window opened later
     std::shared_ptr<DisplayShared> display = std::make_shared<DisplayShared>();
     std::shared_ptr<InputState> input = std::make_shared<InputState>();
     std::unique_ptr<SdlSubsystem> videoSystem;

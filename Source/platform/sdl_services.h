@@ -28,7 +28,7 @@ public:
     void MessageBox(const std::string& text, const std::string& caption) override;
 
 private:
-    static void WindowedSize(int* w, int* h);
+    void WindowedSize(int* w, int* h) const;
     static void DesktopSize(int display, int* w, int* h);
     static LPARAM Modifiers(Uint16 mod);
     // Turns an SDL event into a message for the game (true) or absorbs it.

@@ -1,5 +1,10 @@
-// The SDL display: the 8-bit back buffer converted through the palette into a
-// streaming texture at every flip, scaled into the window.
+// The SDL display: the 8-bit back buffer converted through the palette at
+// every flip, either into a streaming texture that SDL's accelerated renderer
+// draws scaled, or (no GPU) straight into the window's own surface, scaled by
+// our own loop. The overlay is composed over the frame on the way.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,68 +14,285 @@
 
 namespace plat {
 
+static_assert(kScreenWidth == kFrameWidth && kScreenHeight == kFrameHeight);
+
+namespace {
+
+// The start of the process, near enough: the static start-up of the program.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Presents timed, at most (about 14 hours at 20 frames a second).
+constexpr size_t kMaxTimedPresents = size_t{1} << 20;
+
+}  // namespace
+
+SdlScreen::SdlScreen(const SdlOptions& options, std::shared_ptr<const DisplayShared> frames)
+    : options_(options), frames_(std::move(frames)) {}
+
 SdlScreen::~SdlScreen() {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    CloseRenderer();
     if (window != nullptr) SDL_DestroyWindow(window);
 }
 
 bool SdlScreen::Open(const std::string& title, bool fullscreen, int width, int height) {
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    // The window surface is the window's own pixels (SDL would otherwise put
+    // a GL texture behind it); relative mouse motion stays in device units
+    // whatever the scale.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
+    // Whole pixels when the renderer scales.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+
+    // Hidden until the present path is set up: a GL renderer re-creates the
+    // window, and the first thing shown is black.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window == nullptr) {
         std::fprintf(stderr, "pexa: no window: %s\n", SDL_GetError());
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
-        std::fprintf(stderr, "pexa: no renderer: %s\n", SDL_GetError());
-        return false;
-    }
-    // Whole pixels when scaled up; read when the texture is made.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // Renderers take no 8-bit textures: each flip goes through the palette
-    // into this one.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
-    if (texture_ == nullptr) {
-        std::fprintf(stderr, "pexa: no texture: %s\n", SDL_GetError());
-        return false;
-    }
-    // Keeps 4:3, with black bars where the window is of another shape.
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+    if (!ChoosePath()) return false;
+    SDL_ShowWindow(window);
     Repaint();
+    windowShownMs_ = MsSince(g_processStart);
     return true;
 }
 
-void SdlScreen::Repaint() {
-    if (renderer_ == nullptr) return;
+bool SdlScreen::ChoosePath() {
+    const char* env = SDL_getenv("PEXA_RENDERER");
+    const std::string forced = env != nullptr ? env : "";
+    bool wantRenderer = false;
+    const bool isForced = forced == "surface" || forced == "renderer";
+    if (isForced) {
+        wantRenderer = forced == "renderer";
+        reason_ = "PEXA_RENDERER=" + forced;
+    } else {
+        if (!forced.empty()) {
+            std::fprintf(stderr, "pexa: PEXA_RENDERER=%s is neither 'surface' nor 'renderer'; ignored\n",
+                         forced.c_str());
+        }
+        const GpuProbe probe = ProbeGpu(window);
+        wantRenderer = probe.hardware;
+        reason_ = probe.reason;
+    }
+
+    if (wantRenderer) {
+        const Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        if (OpenRenderer(flags) || (isForced && OpenRenderer(SDL_RENDERER_SOFTWARE))) {
+            std::string soft;
+            if (isForced || !RendererIsSoftware(renderer_, &soft)) return true;
+            // The probe was wrong (GL forwarded over the network, say): our
+            // own loop into the window surface is cheaper than a CPU renderer.
+            reason_ = soft;
+            CloseRenderer();
+        } else if (isForced) {
+            std::fprintf(stderr, "pexa: no renderer: %s\n", SDL_GetError());
+            return false;
+        } else {
+            reason_ = std::string("no accelerated renderer: ") + SDL_GetError();
+        }
+    }
+
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface != nullptr &&
+        (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888)) {
+        useSurface_ = true;
+        path_ = "surface";
+        return true;
+    }
+    // A window surface of some other pixel layout: SDL's software renderer
+    // converts into it.
+    if (surface != nullptr) {
+        reason_ += std::string("; the window surface is ") + SDL_GetPixelFormatName(surface->format->format);
+    }
+    if (OpenRenderer(SDL_RENDERER_SOFTWARE)) return true;
+    std::fprintf(stderr, "pexa: nothing to present with: %s\n", SDL_GetError());
+    return false;
+}
+
+bool SdlScreen::OpenRenderer(Uint32 flags) {
+    renderer_ = SDL_CreateRenderer(window, -1, flags);
+    if (renderer_ == nullptr) return false;
+    // Renderers take no 8-bit textures: each flip goes through the palette
+    // into this one.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
+                                 kFrameHeight);
+    if (texture_ == nullptr) {
+        CloseRenderer();
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_RendererInfo info;
+    path_ = std::string("renderer:") + (SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "?");
+    useSurface_ = false;
+    return true;
+}
+
+void SdlScreen::CloseRenderer() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+}
+
+const FrameSource& SdlScreen::Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
+    if (overlay_.Empty()) {
+        if (!lutValid_ || std::memcmp(lutPalette_, palette, sizeof lutPalette_) != 0) {
+            std::memcpy(lutPalette_, palette, sizeof lutPalette_);
+            BuildLut(palette, false, lut_);
+            lutValid_ = true;
+        }
+        source_ = FrameSource{pixels, pitch, lut_, nullptr, 0};
+    } else {
+        composed_.resize(static_cast<size_t>(kFrameWidth) * kFrameHeight);
+        ComposeFrame(pixels, pitch, palette, overlay_, composed_.data(), kFrameWidth);
+        source_ = FrameSource{nullptr, 0, nullptr, composed_.data(), kFrameWidth};
+    }
+    return source_;
+}
+
+HRESULT SdlScreen::Show(const FrameSource* source, bool whole, const FrameRect& part) {
+    return useSurface_ ? ShowOnSurface(source, whole, part) : ShowWithRenderer(source);
+}
+
+FrameRect SdlScreen::ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const {
+    const DisplayShared* frames = frames_.get();
+    int32_t shownPitch = 0;
+    const uint8_t* shown = frames != nullptr ? frames->PresentedPixels(&shownPitch) : nullptr;
+    if (!useSurface_ || !surfaceShowsPresented_ || !overlay_.Empty() || shown == nullptr ||
+        frames->presentedPalette.size() != 256 ||
+        std::memcmp(frames->presentedPalette.data(), palette, 256 * sizeof(PaletteEntry)) != 0) {
+        return kWholeFrame;
+    }
+    return ChangedRect(pixels, pitch, shown, shownPitch);
+}
+
+HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& part) {
+    // A new surface after every resize.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) return E_FAIL;
+    if (surface != lastSurface_ || surface->w != lastW_ || surface->h != lastH_) {
+        lastSurface_ = surface;
+        lastW_ = surface->w;
+        lastH_ = surface->h;
+        rect_ = PlaceFrame(options_.scale, surface->w, surface->h);
+        whole = true;
+    }
+    // Nothing changed: the window shows it already.
+    if (!whole && source != nullptr && part.w <= 0) return S_OK;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return E_FAIL;
+    auto* pixels = static_cast<uint32_t*>(surface->pixels);
+    const int32_t pitch = surface->pitch / 4;
+    FrameRect drawn;
+    if (source == nullptr) {
+        FillOutside(pixels, pitch, surface->w, surface->h, FrameRect{}, kBlack);
+        whole = true;
+    } else {
+        if (whole) FillOutside(pixels, pitch, surface->w, surface->h, rect_, kBlack);
+        drawn = scaler_.Draw(*source, pixels, pitch, rect_, whole ? kWholeFrame : part);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect r{drawn.x, drawn.y, drawn.w, drawn.h};
+    const int status = whole ? SDL_UpdateWindowSurface(window) : SDL_UpdateWindowSurfaceRects(window, &r, 1);
+    return status == 0 ? S_OK : E_FAIL;
+}
+
+HRESULT SdlScreen::ShowWithRenderer(const FrameSource* source) {
+    if (renderer_ == nullptr || texture_ == nullptr) return E_FAIL;
+    if (source != nullptr) {
+        void* bits = nullptr;
+        int texturePitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &bits, &texturePitch) != 0) return E_FAIL;
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(y) * texturePitch);
+            if (source->pixels != nullptr) {
+                std::memcpy(dst, source->pixels + static_cast<ptrdiff_t>(y) * source->pixelPitch,
+                            kFrameWidth * sizeof(uint32_t));
+            } else {
+                ConvertRow(source->indexes + static_cast<ptrdiff_t>(y) * source->indexPitch, dst, kFrameWidth,
+                           source->lut);
+            }
+        }
+        SDL_UnlockTexture(texture_);
+    }
+    // The frame's place in the drawable, in its pixels (high-DPI windows
+    // have more of them than the window has units).
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return E_FAIL;
+    rect_ = PlaceFrame(options_.scale, w, h);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (hasFrame_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (source != nullptr) {
+        const SDL_Rect dst{rect_.x, rect_.y, rect_.w, rect_.h};
+        if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return E_FAIL;
+    }
     SDL_RenderPresent(renderer_);
+    return S_OK;
+}
+
+void SdlScreen::Repaint() {
+    if (window == nullptr) return;
+    const DisplayShared* frames = frames_.get();
+    int32_t shownPitch = 0;
+    const uint8_t* shown = frames != nullptr ? frames->PresentedPixels(&shownPitch) : nullptr;
+    if (shown == nullptr || frames->presentedPalette.size() != 256) {
+        Show(nullptr, true);
+        surfaceShowsPresented_ = false;
+        return;
+    }
+    const HRESULT hr = Show(&Source(shown, shownPitch, frames->presentedPalette.data()), true);
+    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty();
 }
 
 HRESULT SdlScreen::Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
-    if (texture_ == nullptr) return E_FAIL;
-    if (!lutValid_ || std::memcmp(lutPalette_, palette, sizeof lutPalette_) != 0) {
-        std::memcpy(lutPalette_, palette, sizeof lutPalette_);
-        for (int i = 0; i < 256; ++i) {
-            lut_[i] = 0xFF000000u | (uint32_t{palette[i].red} << 16) | (uint32_t{palette[i].green} << 8) |
-                      palette[i].blue;
-        }
-        lutValid_ = true;
+    if (window == nullptr) return E_FAIL;
+    const auto start = std::chrono::steady_clock::now();
+    // On the surface, only what changed since the frame shown (the game
+    // redraws every frame; much of it stays the same).
+    const FrameRect part = ChangedPart(pixels, pitch, palette);
+    const HRESULT hr = Show(&Source(pixels, pitch, palette), false, part);
+    // Once this flip succeeds, its frame is the display's presented one.
+    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty();
+    Record(MsSince(start));
+    if (firstFrameMs_ < 0 && SUCCEEDED(hr)) firstFrameMs_ = MsSince(g_processStart);
+    return hr;
+}
+
+void SdlScreen::SetOverlay(const Overlay& overlay) {
+    if (overlay == overlay_) return;
+    overlay_ = overlay;
+    if (overlay_.Empty()) {
+        composed_.clear();
+        composed_.shrink_to_fit();
     }
-    void* bits = nullptr;
-    int texturePitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &bits, &texturePitch) != 0) return E_FAIL;
-    ConvertIndexed(static_cast<uint32_t*>(bits), texturePitch, pixels, pitch, kScreenWidth, kScreenHeight, lut_);
-    SDL_UnlockTexture(texture_);
-    hasFrame_ = true;
     Repaint();
-    return S_OK;
+}
+
+void SdlScreen::Record(double ms) {
+    if (presentMs_.size() < kMaxTimedPresents) presentMs_.push_back(static_cast<float>(ms));
+}
+
+PresentStats SdlScreen::Stats() const {
+    PresentStats stats;
+    stats.windowShownMs = windowShownMs_;
+    stats.firstFrameMs = firstFrameMs_;
+    stats.frames = presentMs_.size();
+    if (presentMs_.empty()) return stats;
+    std::vector<float> sorted = presentMs_;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    stats.medianMs = n % 2 ? sorted[n / 2] : (double{sorted[n / 2 - 1]} + sorted[n / 2]) / 2;
+    const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(n)));
+    stats.p99Ms = sorted[std::min(n - 1, rank == 0 ? 0 : rank - 1)];
+    stats.maxMs = sorted.back();
+    return stats;
 }
 
 namespace {
@@ -89,6 +311,19 @@ public:
 
     bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
         return shared_->display->GetPresentedFrame(pixels, palette);
+    }
+
+    void SetOverlay(const Overlay& overlay) override {
+        shared_->overlay = overlay;
+        if (shared_->screen) shared_->screen->SetOverlay(overlay);
+    }
+
+    std::string PresentPath() const override { return shared_->screen ? shared_->screen->Path() : std::string(); }
+    std::string PresentPathReason() const override {
+        return shared_->screen ? shared_->screen->PathReason() : std::string();
+    }
+    PresentStats GetPresentStats() const override {
+        return shared_->screen ? shared_->screen->Stats() : PresentStats{};
     }
 
 private:

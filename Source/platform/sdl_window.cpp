@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,11 @@ bool SdlWindow::OpenWindow(const std::string& title, bool fullscreen) {
         SetFullscreen(fullscreen);
         return true;
     }
+    // SDL's X11 start opens an input method, and Xlib's reads and parses the
+    // locale's whole table of compose sequences for it (some 15 ms of the
+    // start-up); the game takes no text, so it gets an empty table unless
+    // the user has chosen one. Only the main thread runs at this point.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     auto system = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
     if (!system->Ok()) {
         std::fprintf(stderr, "pexa: no display: %s\n", SDL_GetError());
@@ -117,7 +123,8 @@ bool SdlWindow::OpenWindow(const std::string& title, bool fullscreen) {
     } else {
         WindowedSize(&w, &h);
     }
-    auto screen = std::make_shared<SdlScreen>();
+    auto screen = std::make_shared<SdlScreen>(shared_->options, shared_->display);
+    screen->SetOverlay(shared_->overlay);
     if (!screen->Open(title, fullscreen, w, h)) return false;
     SDL_StopTextInput();
 
@@ -257,16 +264,19 @@ bool SdlWindow::GetMessage(Message* out) {
     }
 }
 
-// Windowed: 640 x 480, or twice that where the desktop has room.
-void SdlWindow::WindowedSize(int* w, int* h) {
-    *w = kScreenWidth;
-    *h = kScreenHeight;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kScreenWidth + 64 &&
-        usable.h >= 2 * kScreenHeight + 64) {
-        *w = 2 * kScreenWidth;
-        *h = 2 * kScreenHeight;
+// Windowed: windowScale times 640 x 480; by default the largest multiple
+// that fits the desktop with room for a panel and the title bar.
+void SdlWindow::WindowedSize(int* w, int* h) const {
+    int scale = shared_->options.windowScale;
+    if (scale <= 0) {
+        SDL_Rect usable;
+        const int display = shared_->screen ? std::max(SDL_GetWindowDisplayIndex(shared_->screen->window), 0) : 0;
+        scale = SDL_GetDisplayUsableBounds(display, &usable) == 0 ? FittingWindowScale(usable.w, usable.h) : 1;
     }
+    // A bound far past any screen (10240 x 7680).
+    scale = std::min(scale, 16);
+    *w = kScreenWidth * scale;
+    *h = kScreenHeight * scale;
 }
 
 void SdlWindow::DesktopSize(int display, int* w, int* h) {
@@ -308,8 +318,16 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
         return true;
     }
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // Uncovered, resized (a new surface, a new placement) or back from
+        // minimised: the last frame again, borders and all.
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
             if (shared_->screen) shared_->screen->Repaint();
+            break;
+        default:
+            break;
         }
         // The main window hears of the focus (the pause on focus loss).
         if ((event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) &&

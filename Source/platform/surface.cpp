@@ -33,6 +33,17 @@ bool DisplayShared::GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<
     return true;
 }
 
+const uint8_t* DisplayShared::PresentedPixels(int32_t* pitch) const {
+    if (!presented) return nullptr;
+    if (presentedSurface != nullptr) {
+        *pitch = presentedSurface->Pitch();
+        return presentedSurface->Pixels();
+    }
+    if (presentedPixels.size() != static_cast<size_t>(kScreenWidth) * kScreenHeight) return nullptr;
+    *pitch = kScreenWidth;
+    return presentedPixels.data();
+}
+
 void DisplayShared::KeepPresentedCopy() noexcept {
     const MemorySurface* from = presentedSurface;
     presentedSurface = nullptr;

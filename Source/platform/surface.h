@@ -48,6 +48,10 @@ struct DisplayShared {
     std::vector<PaletteEntry> palette;  // the palette set last; empty when none
     const MemorySurface* liveBack = nullptr;  // back buffer of the newest primary
 
+    // The presented frame where it lies now (the front surface, or the copy
+    // kept of it) and its pitch; null before the first flip.
+    const uint8_t* PresentedPixels(int32_t* pitch) const;
+
     // Backend::GetPresentedFrame for the backends over this display.
     bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const;
     // Copies the presented frame out of presentedSurface before its pixels

@@ -52,13 +52,14 @@ trap end_program_and_xvfb EXIT
 # ends_whole FILE: the file ends with a line end (nothing cut off).
 ends_whole() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 
-# Starts Xvfb on a display number of its own choosing and exports DISPLAY.
+# start_xvfb [WxHxDEPTH]: starts Xvfb (screen 1024x768x24 unless given) on
+# a display number of its own choosing and exports DISPLAY.
 # -displayfd makes the server itself take the first free number (through its
 # lock file), so scripts running side by side never share or kill a server.
 start_xvfb() {
-  local numberfile="$WORK/xvfb.display"
+  local numberfile="$WORK/xvfb.display" screen=${1:-1024x768x24}
   rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_for 10 "Xvfb to choose its display" '[ -s "$numberfile" ] || ! kill -0 "$XVFB_PID"'
   kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"

@@ -106,8 +106,8 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    void Start(bool fullscreen = false) {
-        auto services = plat::CreateSdlServices(plat::SdlOptions{fullscreen});
+    void Start(bool fullscreen = false, plat::Scaling scale = plat::Scaling::Integer) {
+        auto services = plat::CreateSdlServices(plat::SdlOptions{fullscreen, scale});
         ASSERT_TRUE(services);
         plat::Install(std::move(*services));
     }
@@ -192,8 +192,8 @@ protected:
 
     // Opens the window and the flipping chain with a palette where entry i
     // is (i, 255 - i, i * 7).
-    void OpenChain(bool fullscreen) {
-        Start(fullscreen);
+    void OpenChain(bool fullscreen, plat::Scaling scale = plat::Scaling::Integer) {
+        Start(fullscreen, scale);
         ASSERT_TRUE(plat::Window().OpenWindow("pexa test", fullscreen));
         ASSERT_EQ(plat::Video().CreateDisplay(&display), S_OK);
         ASSERT_EQ(display->SetDisplayMode(640, 480, 8), S_OK);
@@ -261,10 +261,10 @@ TEST_F(SdlDisplayTest, NewPaletteTakesEffectAtTheNextFlip) {
     EXPECT_EQ(rgb[240 * 640 + 320], (Rgb{1, 2, 3}));
 }
 
-// Full screen on the offscreen driver's 1024 x 768 desktop: scaled by 1.6
-// with whole source pixels (no blending), 4:3 kept.
+// Full screen on the offscreen driver's 1024 x 768 desktop, scaled to fit
+// 4:3: by 1.6 with whole source pixels (no blending).
 TEST_F(SdlDisplayTest, FullScreenScalesWithNearestPixels) {
-    OpenChain(true);
+    OpenChain(true, plat::Scaling::Aspect);
     EXPECT_TRUE(plat::Window().IsFullscreen());
     Draw(Checker);
     ASSERT_EQ(primary->Flip(), S_OK);

@@ -41,8 +41,17 @@ TEST(CommandLine, AcceptsTheOptionsAndLeavesTheRestToTheFramework) {
          }},
         {{"--timedemo", "--demo", "a.demo"}, [](const PexaOptions& o) {
              EXPECT_TRUE(o.bTimedemo);
-             EXPECT_TRUE(o.bHeadless);  // a timedemo always runs headless
+             EXPECT_TRUE(o.bHeadless);  // a timedemo runs headless unless a window is asked for
          }},
+        {{"--timedemo", "--windowed", "--demo", "a.demo"}, [](const PexaOptions& o) {
+             EXPECT_TRUE(o.bTimedemo);
+             EXPECT_FALSE(o.bHeadless);
+             EXPECT_FALSE(o.bFullscreen);
+         }},
+        {{"--windowed", "--timedemo", "--demo", "a.demo", "--headless"},
+         [](const PexaOptions& o) { EXPECT_TRUE(o.bHeadless); }},
+        {{"--windowed", "--fullscreen", "--timedemo", "--demo", "a.demo"},
+         [](const PexaOptions& o) { EXPECT_TRUE(o.bHeadless); }},
         {{"game.pexa"}, [](const PexaOptions& o) { EXPECT_EQ(o.docArgs, std::vector<std::string>{"game.pexa"}); }},
         {{"--", "--windowed"}, [](const PexaOptions& o) {
              EXPECT_TRUE(o.bFullscreen);

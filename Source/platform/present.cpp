@@ -1,0 +1,287 @@
+// Frame placement, conversion, scaling and the overlay (see present.h).
+#include "platform/present.h"
+
+#include "platform/convert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat {
+
+FrameRect PlaceFrame(Scaling scale, int32_t outW, int32_t outH) {
+    if (outW <= 0 || outH <= 0) return FrameRect{};
+    if (scale == Scaling::Stretch) return FrameRect{0, 0, outW, outH};
+    if (scale == Scaling::Integer) {
+        const int32_t k = std::min(outW / kFrameWidth, outH / kFrameHeight);
+        if (k >= 1) {
+            const int32_t w = kFrameWidth * k;
+            const int32_t h = kFrameHeight * k;
+            return FrameRect{(outW - w) / 2, (outH - h) / 2, w, h};
+        }
+        // Smaller than one frame: shrunk, the whole picture kept.
+    }
+    // 4:3: as wide as it can be unless that makes it too tall.
+    int32_t w = outW;
+    int32_t h = static_cast<int32_t>(int64_t{outW} * 3 / 4);
+    if (h > outH) {
+        h = outH;
+        w = static_cast<int32_t>(int64_t{outH} * 4 / 3);
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    return FrameRect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+int32_t WholeScale(const FrameRect& rect) {
+    const int32_t k = rect.w / kFrameWidth;
+    return k >= 1 && rect.w == k * kFrameWidth && rect.h == k * kFrameHeight ? k : 0;
+}
+
+int32_t FittingWindowScale(int32_t usableW, int32_t usableH) {
+    // A panel and a title bar take about this much of the height where the
+    // usable area does not already leave them out; the width keeps as much
+    // for the window's borders.
+    constexpr int32_t kRoom = 64;
+    const int32_t k = std::min((usableW - kRoom) / kFrameWidth, (usableH - kRoom) / kFrameHeight);
+    return std::max(k, 1);
+}
+
+void BuildLut(const PaletteEntry palette[256], bool dimmed, uint32_t lut[256]) {
+    for (int i = 0; i < 256; ++i) {
+        uint32_t r = palette[i].red;
+        uint32_t g = palette[i].green;
+        uint32_t b = palette[i].blue;
+        if (dimmed) {
+            r = r * 2 / 5;
+            g = g * 2 / 5;
+            b = b * 2 / 5;
+        }
+        lut[i] = kBlack | (r << 16) | (g << 8) | b;
+    }
+}
+
+void ConvertRow(const uint8_t* src, uint32_t* dst, int32_t count, const uint32_t lut[256]) {
+    // The lookup chosen for this processor (convert.h).
+    ConvertIndexed(dst, 0, src, 0, count, 1, lut);
+}
+
+FrameRect ChangedRect(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_t pitchB) {
+    int32_t x0 = kFrameWidth;
+    int32_t x1 = 0;  // one past the last differing column
+    int32_t y0 = -1;
+    int32_t y1 = 0;
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        const uint8_t* ra = a + static_cast<ptrdiff_t>(y) * pitchA;
+        const uint8_t* rb = b + static_cast<ptrdiff_t>(y) * pitchB;
+        if (std::memcmp(ra, rb, kFrameWidth) == 0) continue;
+        if (y0 < 0) y0 = y;
+        y1 = y + 1;
+        // Only columns outside those already known to differ can widen it;
+        // most rows of a frame differ in the same columns as the last.
+        if (x0 > 0 && std::memcmp(ra, rb, static_cast<size_t>(x0)) != 0) {
+            int32_t left = 0;
+            while (ra[left] == rb[left]) ++left;
+            x0 = left;
+        }
+        if (x1 < kFrameWidth && std::memcmp(ra + x1, rb + x1, static_cast<size_t>(kFrameWidth - x1)) != 0) {
+            int32_t right = kFrameWidth;
+            while (ra[right - 1] == rb[right - 1]) --right;
+            x1 = right;
+        }
+    }
+    if (y0 < 0) return FrameRect{};
+    return FrameRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+const uint32_t* FrameScaler::Row(const FrameSource& source, int32_t y, int32_t x, int32_t count) {
+    if (source.pixels != nullptr) return source.pixels + static_cast<ptrdiff_t>(y) * source.pixelPitch + x;
+    ConvertRow(source.indexes + static_cast<ptrdiff_t>(y) * source.indexPitch + x, row_.data(), count, source.lut);
+    return row_.data();
+}
+
+void FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect) {
+    Draw(source, dst, dstPitch, rect, FrameRect{0, 0, kFrameWidth, kFrameHeight});
+}
+
+FrameRect FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                            const FrameRect& part) {
+    if (rect.w <= 0 || rect.h <= 0) return FrameRect{};
+    uint32_t* origin = dst + static_cast<ptrdiff_t>(rect.y) * dstPitch + rect.x;
+    auto outRow = [&](int32_t r) { return origin + static_cast<ptrdiff_t>(r) * dstPitch; };
+    const size_t rowBytes = static_cast<size_t>(rect.w) * sizeof(uint32_t);
+
+    if (const int32_t k = WholeScale(rect); k >= 1) {
+        const int32_t px = std::clamp(part.x, 0, kFrameWidth);
+        const int32_t py = std::clamp(part.y, 0, kFrameHeight);
+        const int32_t pw = std::clamp(part.w, 0, kFrameWidth - px);
+        const int32_t ph = std::clamp(part.h, 0, kFrameHeight - py);
+        const size_t partBytes = static_cast<size_t>(pw) * k * sizeof(uint32_t);
+        for (int32_t y = py; y < py + ph; ++y) {
+            uint32_t* first = outRow(y * k) + px * k;
+            if (k == 1) {
+                if (source.pixels != nullptr) {
+                    std::memcpy(first, Row(source, y, px, pw), partBytes);
+                } else {
+                    // Straight into the destination.
+                    ConvertRow(source.indexes + static_cast<ptrdiff_t>(y) * source.indexPitch + px, first, pw,
+                               source.lut);
+                }
+                continue;
+            }
+            const uint32_t* in = Row(source, y, px, pw);
+            uint32_t* out = first;
+            if (k == 2) {
+                for (int32_t x = 0; x < pw; ++x, out += 2) out[0] = out[1] = in[x];
+            } else {
+                for (int32_t x = 0; x < pw; ++x, out += k) std::fill_n(out, k, in[x]);
+            }
+            for (int32_t j = 1; j < k; ++j) std::memcpy(outRow(y * k + j) + px * k, first, partBytes);
+        }
+        return FrameRect{rect.x + px * k, rect.y + py * k, pw * k, ph * k};
+    }
+
+    // Any other size: the source pixel under the centre of each output pixel,
+    // stepped in 16.16 fixed point (SDL's nearest-neighbour scaling does the
+    // same, so both present paths show the same pixels).
+    if (columnsFor_ != rect.w) {
+        columns_.resize(static_cast<size_t>(rect.w));
+        const uint32_t step = (uint32_t{kFrameWidth} << 16) / static_cast<uint32_t>(rect.w);
+        uint32_t pos = step / 2;
+        for (int32_t x = 0; x < rect.w; ++x, pos += step) {
+            columns_[static_cast<size_t>(x)] = std::min<int32_t>(static_cast<int32_t>(pos >> 16), kFrameWidth - 1);
+        }
+        columnsFor_ = rect.w;
+    }
+    const uint32_t step = (uint32_t{kFrameHeight} << 16) / static_cast<uint32_t>(rect.h);
+    uint32_t pos = step / 2;
+    int32_t lastY = -1;
+    for (int32_t r = 0; r < rect.h; ++r, pos += step) {
+        const int32_t y = std::min<int32_t>(static_cast<int32_t>(pos >> 16), kFrameHeight - 1);
+        uint32_t* out = outRow(r);
+        if (y == lastY) {
+            std::memcpy(out, outRow(r - 1), rowBytes);
+            continue;
+        }
+        const uint32_t* in = Row(source, y);
+        for (int32_t x = 0; x < rect.w; ++x) out[x] = in[columns_[static_cast<size_t>(x)]];
+        lastY = y;
+    }
+    return rect;
+}
+
+void FillOutside(uint32_t* dst, int32_t dstPitch, int32_t outW, int32_t outH, const FrameRect& rect,
+                 uint32_t colour) {
+    const int32_t top = std::clamp(rect.y, 0, outH);
+    const int32_t bottom = std::clamp(rect.y + rect.h, top, outH);
+    const int32_t left = std::clamp(rect.x, 0, outW);
+    const int32_t right = std::clamp(rect.x + rect.w, left, outW);
+    for (int32_t y = 0; y < outH; ++y) {
+        uint32_t* row = dst + static_cast<ptrdiff_t>(y) * dstPitch;
+        if (y < top || y >= bottom) {
+            std::fill_n(row, outW, colour);
+        } else {
+            std::fill(row, row + left, colour);
+            std::fill(row + right, row + outW, colour);
+        }
+    }
+}
+
+namespace {
+
+// Darkens a rectangle of the frame to 40%, clipped.
+void DarkenBox(uint32_t* out, int32_t pitch, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, kFrameWidth);
+    y1 = std::min(y1, kFrameHeight);
+    for (int32_t y = y0; y < y1; ++y) {
+        uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t r = ((p >> 16) & 0xFF) * 2 / 5;
+            const uint32_t g = ((p >> 8) & 0xFF) * 2 / 5;
+            const uint32_t b = (p & 0xFF) * 2 / 5;
+            row[x] = kBlack | (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+// The width of `length` characters, without the space after the last.
+int32_t TextWidth(size_t length, int32_t scale) {
+    if (length == 0) return 0;
+    length = std::min<size_t>(length, 4096);  // far wider than the frame already
+    return (static_cast<int32_t>(length) * kGlyphAdvance - (kGlyphAdvance - kGlyphWidth)) * scale;
+}
+
+// White text with a black shadow one font pixel down and right.
+void DrawShadowed(uint32_t* out, int32_t pitch, int32_t x, int32_t y, std::string_view text, int32_t scale) {
+    DrawText(out, pitch, kFrameWidth, kFrameHeight, x + scale, y + scale, text, scale, kBlack);
+    DrawText(out, pitch, kFrameWidth, kFrameHeight, x, y, text, scale, kWhite);
+}
+
+}  // namespace
+
+void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,
+              int32_t scale, uint32_t colour) {
+    if (scale < 1) return;
+    for (const char c : text) {
+        const auto& rows = Glyph(c);
+        for (int32_t gy = 0; gy < kGlyphHeight; ++gy) {
+            for (int32_t gx = 0; gx < kGlyphWidth; ++gx) {
+                if ((rows[static_cast<size_t>(gy)] & (0x10 >> gx)) == 0) continue;
+                const int32_t px0 = std::max(x + gx * scale, 0);
+                const int32_t px1 = std::min(x + (gx + 1) * scale, w);
+                const int32_t py0 = std::max(y + gy * scale, 0);
+                const int32_t py1 = std::min(y + (gy + 1) * scale, h);
+                for (int32_t py = py0; py < py1; ++py) {
+                    uint32_t* row = out + static_cast<ptrdiff_t>(py) * pitch;
+                    for (int32_t px = px0; px < px1; ++px) row[px] = colour;
+                }
+            }
+        }
+        x += kGlyphAdvance * scale;
+    }
+}
+
+void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
+    constexpr int32_t kMargin = 8;
+    if (!overlay.lines.empty()) {
+        size_t longest = 0;
+        for (const std::string& line : overlay.lines) longest = std::max(longest, line.size());
+        const auto count = static_cast<int32_t>(overlay.lines.size());
+        // As large as the longest line and all the lines allow, up to three
+        // times the font's size.
+        int32_t scale = 3;
+        while (scale > 1 && (TextWidth(longest, scale) > kFrameWidth - 2 * kMargin ||
+                             count * kLineHeight * scale > kFrameHeight - 2 * kMargin)) {
+            --scale;
+        }
+        int32_t y = (kFrameHeight - count * kLineHeight * scale) / 2;
+        for (const std::string& line : overlay.lines) {
+            DrawShadowed(out, outPitch, (kFrameWidth - TextWidth(line.size(), scale)) / 2, y, line, scale);
+            y += kLineHeight * scale;
+        }
+    }
+    if (!overlay.notice.empty()) {
+        constexpr int32_t kScale = 2;
+        constexpr int32_t kPad = 4;
+        const int32_t w = TextWidth(overlay.notice.size(), kScale);
+        const int32_t x = kFrameWidth - kMargin - kPad - w;
+        const int32_t y = kMargin + kPad;
+        DarkenBox(out, outPitch, x - kPad, y - kPad, x + w + kPad + kScale, y + kGlyphHeight * kScale + kPad);
+        DrawShadowed(out, outPitch, x, y, overlay.notice, kScale);
+    }
+}
+
+void ComposeFrame(const uint8_t* indexes, int32_t pitch, const PaletteEntry palette[256], const Overlay& overlay,
+                  uint32_t* out, int32_t outPitch) {
+    uint32_t lut[256];
+    BuildLut(palette, overlay.dim, lut);
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        ConvertRow(indexes + static_cast<ptrdiff_t>(y) * pitch, out + static_cast<ptrdiff_t>(y) * outPitch,
+                   kFrameWidth, lut);
+    }
+    DrawOverlay(overlay, out, outPitch);
+}
+
+}  // namespace plat

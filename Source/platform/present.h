@@ -1,0 +1,104 @@
+// The pixel work of presenting, free of SDL: where the 640 x 480 frame goes
+// in a window, the 8-bit to 32-bit conversion, nearest-neighbour scaling into
+// a 32-bit surface, and the overlay (dimming, text in our own bitmap font)
+// composed over a frame. Pixels are 0xAARRGGBB (alpha always 0xFF).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+constexpr int32_t kFrameWidth = 640;
+constexpr int32_t kFrameHeight = 480;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+struct FrameRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    bool operator==(const FrameRect&) const = default;
+};
+
+// Where the frame goes in an output of outW x outH pixels (centred; empty for
+// an empty output).
+FrameRect PlaceFrame(Scaling scale, int32_t outW, int32_t outH);
+// The whole multiple of the frame in `rect`, 0 when it is not one.
+int32_t WholeScale(const FrameRect& rect);
+// The windowed scale for windowScale 0: the largest multiple of 640 x 480
+// that fits the desktop's usable area less room for a panel and the title
+// bar; at least 1.
+int32_t FittingWindowScale(int32_t usableW, int32_t usableH);
+
+// The palette as pixels; dimmed: each colour at 40%.
+void BuildLut(const PaletteEntry palette[256], bool dimmed, uint32_t lut[256]);
+
+// The per-pixel conversion: count indexes through the lookup table.
+void ConvertRow(const uint8_t* src, uint32_t* dst, int32_t count, const uint32_t lut[256]);
+
+// The smallest rectangle holding every pixel in which two 640 x 480 frames
+// differ; empty (w 0) when they are the same.
+FrameRect ChangedRect(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_t pitchB);
+
+// A 640 x 480 frame: indexes through a lookup table, or ready pixels.
+struct FrameSource {
+    const uint8_t* indexes = nullptr;
+    int32_t indexPitch = 0;  // bytes
+    const uint32_t* lut = nullptr;
+    const uint32_t* pixels = nullptr;
+    int32_t pixelPitch = 0;  // pixels
+};
+
+// Draws a frame into a rectangle of a 32-bit surface, each output pixel the
+// source pixel under its centre (whole multiples: each source pixel repeated).
+class FrameScaler {
+public:
+    // dstPitch in pixels; only `rect` of the destination is written.
+    void Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect);
+    // Only the part of the frame inside `part` (frame pixels), where `rect`
+    // is a whole multiple of the frame; the whole frame otherwise. Returns
+    // the rectangle of the destination written.
+    FrameRect Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                   const FrameRect& part);
+
+private:
+    // Pixels [x, x + count) of row y.
+    const uint32_t* Row(const FrameSource& source, int32_t y, int32_t x = 0, int32_t count = kFrameWidth);
+
+    std::array<uint32_t, kFrameWidth> row_{};
+    std::vector<int32_t> columns_;  // source column of each output column
+    int32_t columnsFor_ = -1;       // the output width columns_ was made for
+};
+
+// Fills everything of an outW x outH surface outside `rect` with `colour`.
+void FillOutside(uint32_t* dst, int32_t dstPitch, int32_t outW, int32_t outH, const FrameRect& rect,
+                 uint32_t colour);
+
+// The frame with the overlay over it, as 640 x 480 pixels into `out` (pitch
+// in pixels): dimmed when asked, the lines centred in white with a shadow,
+// the notice in the top right corner on a darkened box.
+void ComposeFrame(const uint8_t* indexes, int32_t pitch, const PaletteEntry palette[256], const Overlay& overlay,
+                  uint32_t* out, int32_t outPitch);
+// Only the overlay's text and boxes, over 640 x 480 pixels already in `out`.
+void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch);
+
+// The bitmap font: 5 x 8 glyphs (the last row for descenders) in cells of
+// kGlyphAdvance x kLineHeight, for printable ASCII; anything else draws as '?'.
+constexpr int32_t kGlyphWidth = 5;
+constexpr int32_t kGlyphHeight = 8;
+constexpr int32_t kGlyphAdvance = 6;
+constexpr int32_t kLineHeight = 10;
+// The rows of a glyph, bit 4 the leftmost column.
+const std::array<uint8_t, kGlyphHeight>& Glyph(char c);
+// Draws text with its top left at (x, y), each font pixel scale x scale,
+// clipped to the w x h surface.
+void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,
+              int32_t scale, uint32_t colour);
+
+}  // namespace plat
