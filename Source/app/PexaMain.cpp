@@ -238,11 +238,11 @@ int RunProgram(const std::vector<std::string>& args) {
     if (options.bHeadless) {
         plat::InstallHeadless();
     } else {
-        plat::SdlOptions sdlOptions;
+        plat::SdlOptions sdlOptions = SdlOptionsFromSettings(settings);
         sdlOptions.fullscreen = options.bFullscreen;
         // A timed demo in a window runs as fast as it can: no waiting for
         // the display's refresh, ticks back to back.
-        sdlOptions.vsync = !options.bTimedemo;
+        if (options.bTimedemo) sdlOptions.vsync = false;
         std::optional<plat::Services> sdl = plat::CreateSdlServices(sdlOptions);
         if (!sdl) {
             // SDL has said why on stderr; without a display there is no game.
@@ -260,11 +260,7 @@ int RunProgram(const std::vector<std::string>& args) {
     std::optional<CComforts> comforts;
     if (!options.bHeadless) {
         comforts.emplace(ComfortOptionsFromSettings(settings));
-        comforts->pauseSound = [](bool paused) { plat::Audio().SetPaused(paused); };
-        comforts->setVolumes = [](int volume, int music, int effects, bool mute) {
-            plat::Audio().SetVolumes(volume, music, effects, mute);
-        };
-        comforts->ApplyVolumes();
+        ConnectComforts(&*comforts);
         theApp.m_pComforts = &*comforts;
     }
 

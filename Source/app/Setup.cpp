@@ -9,6 +9,19 @@ PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::st
     return settings;
 }
 
+plat::SdlOptions SdlOptionsFromSettings(const PexaSettings& settings) {
+    plat::SdlOptions options;
+    options.fullscreen = settings.display.bFullscreen;
+    switch (settings.display.scale) {
+        case ScaleMode::kInteger: options.scale = plat::Scaling::Integer; break;
+        case ScaleMode::kAspect: options.scale = plat::Scaling::Aspect; break;
+        case ScaleMode::kStretch: options.scale = plat::Scaling::Stretch; break;
+    }
+    options.windowScale = settings.display.nWindowScale;
+    options.vsync = settings.display.bVsync;
+    return options;
+}
+
 plat::InputConfig InputConfigFromSettings(const PexaSettings& settings) {
     plat::InputConfig config;
     const CKeyBindings& keys = settings.keys;
@@ -41,6 +54,21 @@ plat::InputConfig InputConfigFromSettings(const PexaSettings& settings) {
     pad.aim_x = name(kPadAimX);
     pad.aim_y = name(kPadAimY);
     return config;
+}
+
+void ConnectComforts(CComforts* pComforts) {
+    pComforts->show = [](const ComfortScreen& screen) {
+        plat::Overlay overlay;
+        overlay.dim = screen.bDim;
+        overlay.lines = screen.lines;
+        overlay.notice = screen.notice;
+        plat::Video().SetOverlay(overlay);
+    };
+    pComforts->pauseSound = [](bool paused) { plat::Audio().SetPaused(paused); };
+    pComforts->setVolumes = [](int volume, int music, int effects, bool mute) {
+        plat::Audio().SetVolumes(volume, music, effects, mute);
+    };
+    pComforts->ApplyVolumes();
 }
 
 GameRules RulesFromSettings(const PexaSettings& settings) {

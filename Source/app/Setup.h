@@ -18,8 +18,16 @@ PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::st
 GameRules RulesFromSettings(const PexaSettings& settings);
 ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings);
 
+// The window, its scaling and vsync (full screen as the settings say; the
+// command line may override it).
+plat::SdlOptions SdlOptionsFromSettings(const PexaSettings& settings);
+
 // The bindings of keys, mouse and controller, for the platform's input.
 plat::InputConfig InputConfigFromSettings(const PexaSettings& settings);
+
+// The comforts' screen on the platform's overlay, their pause and volumes
+// on its audio; the volumes as they are now sent at once.
+void ConnectComforts(CComforts* pComforts);
 
 // The keys, one line each, as the help screen lists them.
 std::vector<std::string> HelpLines(const PexaSettings& settings);

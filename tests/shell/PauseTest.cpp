@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/Comforts.h"
+#include "app/Setup.h"
 #include "input/CKeyboard.h"
 #include "pexa.h"
 #include "pexaView.h"
@@ -131,6 +132,37 @@ TEST_F(PauseRun, EscapeWhilePausedStillQuits) {
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
     EXPECT_TRUE(app.m_bQuitReceived);
     EXPECT_EQ(app.dispatched, 4);  // the tick that read Escape
+}
+
+// The dimmed frame and its text are the platform's, over the frame shown:
+// the game's back buffer and the presented frame stay as the game left them.
+TEST_F(PauseRun, TheOverlayIsNeverInTheGamesFrames) {
+    ConnectComforts(&comforts);
+    ScriptedApp app;
+    app.m_pComforts = &comforts;
+    std::vector<uint8_t> back;
+    std::vector<uint8_t> shown;
+    app.script = [&](CPexaView*, bool dispatched) {
+        if (dispatched && app.dispatched == 4) Press(input::key::kP);
+        if (!dispatched && app.dropped == 1) {
+            const plat::Overlay overlay = headless->CurrentOverlay();
+            EXPECT_TRUE(overlay.dim);
+            ASSERT_FALSE(overlay.lines.empty());
+            EXPECT_EQ(overlay.lines.front(), "PAUSED");
+            back = headless->BackBufferPixels();
+            ASSERT_TRUE(plat::Video().GetPresentedFrame(&shown, nullptr));
+        }
+        if (!dispatched && app.dropped == 30) {
+            EXPECT_EQ(headless->BackBufferPixels(), back);
+            std::vector<uint8_t> now;
+            ASSERT_TRUE(plat::Video().GetPresentedFrame(&now, nullptr));
+            EXPECT_EQ(now, shown);
+            Press(input::key::kP);
+        }
+        if (app.dispatched == 6) Close();
+    };
+    EXPECT_EQ(AfxWinMain(&app, {}), 0);
+    EXPECT_TRUE(headless->CurrentOverlay().Empty());
 }
 
 }  // namespace
