@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# In a real window: P freezes the picture and the game (no tick while
+# paused) and P again goes on; moving the focus to another window pauses and
+# giving it back does not go on by itself; the volume and mute keys change the
+# level SDL's disk audio driver writes.
+# Usage: pause.sh PEXA DATADIR WORKDIR
+PEXA=$(realpath "$1")
+DATA=$(realpath "$2")
+WORK=$3
+source "$(dirname "$0")/common.bash"
+
+need_tools Xvfb xdotool import compare xmessage sox
+fresh_workdir
+start_xvfb
+
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw"
+"$PEXA" --windowed --data "$DATA" --trace live.jsonl >pexa.out 2>pexa.err &
+PEXA_PID=$!
+wait_for 10 "the window" "xdotool search --pid $PEXA_PID"
+WIN=$(xdotool search --pid "$PEXA_PID" | head -n 1)
+xdotool windowfocus --sync "$WIN"
+wait_for 10 "title ticks" '[ "$(trace_lines live.jsonl)" -ge 5 ]'
+hold_key Return
+wait_for 5 "play to start" 'last_tick_has live.jsonl "\"title\":0,"'
+
+# still_for SECONDS: no tick came in that time.
+still_for() {
+  local n
+  n=$(trace_lines live.jsonl)
+  sleep "$1"
+  [ "$(trace_lines live.jsonl)" -eq "$n" ]
+}
+shot() { import -window root "$1.png"; }
+same() { [ "$(compare -metric AE "$1.png" "$2.png" null: 2>&1 || true)" = 0 ]; }
+
+# P: the picture and the game stand still.
+xdotool key p
+sleep 0.3
+shot paused1
+still_for 1 || fail "ticks went on while paused"
+shot paused2
+same paused1 paused2 || fail "the picture changed while paused"
+xdotool key p
+wait_for 3 "ticks after P again" '! still_for 0.3'
+shot playing
+same paused2 playing && fail "the picture stayed the same after going on"
+echo "P: paused and went on"
+
+# The focus goes to another window: paused; back: still paused until P.
+xmessage -title focus-thief -geometry 200x50+0+0 "another window" >/dev/null 2>&1 &
+THIEF=$!
+wait_for 10 "the other window" "xdotool search --name focus-thief"
+xdotool windowfocus --sync "$(xdotool search --name focus-thief | head -n 1)"
+sleep 0.3
+still_for 1 || fail "ticks went on without the focus"
+xdotool windowfocus --sync "$WIN"
+sleep 0.3
+still_for 1 || fail "the game went on by itself when the focus came back"
+xdotool key p
+wait_for 3 "ticks after P" '! still_for 0.3'
+kill "$THIEF" 2>/dev/null || true
+echo "focus: paused, and went on only with P"
+
+# The volume keys, heard in what the disk driver writes.
+# level SECONDS: the peak of the output written in the next SECONDS.
+level() {
+  local from to
+  from=$(stat -c %s out.raw)
+  sleep "$1"
+  to=$(stat -c %s out.raw)
+  tail -c +"$(( from + 1 ))" out.raw | head -c "$(( (to - from) / 4 * 4 ))" >segment.raw
+  sox -t raw -r 44100 -e signed -b 16 -c 2 segment.raw -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p'
+}
+loud=$(level 1)
+awk -v v="$loud" 'BEGIN { exit !(v > 0.01) }' || fail "no sound before the volume keys ($loud)"
+xdotool key m
+sleep 0.3
+muted=$(level 1)
+awk -v v="$muted" 'BEGIN { exit !(v == 0) }' || fail "M did not mute ($muted)"
+xdotool key m
+for _ in 1 2 3 4 5 6 7 8 9 10; do xdotool key minus; done
+sleep 0.3
+zero=$(level 1)
+awk -v v="$zero" 'BEGIN { exit !(v == 0) }' || fail "volume 0 is not silent ($zero)"
+for _ in 1 2 3 4 5; do xdotool key equal; done
+sleep 0.3
+half=$(level 1)
+awk -v v="$half" 'BEGIN { exit !(v > 0.005) }' || fail "volume 50 is silent ($half)"
+echo "volume: peak $loud at 100, $muted muted, $zero at 0, $half at 50"
+
+hold_key Escape 0.2
+wait_for 5 "the program to end" '! kill -0 "$PEXA_PID"'
+status=0
+wait "$PEXA_PID" || status=$?
+PEXA_PID=""
+[ "$status" -eq 0 ] || { cat pexa.err >&2; fail "exit status $status"; }
+echo "pause: ok"
