@@ -13,6 +13,9 @@
 #include "app/CommandLine.h"
 #include "framework/framework.h"
 #include "platform/headless.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_backend.h"
+#endif
 
 #ifndef PEXA_VERSION
 #define PEXA_VERSION "1.0.0"
@@ -119,7 +122,11 @@ int PexaMain(const std::vector<std::string>& args) {
     if (options.bHeadless) {
         plat::InstallHeadless();
     } else {
+#ifdef __EMSCRIPTEN__
+        std::optional<plat::Services> sdl = plat::CreateWebServices();
+#else
         std::optional<plat::Services> sdl = plat::CreateSdlServices(plat::SdlOptions{options.bFullscreen});
+#endif
         if (!sdl) {
             // SDL has said why on stderr; without a display there is no game.
             std::fprintf(stderr, "pexa: cannot open the display (try --headless for a run without one)\n");

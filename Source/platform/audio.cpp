@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/pcm_resample.h"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,7 +23,7 @@ constexpr uint32_t kMaxRate = 768000;
 // a sound nobody can hear.
 constexpr uint32_t kMinRate = 1000;
 // Silent source frames pushed after the samples to drain the resampler.
-constexpr size_t kTailPadFrames = 4096;
+[[maybe_unused]] constexpr size_t kTailPadFrames = 4096;
 
 bool IsPlainPcm(const WaveFormat& f) {
     return f.formatTag == kFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
@@ -33,6 +37,7 @@ bool SameAsDevice(const WaveFormat& f, DeviceFormat d) {
            SDL_BYTEORDER == SDL_LIL_ENDIAN;
 }
 
+#ifndef __EMSCRIPTEN__
 struct StreamDeleter {
     void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
 };
@@ -43,12 +48,17 @@ StreamPtr NewStream(const WaveFormat& f, DeviceFormat d) {
                                         static_cast<Uint8>(f.channels), static_cast<int>(f.samplesPerSec),
                                         AUDIO_S16SYS, static_cast<Uint8>(d.channels), d.rate));
 }
+#endif
 
 }  // namespace
 
 bool CanConvertPcm(const WaveFormat& format, DeviceFormat device) {
     if (!IsPlainPcm(format) || device.channels < 1 || device.rate < 1) return false;
+#ifdef __EMSCRIPTEN__
+    return true;  // the browser build's own converter takes any plain PCM
+#else
     return SameAsDevice(format, device) || NewStream(format, device) != nullptr;
+#endif
 }
 
 bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
@@ -65,6 +75,10 @@ bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, Dev
         return true;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser build has no SDL to resample with.
+    return ResamplePcm(format, data, usable, device, out);
+#else
     StreamPtr stream = NewStream(format, device);
     if (!stream) return false;
     // SDL takes int lengths: feed in whole frames of at most 1 MiB.
@@ -98,6 +112,7 @@ bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, Dev
     // Keep whole device frames only.
     out->resize(out->size() / static_cast<size_t>(device.channels) * static_cast<size_t>(device.channels));
     return true;
+#endif
 }
 
 // ---------------------------------------------------------------------------
