@@ -18,6 +18,12 @@ set(PEXA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 # frame costs about what it does natively. Browsers since 2021 have them.
 add_compile_options(-msimd128 -msse2 -mbulk-memory)
 add_link_options(-msimd128 -mbulk-memory)
+# The page is downloaded: no debug information in it unless asked for (the
+# default RelWithDebInfo build would otherwise ship megabytes of it).
+option(PEXA_WEB_DEBUG_INFO "Keep debug information in pexa.wasm and pexa-node.wasm" OFF)
+if(NOT PEXA_WEB_DEBUG_INFO)
+  add_link_options(-g0)
+endif()
 
 # Everything of the desktop program but the SDL backend (and its signals and
 # scancode header check), with the browser backend.
