@@ -19,6 +19,9 @@
 #include "platform/signals.h"
 #include "app/Setup.h"
 #include "replay/Session.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_backend.h"
+#endif
 
 #ifndef PEXA_VERSION
 #define PEXA_VERSION "1.0.0"
@@ -238,12 +241,16 @@ int RunProgram(const std::vector<std::string>& args) {
     if (options.bHeadless) {
         plat::InstallHeadless();
     } else {
+#ifdef __EMSCRIPTEN__
+        std::optional<plat::Services> sdl = plat::CreateWebServices();
+#else
         plat::SdlOptions sdlOptions = SdlOptionsFromSettings(settings);
         sdlOptions.fullscreen = options.bFullscreen;
         // A timed demo in a window runs as fast as it can: no waiting for
         // the display's refresh, ticks back to back.
         if (options.bTimedemo) sdlOptions.vsync = false;
         std::optional<plat::Services> sdl = plat::CreateSdlServices(sdlOptions);
+#endif
         if (!sdl) {
             // SDL has said why on stderr; without a display there is no game.
             std::fprintf(stderr, "pexa: cannot open the display (try --headless for a run without one)\n");

@@ -58,11 +58,40 @@ std::string Expected(const std::string& what, std::string_view got) {
     return "expected " + what + ", got " + QuoteText(got);
 }
 
+#ifdef __EMSCRIPTEN__
+// Emscripten 3.1's C++ library has no floating-point to_chars/from_chars: the
+// shortest %g text that reads back as the same float, and strtof on text of
+// the form from_chars takes (no blanks, no '+', no hexadecimal).
+std::string FormatFloat(float f) {
+    char buf[32];
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, double(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    return buf;
+}
+
+bool FloatFromChars(std::string_view v, float* f) {
+    if (v.empty() || v[0] == '+' || v[0] == ' ' || v[0] == '\t' || v.size() >= 64) return false;
+    const std::string text(v);
+    if (text.find_first_of("xX") != std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    *f = std::strtof(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size();
+}
+#else
 std::string FormatFloat(float f) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, f);
     return std::string(buf, r.ptr);
 }
+
+bool FloatFromChars(std::string_view v, float* f) {
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), *f);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+#endif
 
 bool ParseBool(std::string_view v, bool* out) {
     const std::string s = Lower(v);
@@ -87,8 +116,7 @@ bool ParseInt(std::string_view v, int lo, int hi, int* out) {
 
 bool ParseFloat(std::string_view v, float lo, float hi, float* out) {
     float f = 0;
-    const auto r = std::from_chars(v.data(), v.data() + v.size(), f);
-    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || !(f >= lo && f <= hi)) return false;
+    if (v.empty() || !FloatFromChars(v, &f) || !(f >= lo && f <= hi)) return false;
     *out = f;
     return true;
 }

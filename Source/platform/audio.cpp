@@ -1,14 +1,15 @@
 #include "platform/audio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <iterator>
 #include <mutex>
 #include <new>
+
+#include "platform/pcm_resample.h"
 
 namespace plat {
 
@@ -20,12 +21,6 @@ constexpr uint32_t kMaxRate = 768000;
 // output frames for each input frame at 1 Hz), costing seconds and memory for
 // a sound nobody can hear.
 constexpr uint32_t kMinRate = 1000;
-// Silent source frames pushed after the samples to drain the resampler.
-constexpr size_t kTailPadFrames = 4096;
-// The pieces the resampler takes: at most this many bytes of samples, and no
-// more than kPieceOutFrames frames once converted.
-constexpr size_t kPieceBytes = 64u << 10;
-constexpr uint64_t kPieceOutFrames = 1u << 16;
 
 bool IsPlainPcm(const WaveFormat& f) {
     return f.formatTag == kFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
@@ -36,54 +31,14 @@ uint32_t FrameBytes(const WaveFormat& f) { return uint32_t{f.channels} * (f.bits
 
 bool SameAsDevice(const WaveFormat& f, DeviceFormat d) {
     return f.bitsPerSample == 16 && f.channels == d.channels && f.samplesPerSec == static_cast<uint32_t>(d.rate) &&
-           SDL_BYTEORDER == SDL_LIL_ENDIAN;
+           std::endian::native == std::endian::little;
 }
 
-struct StreamDeleter {
-    void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
-};
-using StreamPtr = std::unique_ptr<SDL_AudioStream, StreamDeleter>;
-
-StreamPtr NewStream(const WaveFormat& f, DeviceFormat d) {
-    return StreamPtr(SDL_NewAudioStream(f.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB,
-                                        static_cast<Uint8>(f.channels), static_cast<int>(f.samplesPerSec),
-                                        AUDIO_S16SYS, static_cast<Uint8>(d.channels), d.rate));
-}
 
 }  // namespace
 
 bool CanConvertPcm(const WaveFormat& format, DeviceFormat device) {
-    if (!IsPlainPcm(format) || device.channels < 1 || device.rate < 1) return false;
-    if (SameAsDevice(format, device)) return true;
-    // The formats SDL took lately: making a stream to find out costs more
-    // than loading a short sound.
-    struct Answer {
-        uint16_t bits, channels;
-        uint32_t rate;
-        DeviceFormat device;
-        bool ok;
-    };
-    static std::mutex mutex;
-    static Answer answers[16];
-    static size_t count = 0;
-    static size_t next = 0;
-    auto same = [&](const Answer& a) {
-        return a.bits == format.bitsPerSample && a.channels == format.channels && a.rate == format.samplesPerSec &&
-               a.device.rate == device.rate && a.device.channels == device.channels;
-    };
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (size_t i = 0; i < count; ++i) {
-            if (same(answers[i])) return answers[i].ok;
-        }
-    }
-    const bool ok = NewStream(format, device) != nullptr;
-    if (!ok) return false;
-    std::lock_guard<std::mutex> lock(mutex);
-    answers[next] = {format.bitsPerSample, format.channels, format.samplesPerSec, device, ok};
-    next = (next + 1) % std::size(answers);
-    count = std::max(count, next == 0 ? std::size(answers) : next);
-    return ok;
+    return IsPlainPcm(format) && device.channels >= 1 && device.channels <= 8 && device.rate >= 1;
 }
 
 uint64_t ConvertedSamples(const WaveFormat& format, uint64_t bytes, DeviceFormat device) {
@@ -107,48 +62,11 @@ bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, Dev
         return true;
     }
 
-    StreamPtr stream = NewStream(format, device);
-    if (!stream) return false;
-    const size_t channels = static_cast<size_t>(device.channels);
-    const size_t outFrameBytes = channels * sizeof(int16_t);
-    const size_t want = static_cast<size_t>(ConvertedSamples(format, usable, device));
-    out->resize(want);
-    size_t have = 0;
-    // Takes what the resampler has ready, up to the converted length.
-    auto drain = [&]() {
-        while (have < want) {
-            const int ready = SDL_AudioStreamAvailable(stream.get());
-            const size_t frames = std::min(static_cast<size_t>(std::max(ready, 0)) / outFrameBytes,
-                                           (want - have) / channels);
-            if (frames == 0) return true;
-            const int got = SDL_AudioStreamGet(stream.get(), out->data() + have, static_cast<int>(frames * outFrameBytes));
-            if (got < 0) return false;
-            if (got == 0) return true;
-            have += static_cast<size_t>(got) / sizeof(int16_t);
-        }
-        return true;
-    };
-    const uint64_t pieceFrames =
-        std::clamp<uint64_t>(kPieceOutFrames * format.samplesPerSec / static_cast<uint64_t>(device.rate), 64,
-                             kPieceBytes / frameBytes);
-    const size_t piece = static_cast<size_t>(pieceFrames) * frameBytes;
-    for (size_t done = 0; done < usable && have < want;) {
-        const size_t n = std::min(piece, usable - done);
-        if (SDL_AudioStreamPut(stream.get(), data + done, static_cast<int>(n)) != 0) return false;
-        done += n;
-        if (!drain()) return false;
-    }
-    // The resampler holds back the last few hundred frames, and SDL 2.26's
-    // flush releases them only when its staging buffer is not empty. Push
-    // silence after the samples and cut the output to the converted length.
-    if (have < want) {
-        const std::vector<uint8_t> silence(kTailPadFrames * frameBytes, format.bitsPerSample == 8 ? 0x80 : 0);
-        if (SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0) return false;
-        if (SDL_AudioStreamFlush(stream.get()) != 0) return false;
-        if (!drain()) return false;
-    }
-    out->resize(have);
-    return true;
+    // Our own band-limited resampler: the same samples on every build, in
+    // one pass with no buffers but the result (SDL 2.26's stream gives other
+    // samples when fed in pieces, and needs buffers the size of the whole
+    // stream when fed at once).
+    return ResamplePcm(format, data, usable, device, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,21 @@
+// PCM conversion without SDL, for the browser build: 8-bit unsigned or 16-bit
+// signed little-endian samples of 1 to 8 channels, at any rate, to the
+// mixer's signed 16-bit device format. Band-limited (windowed-sinc)
+// resampling; the output has as many frames as SDL's conversion keeps
+// (source frames * device rate / source rate, rounded down).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace plat {
+
+// False for a format or device that is not PCM of 8 or 16 bits, 1 to 8
+// channels, a rate of at least 1 Hz. A trailing partial frame is dropped.
+bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
+                 std::vector<int16_t>* out);
+
+}  // namespace plat

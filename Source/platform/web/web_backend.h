@@ -1,0 +1,18 @@
+// The browser backend: the canvas of the page, Web Audio, the page's keys,
+// mouse (under pointer lock), focus and visibility, and a timer on the
+// browser's clock. The message loop blocks in GetMessage by yielding to the
+// browser (the program is built with ASYNCIFY), so the framework runs as it
+// does on the desktop.
+#pragma once
+
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+// Empty (with the reason on stderr) outside a page with a canvas whose id is
+// "canvas" (under node, for instance, where only the headless backend runs).
+std::optional<Services> CreateWebServices();
+
+}  // namespace plat

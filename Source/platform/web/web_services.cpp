@@ -1,0 +1,25 @@
+// The browser backend's table of services.
+#include <cstdio>
+
+#include "platform/web/web_backend.h"
+#include "platform/web/web_context.h"
+
+namespace plat {
+
+std::optional<Services> CreateWebServices() {
+    if (!web::HasCanvas()) {
+        std::fprintf(stderr, "pexa: no page with a canvas to draw on\n");
+        return std::nullopt;
+    }
+    auto shared = std::make_shared<web::WebShared>();
+    Services services;
+    services.window = web::CreateWebWindow(shared);
+    services.dialogs = web::CreateWebDialogs();
+    services.video = web::CreateWebVideo(shared);
+    services.audio = web::CreateWebAudio();
+    services.input = std::make_shared<web::WebInput>(shared);
+    services.timer = web::CreateWebTimer(shared);
+    return services;
+}
+
+}  // namespace plat

@@ -1,0 +1,98 @@
+// The browser backend's display: at every flip the 8-bit back buffer goes
+// through the palette into an RGBA buffer, which the canvas takes with
+// putImageData. The page scales the canvas by whole multiples with
+// image-rendering: pixelated.
+#include <emscripten.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/web/web_context.h"
+
+// Shows the 640 x 480 RGBA frame at `rgba` on the canvas. The image data is
+// a view of the program's memory, made again when the memory has grown.
+EM_JS(void, pexa_web_present, (const uint8_t* rgba, int width, int height), {
+    let s = Module.pexaScreen;
+    if (!s || s.buffer !== HEAPU8.buffer || s.ptr !== rgba) {
+        const canvas = document.getElementById('canvas');
+        s = Module.pexaScreen = {
+            buffer: HEAPU8.buffer,
+            ptr: rgba,
+            image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height),
+            context: canvas.getContext('2d', {alpha: false}),
+        };
+    }
+    s.context.putImageData(s.image, 0, 0);
+    Module.pexaFrames = (Module.pexaFrames || 0) + 1;
+    if (!Module.pexaFirstFrameAt) {
+        Module.pexaFirstFrameAt = performance.now();
+        if (Module.pexaOnFirstFrame) Module.pexaOnFirstFrame();
+    }
+});
+
+namespace plat::web {
+
+namespace {
+
+class WebScreen {
+public:
+    WebScreen() : rgba_(size_t(kScreenWidth) * kScreenHeight) {}
+
+    HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
+        if (!lutValid_ || std::memcmp(lutPalette_, palette, sizeof lutPalette_) != 0) {
+            std::memcpy(lutPalette_, palette, sizeof lutPalette_);
+            // Bytes R, G, B, A in memory: the canvas's order.
+            for (int i = 0; i < 256; ++i)
+                lut_[i] = 0xFF000000u | (uint32_t{palette[i].blue} << 16) | (uint32_t{palette[i].green} << 8) |
+                          palette[i].red;
+            lutValid_ = true;
+        }
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const uint8_t* src = pixels + static_cast<ptrdiff_t>(y) * pitch;
+            uint32_t* dst = rgba_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+            for (int x = 0; x < kScreenWidth; ++x) dst[x] = lut_[src[x]];
+        }
+        pexa_web_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
+        return S_OK;
+    }
+
+private:
+    std::vector<uint32_t> rgba_;
+    uint32_t lut_[256] = {};
+    PaletteEntry lutPalette_[256] = {};
+    bool lutValid_ = false;
+};
+
+class WebVideo final : public VideoService {
+public:
+    explicit WebVideo(std::shared_ptr<WebShared> shared) : shared_(std::move(shared)) {
+        auto screen = std::make_shared<WebScreen>();
+        shared_->display->present = [screen](const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
+            return screen->Present(pixels, pitch, palette);
+        };
+    }
+
+    ~WebVideo() override { shared_->display->present = nullptr; }
+
+    HRESULT CreateDisplay(std::unique_ptr<Display>* out) override {
+        if (out == nullptr) return E_INVALIDARG;
+        out->reset(new (std::nothrow) MemoryDisplay(shared_->display, nullptr));
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
+        return shared_->display->GetPresentedFrame(pixels, palette);
+    }
+
+private:
+    std::shared_ptr<WebShared> shared_;
+};
+
+}  // namespace
+
+std::shared_ptr<VideoService> CreateWebVideo(std::shared_ptr<WebShared> shared) {
+    return std::make_shared<WebVideo>(std::move(shared));
+}
+
+}  // namespace plat::web

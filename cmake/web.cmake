@@ -1,0 +1,117 @@
+# The browser build and the same program for node, with Emscripten:
+#
+#   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release
+#   cmake --build build-web -j2
+#
+# builds build-web/site/ (index.html, pexa.js, pexa.wasm, pexa.data: a static
+# folder any web server can serve) and build-web/pexa-node.js, the program
+# for node with the headless backend and the real file system:
+#
+#   node build-web/pexa-node.js --headless --demo FILE --trace FILE --data build-web/data
+#
+# Included by the top-level CMakeLists.txt when the compiler is Emscripten's.
+include(ExternalProject)
+
+set(PEXA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# WebAssembly SIMD (the surfaces' SSE2 row copies, through Emscripten's SSE2
+# header) and bulk memory (memcpy as one instruction): with both the game's
+# frame costs about what it does natively. Browsers since 2021 have them.
+add_compile_options(-msimd128 -msse2 -mbulk-memory)
+add_link_options(-msimd128 -mbulk-memory)
+# The page is downloaded: no debug information in it unless asked for (the
+# default RelWithDebInfo build would otherwise ship megabytes of it).
+option(PEXA_WEB_DEBUG_INFO "Keep debug information in pexa.wasm and pexa-node.wasm" OFF)
+if(NOT PEXA_WEB_DEBUG_INFO)
+  add_link_options(-g0)
+endif()
+
+# Everything of the desktop program but the SDL backend (and its signals and
+# scancode header check), with the browser backend.
+file(GLOB_RECURSE PEXA_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Source/*.cpp)
+list(FILTER PEXA_CORE_SOURCES EXCLUDE REGEX "/Source/platform/(sdl[^/]*|signals|keytable)\\.cpp$")
+list(REMOVE_ITEM PEXA_CORE_SOURCES
+  ${CMAKE_SOURCE_DIR}/Source/app/main.cpp
+  ${CMAKE_SOURCE_DIR}/Source/platform/web/web_main.cpp)
+add_library(pexa_core STATIC ${PEXA_CORE_SOURCES})
+target_include_directories(pexa_core PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+target_compile_options(pexa_core PRIVATE ${PEXA_WARNINGS})
+target_compile_definitions(pexa_core PUBLIC
+  PEXA_VERSION="${PROJECT_VERSION}"
+  PEXA_INSTALL_DATADIR="/data"
+  PEXA_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resources")
+
+# The pictures and sounds, from the generator built for this machine, and the
+# resource files: packed into pexa.data for the page, read from here by node.
+find_program(PEXA_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+set(PEXA_HOST_ASSETGEN ${CMAKE_BINARY_DIR}/host-assetgen/pexa_assetgen)
+ExternalProject_Add(pexa_host_assetgen
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/host-assetgen
+  BINARY_DIR ${CMAKE_BINARY_DIR}/host-assetgen
+  CMAKE_ARGS -DCMAKE_CXX_COMPILER=${PEXA_HOST_CXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+             -DPEXA_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${PEXA_HOST_ASSETGEN})
+
+set(PEXA_DATA_DIR ${CMAKE_BINARY_DIR}/data)
+set(PEXA_WEB_RESOURCES ${CMAKE_BINARY_DIR}/resources)
+file(GLOB PEXA_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.txt)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/data.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${PEXA_DATA_DIR} ${PEXA_WEB_RESOURCES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PEXA_DATA_DIR} ${PEXA_WEB_RESOURCES}
+  COMMAND ${PEXA_HOST_ASSETGEN} ${PEXA_DATA_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PEXA_RESOURCE_FILES} ${PEXA_WEB_RESOURCES}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/data.stamp
+  DEPENDS pexa_host_assetgen ${PEXA_HOST_ASSETGEN} ${PEXA_RESOURCE_FILES}
+  COMMENT "Generating pictures and sounds into ${PEXA_DATA_DIR}")
+add_custom_target(pexa_data ALL DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
+
+# The page: pexa.js, pexa.wasm and pexa.data beside our own index.html.
+# ASYNCIFY lets the message loop block in GetMessage (and a message box wait
+# for its button) by handing control back to the browser.
+set(PEXA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+add_executable(pexa ${CMAKE_SOURCE_DIR}/Source/platform/web/web_main.cpp)
+target_compile_options(pexa PRIVATE ${PEXA_WARNINGS})
+target_link_libraries(pexa PRIVATE pexa_core)
+set_target_properties(pexa PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PEXA_SITE_DIR}
+  LINK_DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
+target_link_options(pexa PRIVATE
+  -sENVIRONMENT=web
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume']"
+  "SHELL:--preload-file ${PEXA_DATA_DIR}@/data"
+  "SHELL:--preload-file ${PEXA_WEB_RESOURCES}@/resources")
+add_dependencies(pexa pexa_data)
+
+set(PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pexa-page.js)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/page.stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PEXA_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PEXA_PAGE_FILES} ${PEXA_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/page.stamp
+  DEPENDS ${PEXA_PAGE_FILES}
+  COMMENT "Copying the page into ${PEXA_SITE_DIR}")
+add_custom_target(pexa_page ALL DEPENDS ${CMAKE_BINARY_DIR}/page.stamp)
+
+# The same program under node: the headless backend and the real file
+# system, without ASYNCIFY (the headless loop never waits), for comparing the
+# game tick for tick with the desktop build and timing it.
+add_executable(pexa-node ${CMAKE_SOURCE_DIR}/Source/platform/web/web_main.cpp)
+target_compile_options(pexa-node PRIVATE ${PEXA_WARNINGS})
+target_link_libraries(pexa-node PRIVATE pexa_core)
+set_target_properties(pexa-node PROPERTIES SUFFIX ".js")
+target_link_options(pexa-node PRIVATE
+  -sENVIRONMENT=node
+  -sNODERAWFS=1
+  -sWASM_ASYNC_COMPILATION=0
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/node-pre.js")
+set_target_properties(pexa-node PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node-pre.js)
+add_dependencies(pexa-node pexa_data)

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The browser version:
+#  - builds it (scripts/build-web.sh: Emscripten, the page in build-web/site/
+#    and the same program for node, build-web/pexa-node.js);
+#  - under node, every golden demo must write its golden trace byte for byte,
+#    the packed pictures and sounds must be the desktop build's, and a game
+#    the node build records must replay the same in the desktop program;
+#  - in headless Chromium (Debian's chromium through puppeteer-core, served
+#    from 127.0.0.1): the title picture pixel for pixel, a click and Enter
+#    starting the game, keys and mouse, golden demos through ?demo= giving the
+#    desktop program's traces, a game recorded in the page and saved with its
+#    button replaying the same natively, the pause of a hidden page, the sound
+#    reaching Web Audio's output, the message box overlay, the page without
+#    WebAssembly; screenshots in build-web/test-out/;
+#  - the figures: node's --timedemo against the desktop program's, the page's
+#    size and its time to the first title frame (build-web/test-out/figures.json).
+# A part whose tool cannot be had says SKIPPED loudly and the rest still runs.
+source "$(dirname "$0")/../common.sh"
+
+web_build="${PEXA_WEB_BUILD:-$PEXA_ROOT/build-web}"
+export PEXA_WEB_BUILD="$web_build" PEXA_BUILD
+export PEXA_WEB_OUT="$web_build/test-out"
+tests="$PEXA_ROOT/tests/web"
+
+# Node and npm may come from elsewhere than Debian (its npm package would
+# then conflict): only what is missing.
+packages=(emscripten chromium)
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+pexa_install_packages "${packages[@]}" || echo "web: SKIPPED installing ${packages[*]}: apt-get failed" >&2
+
+if ! command -v emcmake >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
+  echo "web: SKIPPED: no Emscripten or no node (apt-get install emscripten nodejs): nothing of the browser version was built or tested" >&2
+  exit 0
+fi
+
+# The desktop program the traces are compared with (built already by the
+# main test run; only what is missing is built here).
+cmake -S "$PEXA_ROOT" -B "$PEXA_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$PEXA_BUILD" -j "$PEXA_JOBS" --target pexa pexa_data >/dev/null
+
+PEXA_JOBS="$PEXA_JOBS" bash "$PEXA_ROOT/scripts/build-web.sh"
+rm -rf "$PEXA_WEB_OUT"
+mkdir -p "$PEXA_WEB_OUT"
+
+failed=0
+echo "== web: the node build against the golden traces"
+node --test --test-reporter=spec "$tests/golden.test.mjs" || failed=1
+
+browser=1
+if ! [ -x /usr/bin/chromium ]; then
+  echo "web: SKIPPED the page's tests and figures: no /usr/bin/chromium (apt-get install chromium)" >&2
+  browser=0
+elif ! command -v npm >/dev/null 2>&1; then
+  echo "web: SKIPPED the page's tests and figures: no npm for puppeteer-core" >&2
+  browser=0
+elif ! (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null); then
+  echo "web: SKIPPED the page's tests and figures: npm ci of puppeteer-core failed (no registry?)" >&2
+  browser=0
+fi
+
+if [ "$browser" -eq 1 ]; then
+  echo "== web: the page in headless Chromium"
+  node --test --test-reporter=spec --test-concurrency=1 "$tests/page.test.mjs" || failed=1
+  echo "== web: figures"
+  (cd "$tests" && node bench.mjs) || failed=1
+else
+  echo "== web: figures (no browser)"
+  (cd "$tests" && node bench.mjs --no-browser) || failed=1
+fi
+echo "web: screenshots and figures in $PEXA_WEB_OUT"
+exit "$failed"

@@ -1,0 +1,183 @@
+// Sounds are converted to the device's format by our own resampler, on every
+// build. It is held against SDL's conversion of the whole sound at once (the
+// oracle): the same length, and the same sound within a small error, for
+// plain tones and for every sound of the game; and the mixer's conversion is
+// that resampler.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/audio.h"
+#include "platform/pcm_resample.h"
+
+namespace {
+
+using plat::DeviceFormat;
+using plat::WaveFormat;
+
+constexpr DeviceFormat kDevice{44100, 2};
+
+// SDL's conversion of a whole sound in one piece (silence after it drains
+// the resampler), cut to the length SDL keeps.
+std::vector<int16_t> SdlConversion(const WaveFormat& f, const std::vector<uint8_t>& bytes) {
+    SDL_AudioStream* stream = SDL_NewAudioStream(f.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB, Uint8(f.channels),
+                                                 int(f.samplesPerSec), AUDIO_S16SYS, 2, kDevice.rate);
+    std::vector<int16_t> out;
+    if (stream == nullptr) return out;
+    const size_t frameBytes = size_t(f.channels) * (f.bitsPerSample / 8u);
+    const size_t usable = bytes.size() / frameBytes * frameBytes;
+    SDL_AudioStreamPut(stream, bytes.data(), int(usable));
+    const std::vector<uint8_t> silence(4096 * frameBytes, f.bitsPerSample == 8 ? 0x80 : 0);
+    SDL_AudioStreamPut(stream, silence.data(), int(silence.size()));
+    SDL_AudioStreamFlush(stream);
+    out.resize(size_t(SDL_AudioStreamAvailable(stream)) / 2);
+    out.resize(size_t(SDL_AudioStreamGet(stream, out.data(), int(out.size() * 2))) / 2);
+    SDL_FreeAudioStream(stream);
+    const size_t keep = size_t(uint64_t(usable / frameBytes) * uint64_t(kDevice.rate) / f.samplesPerSec) * 2;
+    if (out.size() > keep) out.resize(keep);
+    return out;
+}
+
+// Signal to error, in dB, of `got` against `want`.
+double SignalToError(const std::vector<int16_t>& want, const std::vector<int16_t>& got) {
+    double signal = 0;
+    double error = 0;
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+        signal += double(want[i]) * want[i];
+        const double d = double(want[i]) - got[i];
+        error += d * d;
+    }
+    if (error == 0) return 200;
+    return 10 * std::log10(signal / error);
+}
+
+struct Tone {
+    const char* name;
+    uint16_t channels;
+    uint16_t bits;
+    uint32_t rate;
+    double hz[2];  // per channel
+    double minDb;
+};
+
+// Two seconds of a tone per channel, in the file's sample format.
+std::vector<uint8_t> MakeTone(const Tone& t) {
+    const size_t frames = size_t(t.rate) * 2;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < frames; ++i) {
+        for (uint16_t c = 0; c < t.channels; ++c) {
+            const double v = 0.6 * std::sin(2 * M_PI * t.hz[c] * double(i) / t.rate);
+            if (t.bits == 8) {
+                bytes.push_back(uint8_t(std::lround(128 + 127 * v)));
+            } else {
+                const auto s = uint16_t(int16_t(std::lround(32767 * v)));
+                bytes.push_back(uint8_t(s & 0xFF));
+                bytes.push_back(uint8_t(s >> 8));
+            }
+        }
+    }
+    return bytes;
+}
+
+WaveFormat FormatOf(uint16_t channels, uint16_t bits, uint32_t rate) {
+    const uint16_t align = uint16_t(channels * bits / 8);
+    return WaveFormat{1, channels, rate, rate * align, align, bits, 0};
+}
+
+class ToneConversion : public ::testing::TestWithParam<Tone> {};
+
+TEST_P(ToneConversion, MatchesSdl) {
+    const Tone& t = GetParam();
+    const WaveFormat format = FormatOf(t.channels, t.bits, t.rate);
+    const std::vector<uint8_t> bytes = MakeTone(t);
+    const std::vector<int16_t> sdl = SdlConversion(format, bytes);
+    std::vector<int16_t> ours;
+    ASSERT_TRUE(plat::ResamplePcm(format, bytes.data(), bytes.size(), kDevice, &ours));
+    ASSERT_EQ(ours.size(), sdl.size());
+    EXPECT_GE(SignalToError(sdl, ours), t.minDb);
+    std::vector<int16_t> mixers;
+    ASSERT_TRUE(plat::ConvertPcm(format, bytes.data(), bytes.size(), kDevice, &mixers));
+    EXPECT_EQ(mixers, ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tones, ToneConversion,
+    // Resampled tones agree to within about 1%; at the device's own rate
+    // only SDL's rounding through floats differs (a unit now and then).
+    ::testing::Values(Tone{"mono16_22k_440", 1, 16, 22050, {440, 0}, 40},
+                      Tone{"mono16_22k_4k", 1, 16, 22050, {4000, 0}, 40},
+                      Tone{"mono8_11k_1k", 1, 8, 11025, {1000, 0}, 40},
+                      Tone{"stereo16_48k_down", 2, 16, 48000, {1000, 5000}, 35},
+                      Tone{"stereo16_44k_same", 2, 16, 44100, {700, 300}, 80},
+                      Tone{"mono16_44k_widened", 1, 16, 44100, {700, 0}, 80}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The "fmt " block and the samples of one of the generator's WAV files.
+bool ReadWav(const std::string& path, WaveFormat* format, std::vector<uint8_t>* samples) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) { return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 |
+                                       uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24; };
+    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0) return false;
+    bool haveFormat = false;
+    for (size_t at = 12; at + 8 <= file.size();) {
+        const uint32_t size = u32(at + 4);
+        if (size > file.size() - at - 8) return false;
+        if (std::memcmp(&file[at], "fmt ", 4) == 0 && size >= 16) {
+            std::memcpy(format, &file[at + 8], 16);
+            format->cbSize = 0;
+            haveFormat = true;
+        } else if (std::memcmp(&file[at], "data", 4) == 0) {
+            samples->assign(file.begin() + long(at + 8), file.begin() + long(at + 8 + size));
+            return haveFormat;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+TEST(GameSoundConversion, EverySoundMatchesSdl) {
+    std::vector<std::filesystem::path> wavs;
+    for (const auto& entry : std::filesystem::directory_iterator(PEXA_TEST_DATA_DIR))
+        if (entry.path().extension() == ".wav") wavs.push_back(entry.path());
+    ASSERT_FALSE(wavs.empty()) << "no sounds in " << PEXA_TEST_DATA_DIR;
+    for (const auto& path : wavs) {
+        SCOPED_TRACE(path.filename().string());
+        WaveFormat format{};
+        std::vector<uint8_t> samples;
+        ASSERT_TRUE(ReadWav(path.string(), &format, &samples));
+        const std::vector<int16_t> sdl = SdlConversion(format, samples);
+        std::vector<int16_t> ours;
+        ASSERT_TRUE(plat::ResamplePcm(format, samples.data(), samples.size(), kDevice, &ours));
+        ASSERT_EQ(ours.size(), sdl.size());
+        // The two filters part only near the top of the 11 kHz band the
+        // sounds have (noise bursts): about 3% of the signal at most.
+        EXPECT_GE(SignalToError(sdl, ours), 28.0);
+    }
+}
+
+// Formats the resampler must refuse, as the mixer's own check does.
+TEST(ResamplePcmTest, RefusesWhatIsNotPlainPcm) {
+    const uint8_t bytes[8] = {};
+    std::vector<int16_t> out;
+    WaveFormat float32 = FormatOf(1, 16, 22050);
+    float32.formatTag = 3;
+    EXPECT_FALSE(plat::ResamplePcm(float32, bytes, sizeof bytes, kDevice, &out));
+    EXPECT_FALSE(plat::ResamplePcm(FormatOf(1, 24, 22050), bytes, sizeof bytes, kDevice, &out));
+    EXPECT_FALSE(plat::ResamplePcm(FormatOf(0, 16, 22050), bytes, sizeof bytes, kDevice, &out));
+    EXPECT_FALSE(plat::ResamplePcm(FormatOf(9, 16, 22050), bytes, sizeof bytes, kDevice, &out));
+    EXPECT_FALSE(plat::ResamplePcm(FormatOf(1, 16, 0), bytes, sizeof bytes, kDevice, &out));
+    // A partial frame is no sound at all.
+    EXPECT_TRUE(plat::ResamplePcm(FormatOf(2, 16, 22050), bytes, 3, kDevice, &out));
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace

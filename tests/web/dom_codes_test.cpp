@@ -1,0 +1,80 @@
+// The browser reads keys by KeyboardEvent.code; each must land on the key
+// SDL gives the same physical key, so that bindings, demos and traces agree
+// between the page and the desktop program. Checked against SDL's own names
+// for its scancodes.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "input/KeyTable.h"
+#include "platform/web/dom_codes.h"
+
+namespace {
+
+// The name SDL should give the key a browser calls `code`: the code's own
+// word for letters, digits, F-keys and most others, "Keypad ..." for the
+// keypad, and SDL's words where the two differ.
+std::string SdlNameFor(const std::string& code) {
+    static const std::map<std::string, std::string> kDifferent = {
+        {"Enter", "Return"}, {"Minus", "-"}, {"Equal", "="}, {"BracketLeft", "["}, {"BracketRight", "]"},
+        {"Backslash", "\\"}, {"Semicolon", ";"}, {"Quote", "'"}, {"Backquote", "`"}, {"Comma", ","},
+        {"Period", "."}, {"Slash", "/"}, {"NumLock", "Numlock"}, {"ContextMenu", "Application"},
+        {"ControlLeft", "Left Ctrl"}, {"ShiftLeft", "Left Shift"}, {"AltLeft", "Left Alt"},
+        {"MetaLeft", "Left GUI"}, {"OSLeft", "Left GUI"}, {"ControlRight", "Right Ctrl"},
+        {"ShiftRight", "Right Shift"}, {"AltRight", "Right Alt"}, {"MetaRight", "Right GUI"},
+        {"OSRight", "Right GUI"}, {"AudioVolumeMute", "Mute"}, {"VolumeMute", "Mute"},
+        {"AudioVolumeUp", "VolumeUp"}, {"AudioVolumeDown", "VolumeDown"}, {"MediaTrackNext", "AudioNext"},
+        {"MediaTrackPrevious", "AudioPrev"}, {"MediaStop", "AudioStop"}, {"MediaPlayPause", "AudioPlay"},
+        {"NumpadDivide", "Keypad /"}, {"NumpadMultiply", "Keypad *"}, {"NumpadSubtract", "Keypad -"},
+        {"NumpadAdd", "Keypad +"}, {"NumpadDecimal", "Keypad ."}, {"NumpadEqual", "Keypad ="},
+        {"NumpadComma", "Keypad ,"}, {"NumpadEnter", "Keypad Enter"},
+        // Keys SDL has no name for.
+        {"IntlBackslash", ""}, {"IntlRo", ""}, {"KanaMode", ""}, {"IntlYen", ""}, {"Convert", ""},
+        {"NonConvert", ""},
+    };
+    if (const auto it = kDifferent.find(code); it != kDifferent.end()) return it->second;
+    for (const char* prefix : {"Key", "Digit", "Arrow"})
+        if (code.rfind(prefix, 0) == 0) return code.substr(std::string(prefix).size());
+    if (code.rfind("Numpad", 0) == 0) return "Keypad " + code.substr(6);
+    return code;
+}
+
+TEST(DomCodes, EachIsTheKeySdlNamesTheSame) {
+    for (const plat::DomCode& c : plat::AllDomCodes()) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(SDL_GetScancodeName(SDL_Scancode(c.scancode)), SdlNameFor(c.code));
+        EXPECT_EQ(plat::ScancodeFromDomCode(c.code), c.scancode);
+    }
+    EXPECT_EQ(plat::ScancodeFromDomCode("NoSuchKey"), 0);
+    EXPECT_EQ(plat::KeyCodeFromDomCode(""), 0);
+}
+
+// Every key of the key table can be pressed in the browser (but the non-US
+// hash key, which browsers report as Backslash: the same key code).
+TEST(DomCodes, EveryKeyOfTheTableIsReachable) {
+    std::set<uint8_t> reached;
+    for (const plat::DomCode& c : plat::AllDomCodes()) reached.insert(plat::KeyCodeFromDomCode(c.code));
+    for (const input::KeyInfo& k : input::AllKeys())
+        EXPECT_TRUE(reached.count(k.code)) << "no browser code for scancode " << k.scancode;
+}
+
+// The keys the game is played with, by the names the page lists.
+TEST(DomCodes, TheGamesKeys) {
+    struct Case {
+        const char* code;
+        uint8_t key;
+    };
+    for (const Case& c : {Case{"ArrowUp", input::key::kUp}, Case{"ArrowLeft", input::key::kLeft},
+                          Case{"Enter", input::key::kReturn}, Case{"NumpadEnter", input::key::kNumpadEnter},
+                          Case{"Escape", input::key::kEscape}, Case{"Numpad1", input::key::kNumpad1},
+                          Case{"Digit1", input::key::k1}, Case{"KeyW", input::key::kW},
+                          Case{"Space", input::key::kSpace}, Case{"F12", input::key::kF12}}) {
+        EXPECT_EQ(plat::KeyCodeFromDomCode(c.code), c.key) << c.code;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// The page in headless Chromium (Debian's chromium, driven by puppeteer-core;
+// no browser is downloaded), served from 127.0.0.1: the title as the program
+// draws it, the game started with a click and Enter, keys and mouse, a golden
+// demo played through ?demo= to the desktop program's trace and a game
+// recorded in the page replayed by the desktop program, the pause when the
+// page is hidden, the sound reaching Web Audio's output, the message box
+// overlay and the page without WebAssembly.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { firstDifference, goldenTrace, kGolden, kNativeBuild, kNativeProgram, kOut, kSite, kWebBuild,
+         launchChromium, lines, readBmp8, recordFigure, runNative, runNode, tempDir } from './lib.mjs';
+import { serve } from './server.mjs';
+
+let server;
+let browser;
+let base;
+const userDataDir = tempDir('chromium');
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+before(async () => {
+  server = await serve(kSite, 0, {'/golden/': kGolden});
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await launchChromium(userDataDir);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  fs.rmSync(userDataDir, {recursive: true, force: true});
+});
+
+// A page in a fresh browser context (its own storage) at `query`, once the
+// program has shown its first frame.
+async function open(query = '', viewport = {width: 1000, height: 800}, contextOptions = {}) {
+  viewport = viewport || {width: 1000, height: 800};
+  const context = await browser.createBrowserContext(contextOptions);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', error => page.errors.push(error.message));
+  page.on('console', message => { if (message.type() === 'error') page.errors.push(message.text()); });
+  await page.setViewport(viewport);
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
+  return page;
+}
+
+async function close(page) {
+  const context = page.browserContext();
+  assert.deepEqual(page.errors, [], 'errors on the page');
+  await context.close();
+}
+
+// The canvas as RGBA bytes, read back with getImageData.
+async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+const readTrace = page => page.evaluate(() => Module.FS.readFile('/trace.jsonl', {encoding: 'utf8'}));
+const lastTick = async page => {
+  const all = lines(await readTrace(page));
+  return all.length ? JSON.parse(all[all.length - 1]) : null;
+};
+const waitForTick = (page, predicate, timeout = 10000) => page.waitForFunction(
+  source => {
+    const all = Module.FS.readFile('/trace.jsonl', {encoding: 'utf8'}).trim().split('\n');
+    return all[0] && new Function('t', 'return ' + source)(JSON.parse(all[all.length - 1]));
+  }, {timeout, polling: 50}, predicate);
+
+async function startGame(page) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await page.keyboard.press('Enter');
+  await waitForTick(page, 't.title === 0');
+}
+
+async function screenshot(page, name) {
+  const file = path.join(kOut, name);
+  await (await page.$('#screen')).screenshot({path: file});
+  return file;
+}
+
+test('the canvas shows the title picture, pixel for pixel, through the palette', async () => {
+  const page = await open();
+  recordFigure('page: load to first title frame (ms)', await page.evaluate(() => Module.pexaFirstFrameAt));
+  const got = await canvasPixels(page);
+  const want = readBmp8(path.join(kWebBuild, 'data', 'open.bmp'));
+  assert.equal(want.width, 640);
+  assert.equal(want.height, 480);
+  let differing = 0;
+  for (let i = 0; i < 640 * 480; ++i) {
+    if (got[4 * i] !== want.rgb[3 * i] || got[4 * i + 1] !== want.rgb[3 * i + 1] || got[4 * i + 2] !== want.rgb[3 * i + 2] ||
+        got[4 * i + 3] !== 255)
+      ++differing;
+  }
+  assert.equal(differing, 0, `${differing} pixels differ from open.bmp`);
+  assert.ok(await page.$eval('#start', e => !e.classList.contains('hidden')), '"Click to play" is shown');
+  await screenshot(page, 'title-click-to-play.png');
+  // The first click only takes the notice away.
+  await page.click('#start');
+  await sleep(300);
+  assert.ok(await page.$eval('#start', e => e.classList.contains('hidden')));
+  assert.ok((await canvasPixels(page)).equals(got), 'still the title');
+  await screenshot(page, 'title.png');
+  await close(page);
+});
+
+test('a click and Enter start the game; the arrow keys and the mouse change the frame', async () => {
+  const page = await open('?trace=1');
+  await startGame(page);
+  assert.ok(await page.$eval('#start', e => e.classList.contains('hidden')));
+  await sleep(300);
+  const before = await lastTick(page);
+  const frameBefore = await canvasPixels(page);
+  await page.keyboard.down('ArrowLeft');
+  await sleep(600);
+  await page.keyboard.up('ArrowLeft');
+  const walked = await lastTick(page);
+  assert.ok(walked.player[0] < before.player[0], `the gunman walks left: x ${before.player[0]} -> ${walked.player[0]}`);
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.mouse.move(box.x + 200, box.y + 200);
+  await page.mouse.move(box.x + 420, box.y + 300, {steps: 12});
+  await sleep(300);
+  const aimed = await lastTick(page);
+  assert.ok(aimed.player[4] !== walked.player[4] || aimed.player[5] !== walked.player[5],
+            `the crosshair moves: ${walked.player.slice(4, 6)} -> ${aimed.player.slice(4, 6)}`);
+  assert.ok(!(await canvasPixels(page)).equals(frameBefore), 'the frame changed');
+  await screenshot(page, 'play.png');
+  await close(page);
+});
+
+test('a golden demo played through ?demo= writes the desktop program\'s trace', async () => {
+  for (const name of ['bombs', 'weapon2']) {
+    const page = await open(`?demo=/golden/${name}.demo&trace=1`);
+    await page.waitForFunction(() => Module.pexaEnded, {timeout: 60000, polling: 100});
+    assert.equal(await page.evaluate(() => Module.pexaExitStatus), 0);
+    const got = await readTrace(page);
+    let want = goldenTrace(name);
+    if (fs.existsSync(kNativeProgram)) {
+      const dir = tempDir('native-' + name);
+      const trace = path.join(dir, 'trace.jsonl');
+      const r = runNative(['--headless', '--demo', path.join(kGolden, name + '.demo'), '--trace', trace,
+                           '--data', path.join(kNativeBuild, 'data')]);
+      assert.equal(r.status, 0, r.stderr);
+      want = fs.readFileSync(trace, 'utf8');
+      fs.rmSync(dir, {recursive: true});
+    }
+    assert.equal(firstDifference(want, got), '', name);
+    assert.equal(got, want, name);
+    await close(page);
+  }
+});
+
+test('a game recorded in the page and saved with its button replays to the page\'s trace', async t => {
+  const downloads = tempDir('downloads');
+  const page = await open('?trace=1', undefined, {downloadBehavior: {policy: 'allow', downloadPath: downloads}});
+  await startGame(page);
+  const box = await (await page.$('#canvas')).boundingBox();
+  // Some play: walking, aiming, firing, loading, another weapon.
+  await page.keyboard.down('ArrowRight');
+  await page.mouse.move(box.x + 300, box.y + 200, {steps: 8});
+  await sleep(300);
+  await page.mouse.down();
+  await sleep(300);
+  await page.mouse.up();
+  await page.keyboard.up('ArrowRight');
+  await sleep(300);
+  await page.keyboard.press('Numpad2');
+  await page.mouse.move(box.x + 250, box.y + 150, {steps: 8});
+  await page.mouse.click(box.x + 250, box.y + 150);
+  await page.mouse.click(box.x + 250, box.y + 150, {button: 'right'});
+  await page.keyboard.down('ArrowUp');
+  await sleep(400);
+  await page.keyboard.up('ArrowUp');
+  await page.mouse.click(box.x + 260, box.y + 160);
+  await sleep(500);
+  // While the canvas has the pointer, clicks go to it: let go first, as the
+  // player does before using the page's buttons.
+  await page.evaluate(() => document.exitPointerLock());
+  await sleep(200);
+  await page.click('#save-demo');
+  let file;
+  for (let i = 0; i < 100 && !file; ++i) {
+    await sleep(100);
+    file = fs.readdirSync(downloads).find(f => /^pexa-.*\.demo$/.test(f));
+  }
+  assert.ok(file, 'the demo was downloaded');
+  const recorded = fs.readFileSync(path.join(downloads, file), 'utf8');
+  const pageTrace = lines(await readTrace(page));
+  await close(page);
+  assert.match(recorded, /^pexa-demo 1\nseed \d+\n/);
+  const ticks = lines(recorded).filter(l => !/^(pexa-demo|seed|#)/.test(l)).length;
+  assert.ok(ticks > 40 && pageTrace.length >= ticks, `${ticks} ticks recorded, ${pageTrace.length} traced`);
+  const want = pageTrace.slice(0, ticks).join('\n') + '\n';
+  const shots = lines(want).filter(l => /"sounds":\[[^\]]*"0[1-4]1\.wav/.test(l)).length;
+  assert.ok(shots > 0, 'the recording has shots in it');
+
+  const dir = tempDir('replay');
+  const demo = path.join(dir, 'page.demo');
+  fs.writeFileSync(demo, recorded);
+  const nodeTrace = path.join(dir, 'node.jsonl');
+  let r = runNode(['--headless', '--demo', demo, '--trace', nodeTrace, '--data', path.join(kWebBuild, 'data')]);
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal(firstDifference(want, fs.readFileSync(nodeTrace, 'utf8')), '', 'node build');
+  if (!fs.existsSync(kNativeProgram)) {
+    t.diagnostic(`SKIPPED the desktop replay: no program at ${kNativeProgram}`);
+  } else {
+    const nativeTrace = path.join(dir, 'native.jsonl');
+    r = runNative(['--headless', '--demo', demo, '--trace', nativeTrace, '--data', path.join(kNativeBuild, 'data')]);
+    assert.equal(r.status, 0, r.stderr);
+    assert.equal(firstDifference(want, fs.readFileSync(nativeTrace, 'utf8')), '', 'desktop program');
+  }
+  fs.rmSync(dir, {recursive: true});
+  fs.rmSync(downloads, {recursive: true});
+});
+
+// As a browser does when the tab goes to the background or comes back.
+const setHidden = (page, hidden) => page.evaluate(value => {
+  Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
+  Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => value ? 'hidden' : 'visible'});
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+const tickCount = async page => lines(await readTrace(page)).length;
+
+test('hiding the page holds the game and lets go of its keys until the player comes back', async () => {
+  const page = await open('?trace=1');
+  await startGame(page);
+  await page.keyboard.down('ArrowRight');
+  await sleep(300);
+  await setHidden(page, true);
+  const held = await tickCount(page);
+  const x = (await lastTick(page)).player[0];
+  await sleep(800);
+  assert.equal(await tickCount(page), held, 'no tick while hidden');
+  assert.ok(await page.$eval('#held', e => !e.classList.contains('hidden')), 'the pause notice is shown');
+  assert.equal(await page.evaluate(() => Module.pexaAudio && Module.pexaAudio.context.state), 'suspended');
+  await setHidden(page, false);
+  await sleep(500);
+  assert.equal(await tickCount(page), held, 'shown again, it waits for the player');
+  await page.click('#held');
+  await sleep(600);
+  assert.ok(await tickCount(page) > held + 5, 'ticks again after the click');
+  assert.ok(await page.$eval('#held', e => e.classList.contains('hidden')));
+  // The arrow was let go of when the page was hidden (its key-up came
+  // nowhere): the gunman stands still, though the key was never released.
+  const a = (await lastTick(page)).player[0];
+  await sleep(400);
+  const b = (await lastTick(page)).player[0];
+  assert.equal(a, b, `the gunman stands (x ${x} before the pause, ${a} and ${b} after)`);
+  await page.keyboard.up('ArrowRight');
+  await close(page);
+});
+
+test('losing the focus holds the game; a key brings the player back and does nothing else', async () => {
+  const page = await open('?trace=1');
+  await startGame(page);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  const held = await tickCount(page);
+  await sleep(400);
+  assert.equal(await tickCount(page), held);
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  await sleep(300);
+  assert.equal(await tickCount(page), held, 'the focus alone does not go on');
+  // Escape would quit the game; here it only ends the pause.
+  await page.keyboard.press('Escape');
+  await sleep(600);
+  const after = await lastTick(page);
+  assert.ok(await tickCount(page) > held + 5);
+  assert.equal(after.title, 0, 'still playing');
+  assert.equal(await page.evaluate(() => Module.pexaEnded), undefined);
+  await close(page);
+});
+
+test('the settings file lives in localStorage', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('pexa.ini', '[game]\npause_on_focus_loss = false\n');
+    }
+  });
+  await page.goto(base);
+  await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
+  const file = '/home/web_user/.config/pexa/pexa.ini';
+  assert.equal(await page.evaluate(f => Module.FS.readFile(f, {encoding: 'utf8'}), file),
+               '[game]\npause_on_focus_loss = false\n');
+  // What the program writes there is kept when the page goes.
+  await page.evaluate(f => Module.FS.writeFile(f, '[game]\n'), file);
+  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+  assert.equal(await page.evaluate(() => localStorage.getItem('pexa.ini')), '[game]\n');
+  await context.close();
+});
+
+test('the game\'s sound reaches Web Audio\'s output', async () => {
+  const page = await open('?trace=1');
+  await startGame(page);
+  const box = await (await page.$('#canvas')).boundingBox();
+  await sleep(500);
+  await page.mouse.click(box.x + 300, box.y + 200);
+  const peak = await page.evaluate(async () => {
+    const audio = Module.pexaAudio;
+    if (!audio) return -1;
+    const samples = new Float32Array(audio.analyser.fftSize);
+    let peak = 0;
+    for (let i = 0; i < 30; ++i) {
+      audio.analyser.getFloatTimeDomainData(samples);
+      for (const s of samples) peak = Math.max(peak, Math.abs(s));
+      await new Promise(resolve => setTimeout(resolve, 50));
+    }
+    return peak;
+  });
+  assert.equal(await page.evaluate(() => Module.pexaAudio.context.state), 'running');
+  assert.ok(peak > 0.01, `peak ${peak}`);
+  recordFigure('page: audio peak after a shot', peak);
+  await close(page);
+});
+
+test('a message box is an overlay the program waits on', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(base + '?about=1');
+  await page.waitForSelector('#box:not(.hidden)', {timeout: 30000});
+  assert.match(await page.$eval('#box-caption', e => e.textContent), /pexa/);
+  assert.match(await page.$eval('#box-text', e => e.textContent), /1\.0/);
+  await sleep(500);
+  assert.equal(await page.evaluate(() => Module.pexaEnded), undefined, 'the program waits for OK');
+  await page.click('#box-ok');
+  await page.waitForFunction(() => Module.pexaEnded, {timeout: 10000});
+  assert.equal(await page.evaluate(() => Module.pexaExitStatus), 0);
+  assert.ok(await page.$eval('#box', e => e.classList.contains('hidden')));
+  await context.close();
+});
+
+test('the canvas grows by whole device pixels and goes full screen from its button', async () => {
+  const page = await open('', {width: 1500, height: 1300});
+  const width = await page.$eval('#canvas', e => e.getBoundingClientRect().width * window.devicePixelRatio);
+  assert.equal(width, 1280, 'twice 640 where two fit');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'), {timeout: 5000});
+  await close(page);
+});
+
+test('without WebAssembly the page says so and loads nothing', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+  const requests = [];
+  page.on('request', request => requests.push(request.url()));
+  await page.goto(base);
+  await sleep(300);
+  assert.ok(await page.$eval('#nowasm', e => !e.classList.contains('hidden')));
+  assert.ok(await page.$eval('#screen', e => e.classList.contains('hidden')));
+  assert.ok(!requests.some(url => /pexa\.(js|wasm|data)$/.test(url)), requests.join(' '));
+  await context.close();
+});

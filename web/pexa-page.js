@@ -1,0 +1,198 @@
+// The page around the game: loads pexa.js (the program, its pexa.wasm and
+// the pictures and sounds in pexa.data), scales the canvas by whole device
+// pixels, shows the program's message boxes and pauses, starts the sound at
+// the first click or key, and keeps the settings in localStorage.
+//
+//   index.html                 plays, recording the game (Save demo downloads it)
+//   index.html?demo=URL        plays the demo file at URL
+//   index.html?demo=URL&trace=1  also writes the game's trace to /trace.jsonl
+//   index.html?about=1         shows the about box
+'use strict';
+
+(function () {
+  const $ = id => document.getElementById(id);
+  const screenBox = $('screen');
+  const canvas = $('canvas');
+  const status = $('status');
+  const params = new URLSearchParams(location.search);
+  const demoUrl = params.get('demo');
+  const wantTrace = params.get('trace') === '1';
+  const wantAbout = params.get('about') === '1';
+  const kRecording = '/recording.demo';
+  const kSettingsDir = '/home/web_user/.config/pexa';
+  const kSettingsFile = kSettingsDir + '/pexa.ini';
+
+  function setStatus(text) { status.textContent = text; }
+
+  // A module of one function returning a v128 constant: validates only where
+  // WebAssembly has its SIMD instructions, which the program uses.
+  function haveWebAssembly() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.validate !== 'function') return false;
+    const simd = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1, 20,
+      0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]);
+    try { return WebAssembly.validate(simd); } catch (e) { return false; }
+  }
+
+  // Whole device pixels per game pixel, as many as fit (fewer than one only
+  // on a screen smaller than the game).
+  function fitCanvas() {
+    const full = document.fullscreenElement === screenBox;
+    const dpr = window.devicePixelRatio || 1;
+    const width = full ? window.innerWidth : window.innerWidth - 16;
+    const height = full ? window.innerHeight : window.innerHeight - 210;
+    let scale = Math.floor(Math.min(width * dpr / 640, height * dpr / 480));
+    if (scale < 1) scale = Math.min(width * dpr / 640, height * dpr / 480, 1) || 1;
+    canvas.style.width = (640 * scale / dpr) + 'px';
+    canvas.style.height = (480 * scale / dpr) + 'px';
+  }
+
+  function setFullscreen(on) {
+    if (on && document.fullscreenElement !== screenBox) {
+      if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
+    } else if (!on && document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    }
+  }
+
+  // The first click or key: browsers let sound start only then.
+  function onFirstGesture() {
+    $('start').classList.add('hidden');
+    if (Module.pexaGestured) return;
+    Module.pexaGestured = true;
+    const audio = Module.pexaAudio;
+    if (audio && !Module.pexaHeld) audio.context.resume();
+    canvas.focus();
+  }
+
+  // Message boxes: the program waits for OK (Enter, Space and Esc too).
+  let closeBox = null;
+  function messageBox(text, caption) {
+    return new Promise(resolve => {
+      $('box-caption').textContent = caption;
+      $('box-text').textContent = text;
+      $('box').classList.remove('hidden');
+      $('box-ok').focus();
+      closeBox = () => {
+        $('box').classList.add('hidden');
+        closeBox = null;
+        canvas.focus();
+        resolve();
+      };
+    });
+  }
+  $('box-ok').addEventListener('click', () => { if (closeBox) closeBox(); });
+  // Ahead of the program's own key handlers (registered later, also on the
+  // window's capture phase): while a box is up its keys are the box's.
+  window.addEventListener('keydown', event => {
+    if (!closeBox) return;
+    if (event.code === 'Enter' || event.code === 'NumpadEnter' || event.code === 'Space' || event.code === 'Escape') {
+      event.preventDefault();
+      closeBox();
+    }
+    event.stopImmediatePropagation();
+  }, true);
+  window.addEventListener('keyup', event => { if (closeBox) event.stopImmediatePropagation(); }, true);
+
+  function saveSettings() {
+    try {
+      const FS = Module.FS;
+      if (FS && FS.analyzePath(kSettingsFile).exists)
+        localStorage.setItem('pexa.ini', FS.readFile(kSettingsFile, {encoding: 'utf8'}));
+    } catch (e) { /* no storage: the settings last as long as the page */ }
+  }
+
+  function downloadDemo() {
+    let bytes;
+    try { bytes = Module.FS.readFile(kRecording); } catch (e) { return; }
+    const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+    link.download = 'pexa-' + stamp + '.demo';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  function start(demoBytes) {
+    const args = ['--windowed', '--data', '/data'];
+    if (wantAbout) {
+      args.push('--about');
+    } else if (demoBytes) {
+      args.push('--demo', '/demo.demo');
+    } else {
+      args.push('--record', kRecording);
+    }
+    if (wantTrace) args.push('--trace', '/trace.jsonl');
+
+    window.Module = {
+      arguments: args,
+      canvas: canvas,
+      print: text => console.log(text),
+      printErr: text => console.warn(text),
+      setStatus: text => { if (text) setStatus(text); },
+      preRun: [() => {
+        const FS = Module.FS;
+        if (demoBytes) FS.writeFile('/demo.demo', demoBytes);
+        let settings = null;
+        try { settings = localStorage.getItem('pexa.ini'); } catch (e) { /* none */ }
+        if (settings !== null) {
+          FS.mkdirTree(kSettingsDir);
+          FS.writeFile(kSettingsFile, settings);
+        }
+      }],
+      onAbort: what => setStatus('The game stopped: ' + what),
+      pexaMessageBox: messageBox,
+      pexaSetFullscreen: setFullscreen,
+      pexaOnFirstFrame: () => setStatus(demoBytes ? 'Playing the demo' : ''),
+      pexaOnHold: held => $('held').classList.toggle('hidden', !held),
+      pexaOnEnd: exitStatus => {
+        Module.pexaEnded = true;
+        Module.pexaExitStatus = exitStatus;
+        saveSettings();
+        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+        $('held').classList.add('hidden');
+        $('ended').classList.remove('hidden');
+        setStatus(exitStatus === 0 ? '' : 'The game ended with status ' + exitStatus);
+      },
+    };
+    $('save-demo').disabled = !!demoBytes || wantAbout;
+    const script = document.createElement('script');
+    script.src = 'pexa.js';
+    script.onerror = () => setStatus('pexa.js could not be loaded');
+    document.body.appendChild(script);
+  }
+
+  if (!haveWebAssembly()) {
+    screenBox.classList.add('hidden');
+    $('bar').classList.add('hidden');
+    $('keys').classList.add('hidden');
+    $('nowasm').classList.remove('hidden');
+    return;
+  }
+
+  fitCanvas();
+  window.addEventListener('resize', fitCanvas);
+  document.addEventListener('fullscreenchange', fitCanvas);
+  window.addEventListener('pointerdown', onFirstGesture, true);
+  window.addEventListener('keydown', onFirstGesture, true);
+  canvas.addEventListener('contextmenu', event => event.preventDefault());
+  $('held').addEventListener('click', () => { if (Module._pexa_web_resume) Module._pexa_web_resume(); });
+  $('again').addEventListener('click', () => location.reload());
+  $('fullscreen').addEventListener('click', event => { event.currentTarget.blur(); setFullscreen(true); });
+  $('save-demo').addEventListener('click', event => { event.currentTarget.blur(); downloadDemo(); });
+  window.addEventListener('pagehide', saveSettings);
+
+  if (demoUrl) {
+    setStatus('Loading the demo…');
+    fetch(demoUrl)
+      .then(response => {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      })
+      .then(buffer => start(new Uint8Array(buffer)))
+      .catch(error => setStatus('The demo ' + demoUrl + ' could not be loaded: ' + error.message));
+  } else {
+    start(null);
+  }
+})();
