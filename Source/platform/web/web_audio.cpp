@@ -86,9 +86,19 @@ public:
             std::fprintf(stderr, "pexa: no sound: this browser has no Web Audio\n");
             return E_FAIL;
         }
-        out->reset(new (std::nothrow) WebSoundDevice(std::make_shared<Mixer>(DeviceFormat{rate, 2})));
-        return *out ? S_OK : E_OUTOFMEMORY;
+        auto mixer = std::make_shared<Mixer>(DeviceFormat{rate, 2});
+        out->reset(new (std::nothrow) WebSoundDevice(mixer));
+        if (!*out) return E_OUTOFMEMORY;
+        comforts_.Attach(std::move(mixer));
+        return S_OK;
     }
+    void SetVolumes(int volume, int music, int effects, bool mute) override {
+        comforts_.SetVolumes(volume, music, effects, mute);
+    }
+    void SetPaused(bool paused) override { comforts_.SetPaused(paused); }
+
+private:
+    MixerComforts comforts_;
 };
 
 }  // namespace

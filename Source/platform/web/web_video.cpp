@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/present.h"
 #include "platform/web/web_context.h"
 
 // Shows the 640 x 480 RGBA frame at `rgba` on the canvas. The image data is
@@ -39,7 +40,25 @@ class WebScreen {
 public:
     WebScreen() : rgba_(size_t(kScreenWidth) * kScreenHeight) {}
 
+    // The platform's overlay over the frame (pause, help, volume), never in
+    // the game's frames; shown again at once over the last frame.
+    void SetOverlay(const Overlay& overlay, const DisplayShared& frames) {
+        overlay_ = overlay;
+        int32_t pitch = 0;
+        const uint8_t* shown = frames.PresentedPixels(&pitch);
+        if (shown != nullptr && frames.presentedPalette.size() == 256)
+            Present(shown, pitch, frames.presentedPalette.data());
+    }
+    const Overlay& CurrentOverlay() const { return overlay_; }
+
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
+        if (!overlay_.Empty()) {
+            // Composed as ARGB, then put in the canvas's R, G, B, A order.
+            ComposeFrame(pixels, pitch, palette, overlay_, rgba_.data(), kScreenWidth);
+            for (uint32_t& p : rgba_) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+            pexa_web_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
+            return S_OK;
+        }
         if (!lutValid_ || std::memcmp(lutPalette_, palette, sizeof lutPalette_) != 0) {
             std::memcpy(lutPalette_, palette, sizeof lutPalette_);
             // Bytes R, G, B, A in memory: the canvas's order.
@@ -58,6 +77,7 @@ public:
     }
 
 private:
+    Overlay overlay_;
     std::vector<uint32_t> rgba_;
     uint32_t lut_[256] = {};
     PaletteEntry lutPalette_[256] = {};
@@ -66,12 +86,18 @@ private:
 
 class WebVideo final : public VideoService {
 public:
-    explicit WebVideo(std::shared_ptr<WebShared> shared) : shared_(std::move(shared)) {
-        auto screen = std::make_shared<WebScreen>();
-        shared_->display->present = [screen](const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
+    explicit WebVideo(std::shared_ptr<WebShared> shared)
+        : shared_(std::move(shared)), screen_(std::make_shared<WebScreen>()) {
+        shared_->display->present = [screen = screen_](const uint8_t* pixels, int32_t pitch,
+                                                        const PaletteEntry* palette) {
             return screen->Present(pixels, pitch, palette);
         };
     }
+
+    void SetOverlay(const Overlay& overlay) override { screen_->SetOverlay(overlay, *shared_->display); }
+    std::string PresentPath() const override { return "canvas"; }
+    std::string PresentPathReason() const override { return "the browser's 2D canvas (putImageData)"; }
+    PresentStats GetPresentStats() const override { return PresentStats{}; }
 
     ~WebVideo() override { shared_->display->present = nullptr; }
 
@@ -87,6 +113,7 @@ public:
 
 private:
     std::shared_ptr<WebShared> shared_;
+    std::shared_ptr<WebScreen> screen_;
 };
 
 }  // namespace
