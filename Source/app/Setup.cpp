@@ -99,8 +99,8 @@ std::vector<std::string> HelpLines(const PexaSettings& settings) {
         "",
         "Walk: " + k.Names(kActionUp) + " / " + k.Names(kActionDown) + " / " + k.Names(kActionLeft) + " / " +
             k.Names(kActionRight),
-        "Aim: mouse   Fire: " + std::string(settings.mouse.bSwapButtons ? "right" : "left") +
-            " button   Load: " + (settings.mouse.bSwapButtons ? "left" : "right") + " button",
+        "Mouse: aim   " + std::string(settings.mouse.bSwapButtons ? "right" : "left") + " button: fire   " +
+            (settings.mouse.bSwapButtons ? "left" : "right") + " button: load",
         "Revolver: " + k.Names(kActionWeapon1) + "   Shotgun: " + k.Names(kActionWeapon2),
         "Automatic: " + k.Names(kActionWeapon3) + "   Bombs: " + k.Names(kActionWeapon4),
     };
