@@ -299,7 +299,7 @@ protected:
 
 // The player's volumes and pause, kept by an audio service for the mixer of
 // the device it made last (and handed to the next one).
-class MixerComforts {
+class MixerComforts final {
 public:
     void SetVolumes(int volume, int music, int effects, bool mute);
     void SetPaused(bool paused);
@@ -312,6 +312,22 @@ private:
     float music_ = 1.0f;
     float effects_ = 1.0f;
     bool paused_ = false;
+};
+
+// An audio service whose devices are mixers: the volumes and the pause go to
+// the mixer of the device made last (Attach it there).
+class MixerAudioService : public AudioService {
+public:
+    void SetVolumes(int volume, int music, int effects, bool mute) override {
+        comforts_.SetVolumes(volume, music, effects, mute);
+    }
+    void SetPaused(bool paused) override { comforts_.SetPaused(paused); }
+
+protected:
+    void Attach(std::shared_ptr<Mixer> mixer) { comforts_.Attach(std::move(mixer)); }
+
+private:
+    MixerComforts comforts_;
 };
 
 }  // namespace plat

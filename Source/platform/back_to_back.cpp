@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/timer_periods.h"
 
 namespace plat {
 
@@ -24,7 +25,6 @@ struct PacedState {
     std::mutex mutex;
     std::map<UINT, Event> events;
     UINT nextId = 1;
-    std::vector<UINT> periods;
     // Messages the callbacks posted that GetMessage has not handed out yet.
     std::deque<Message> outstanding;
     bool firing = false;
@@ -39,42 +39,16 @@ class PacedTimer final : public TimerService {
 public:
     explicit PacedTimer(std::shared_ptr<PacedState> state) : state_(std::move(state)) {}
 
-    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override {
-        if (caps == nullptr || size < sizeof(TimerCaps)) return kTimerError;
-        *caps = kCaps;
-        return kTimerNoError;
-    }
-
-    UINT TimeBeginPeriod(UINT ms) override {
-        if (ms < kCaps.periodMin || ms > kCaps.periodMax) return kTimerError;
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->periods.push_back(ms);
-        return kTimerNoError;
-    }
-
-    UINT TimeEndPeriod(UINT ms) override {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        auto& periods = state_->periods;
-        for (auto it = periods.begin(); it != periods.end(); ++it) {
-            if (*it == ms) {
-                periods.erase(it);
-                return kTimerNoError;
-            }
-        }
-        return kTimerError;
-    }
+    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override { return periods_.GetDevCaps(caps, size); }
+    UINT TimeBeginPeriod(UINT ms) override { return periods_.Begin(ms); }
+    UINT TimeEndPeriod(UINT ms) override { return periods_.End(ms); }
 
     UINT TimeSetEvent(UINT delay, UINT, TimerCallback callback, DWORD_PTR user, UINT flags) override {
-        if (callback == nullptr || delay < kCaps.periodMin || delay > kCaps.periodMax) return 0;
+        if (callback == nullptr || !periods_.Allows(delay)) return 0;
         std::lock_guard<std::mutex> lock(state_->mutex);
-        for (int tries = 0; tries < 1024; ++tries) {
-            UINT id = state_->nextId++;
-            if (id == 0) id = state_->nextId++;
-            if (state_->events.count(id) != 0) continue;
-            state_->events[id] = PacedState::Event{callback, user, (flags & kTimePeriodic) != 0};
-            return id;
-        }
-        return 0;
+        const UINT id = NextFreeTimerId(&state_->nextId, state_->events);
+        if (id != 0) state_->events[id] = PacedState::Event{callback, user, (flags & kTimePeriodic) != 0};
+        return id;
     }
 
     UINT TimeKillEvent(UINT id) override {
@@ -88,7 +62,7 @@ public:
     }
 
 private:
-    static constexpr TimerCaps kCaps{1, 1000000};
+    TimerPeriods periods_;
     std::shared_ptr<PacedState> state_;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
+#include "platform/timer_periods.h"
 
 namespace plat {
 
@@ -148,32 +149,16 @@ public:
     // Timer --------------------------------------------------------------------
 
     UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override {
-        if (faults_->timerCaps || caps == nullptr || size < sizeof(TimerCaps)) return kTimerError;
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        *caps = caps_;
-        return kTimerNoError;
+        if (faults_->timerCaps) return kTimerError;
+        return periods_.GetDevCaps(caps, size);
     }
-
-    UINT TimeBeginPeriod(UINT ms) override {
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        if (ms < caps_.periodMin || ms > caps_.periodMax) return kTimerError;
-        periods_.push_back(ms);
-        return kTimerNoError;
-    }
-
-    UINT TimeEndPeriod(UINT ms) override {
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        const auto it = std::find(periods_.begin(), periods_.end(), ms);
-        if (it == periods_.end()) return kTimerError;
-        periods_.erase(it);
-        return kTimerNoError;
-    }
+    UINT TimeBeginPeriod(UINT ms) override { return periods_.Begin(ms); }
+    UINT TimeEndPeriod(UINT ms) override { return periods_.End(ms); }
 
     UINT TimeSetEvent(UINT delay, UINT, TimerCallback callback, DWORD_PTR user, UINT flags) override {
-        if (faults_->timerEvent || callback == nullptr) return 0;
+        if (faults_->timerEvent || callback == nullptr || !periods_.Allows(delay)) return 0;
         std::lock_guard<std::mutex> lock(timerMutex_);
-        if (delay < caps_.periodMin || delay > caps_.periodMax) return 0;
-        const UINT id = NextTimerId();
+        const UINT id = NextFreeTimerId(&nextTimerId_, timers_);
         if (id == 0) return 0;
         timers_[id] = TimerEvent{callback, user, (flags & kTimePeriodic) != 0};
         return id;
@@ -203,15 +188,9 @@ public:
 
     HeadlessFaults& Faults() override { return *faults_; }
 
-    void SetTimerCaps(UINT periodMin, UINT periodMax) override {
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        caps_ = TimerCaps{periodMin, periodMax};
-    }
+    void SetTimerCaps(UINT periodMin, UINT periodMax) override { periods_.SetCaps(TimerCaps{periodMin, periodMax}); }
 
-    std::vector<UINT> ActivePeriods() const override {
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        return periods_;
-    }
+    std::vector<UINT> ActivePeriods() const override { return periods_.Active(); }
 
     void SetKeys(const uint8_t keys[256]) override {
         if (keys != nullptr) std::memcpy(input_->keys.data(), keys, 256);
@@ -306,16 +285,6 @@ private:
         bool periodic = false;
     };
 
-    // The next free id, never 0; 0 when every id is taken.
-    UINT NextTimerId() {
-        for (int tries = 0; tries < 1024; ++tries) {
-            UINT id = nextTimerId_++;
-            if (id == 0) id = nextTimerId_++;
-            if (timers_.count(id) == 0) return id;
-        }
-        return 0;
-    }
-
     std::shared_ptr<HeadlessFaults> faults_;
     std::shared_ptr<DisplayShared> display_;
     std::shared_ptr<InputState> input_;
@@ -326,8 +295,7 @@ private:
     MessageQueue queue_;
 
     mutable std::mutex timerMutex_;
-    TimerCaps caps_{1, 1000000};
-    std::vector<UINT> periods_;
+    TimerPeriods periods_;
     std::map<UINT, TimerEvent> timers_;
     UINT nextTimerId_ = 1;
 

@@ -69,22 +69,15 @@ private:
     SDL_AudioDeviceID id_;
 };
 
-class SdlAudio final : public AudioService {
+class SdlAudio final : public MixerAudioService {
 public:
     HRESULT CreateSoundDevice(std::unique_ptr<SoundDevice>* out) override {
         if (out == nullptr) return E_INVALIDARG;
         out->reset();
         const HRESULT hr = SdlSoundDevice::Open(out);
-        if (SUCCEEDED(hr)) comforts_.Attach(static_cast<SdlSoundDevice&>(**out).GetMixer());
+        if (SUCCEEDED(hr)) Attach(static_cast<SdlSoundDevice&>(**out).GetMixer());
         return hr;
     }
-    void SetVolumes(int volume, int music, int effects, bool mute) override {
-        comforts_.SetVolumes(volume, music, effects, mute);
-    }
-    void SetPaused(bool paused) override { comforts_.SetPaused(paused); }
-
-private:
-    MixerComforts comforts_;
 };
 
 }  // namespace

@@ -40,12 +40,7 @@ UINT TimerThreads::Start(UINT delayMs, TimerCallback callback, DWORD_PTR user, b
     if (callback == nullptr) return 0;
     ReapFinished();
     std::lock_guard<std::mutex> lock(mutex_);
-    UINT id = 0;
-    for (int tries = 0; tries < 1024 && id == 0; ++tries) {
-        UINT candidate = nextId_++;
-        if (candidate == 0) candidate = nextId_++;
-        if (events_.count(candidate) == 0) id = candidate;
-    }
+    const UINT id = NextFreeTimerId(&nextId_, events_);
     if (id == 0) return 0;
     auto event = std::make_unique<Event>();
     try {
@@ -138,32 +133,8 @@ void TimerThreads::ReapFinished() {
     for (auto& event : keep) finished_.push_back(std::move(event));
 }
 
-UINT ThreadTimer::TimeGetDevCaps(TimerCaps* caps, UINT size) {
-    if (caps == nullptr || size < sizeof(TimerCaps)) return kTimerError;
-    *caps = kCaps;
-    return kTimerNoError;
-}
-
-UINT ThreadTimer::TimeBeginPeriod(UINT ms) {
-    if (ms < kCaps.periodMin || ms > kCaps.periodMax) return kTimerError;
-    std::lock_guard<std::mutex> lock(periodMutex_);
-    periods_.push_back(ms);
-    return kTimerNoError;
-}
-
-UINT ThreadTimer::TimeEndPeriod(UINT ms) {
-    std::lock_guard<std::mutex> lock(periodMutex_);
-    for (auto it = periods_.begin(); it != periods_.end(); ++it) {
-        if (*it == ms) {
-            periods_.erase(it);
-            return kTimerNoError;
-        }
-    }
-    return kTimerError;
-}
-
 UINT ThreadTimer::TimeSetEvent(UINT delay, UINT, TimerCallback callback, DWORD_PTR user, UINT flags) {
-    if (delay < kCaps.periodMin || delay > kCaps.periodMax) return 0;
+    if (!periods_.Allows(delay)) return 0;
     return threads_.Start(delay, callback, user, (flags & kTimePeriodic) != 0);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/timer_periods.h"
 
 namespace plat {
 
@@ -74,18 +75,15 @@ private:
 // the resolution requests counted (they change nothing here).
 class ThreadTimer final : public TimerService {
 public:
-    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override;
-    UINT TimeBeginPeriod(UINT ms) override;
-    UINT TimeEndPeriod(UINT ms) override;
+    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override { return periods_.GetDevCaps(caps, size); }
+    UINT TimeBeginPeriod(UINT ms) override { return periods_.Begin(ms); }
+    UINT TimeEndPeriod(UINT ms) override { return periods_.End(ms); }
     UINT TimeSetEvent(UINT delay, UINT resolution, TimerCallback callback, DWORD_PTR user, UINT flags) override;
     UINT TimeKillEvent(UINT id) override { return threads_.Kill(id); }
     void Shutdown() override { threads_.KillAll(); }
 
 private:
-    static constexpr TimerCaps kCaps{1, 1000000};
-
-    std::mutex periodMutex_;
-    std::vector<UINT> periods_;
+    TimerPeriods periods_;
     TimerThreads threads_;
 };
 

@@ -57,15 +57,25 @@ private:
     CDemoInput* m_input;
 };
 
-class RecordingMouse : public plat::InputDevice {
+// A device that passes every call to the inner one; recorders note what its
+// reads reported.
+class Recorder : public plat::InputDevice {
 public:
-    RecordingMouse(std::unique_ptr<plat::InputDevice> inner, CDemoInput* input)
-        : m_inner(std::move(inner)), m_input(input) {}
+    Recorder(std::unique_ptr<plat::InputDevice> inner, CDemoInput* input) : m_inner(std::move(inner)), m_input(input) {}
 
     HRESULT SetDataFormat() override { return m_inner->SetDataFormat(); }
     HRESULT SetCooperativeLevel(HWND hwnd) override { return m_inner->SetCooperativeLevel(hwnd); }
     HRESULT Acquire() override { return m_inner->Acquire(); }
     HRESULT Unacquire() override { return m_inner->Unacquire(); }
+
+protected:
+    std::unique_ptr<plat::InputDevice> m_inner;
+    CDemoInput* m_input;
+};
+
+class RecordingMouse final : public Recorder {
+public:
+    using Recorder::Recorder;
 
     HRESULT GetDeviceState(uint32_t size, void* data) override {
         HRESULT hr = m_inner->GetDeviceState(size, data);
@@ -81,21 +91,11 @@ public:
         }
         return hr;
     }
-
-private:
-    std::unique_ptr<plat::InputDevice> m_inner;
-    CDemoInput* m_input;
 };
 
-class RecordingKeyboard : public plat::InputDevice {
+class RecordingKeyboard final : public Recorder {
 public:
-    RecordingKeyboard(std::unique_ptr<plat::InputDevice> inner, CDemoInput* input)
-        : m_inner(std::move(inner)), m_input(input) {}
-
-    HRESULT SetDataFormat() override { return m_inner->SetDataFormat(); }
-    HRESULT SetCooperativeLevel(HWND hwnd) override { return m_inner->SetCooperativeLevel(hwnd); }
-    HRESULT Acquire() override { return m_inner->Acquire(); }
-    HRESULT Unacquire() override { return m_inner->Unacquire(); }
+    using Recorder::Recorder;
 
     HRESULT GetDeviceState(uint32_t size, void* data) override {
         const HRESULT hr = m_inner->GetDeviceState(size, data);
@@ -103,10 +103,6 @@ public:
             std::memcpy(m_input->m_abReadKeys, data, size);
         return hr;
     }
-
-private:
-    std::unique_ptr<plat::InputDevice> m_inner;
-    CDemoInput* m_input;
 };
 
 class ReplayInputSystem final : public plat::InputSystem {

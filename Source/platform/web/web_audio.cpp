@@ -76,7 +76,7 @@ public:
     }
 };
 
-class WebAudio final : public AudioService {
+class WebAudio final : public MixerAudioService {
 public:
     HRESULT CreateSoundDevice(std::unique_ptr<SoundDevice>* out) override {
         if (out == nullptr) return E_INVALIDARG;
@@ -89,16 +89,9 @@ public:
         auto mixer = std::make_shared<Mixer>(DeviceFormat{rate, 2});
         out->reset(new (std::nothrow) WebSoundDevice(mixer));
         if (!*out) return E_OUTOFMEMORY;
-        comforts_.Attach(std::move(mixer));
+        Attach(std::move(mixer));
         return S_OK;
     }
-    void SetVolumes(int volume, int music, int effects, bool mute) override {
-        comforts_.SetVolumes(volume, music, effects, mute);
-    }
-    void SetPaused(bool paused) override { comforts_.SetPaused(paused); }
-
-private:
-    MixerComforts comforts_;
 };
 
 }  // namespace

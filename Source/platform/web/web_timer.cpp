@@ -5,18 +5,14 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/timer_periods.h"
 #include "platform/web/web_context.h"
 
 namespace plat::web {
 
 UINT TickEvents::Add(UINT delayMs, TimerCallback callback, DWORD_PTR user, bool periodic) {
     if (callback == nullptr) return 0;
-    UINT id = 0;
-    for (int tries = 0; tries < 1024 && id == 0; ++tries) {
-        UINT candidate = nextId_++;
-        if (candidate == 0) candidate = nextId_++;
-        if (events_.count(candidate) == 0) id = candidate;
-    }
+    const UINT id = NextFreeTimerId(&nextId_, events_);
     if (id == 0) return 0;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(delayMs));
     events_[id] = Event{callback, user, periodic, TickSchedule{Clock::now(), period}};
@@ -70,27 +66,12 @@ class WebTimer final : public TimerService {
 public:
     explicit WebTimer(std::shared_ptr<WebShared> shared) : shared_(std::move(shared)) {}
 
-    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override {
-        if (caps == nullptr || size < sizeof(TimerCaps)) return kTimerError;
-        *caps = kCaps;
-        return kTimerNoError;
-    }
-
-    UINT TimeBeginPeriod(UINT ms) override {
-        if (ms < kCaps.periodMin || ms > kCaps.periodMax) return kTimerError;
-        periods_.push_back(ms);
-        return kTimerNoError;
-    }
-
-    UINT TimeEndPeriod(UINT ms) override {
-        const auto it = std::find(periods_.begin(), periods_.end(), ms);
-        if (it == periods_.end()) return kTimerError;
-        periods_.erase(it);
-        return kTimerNoError;
-    }
+    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override { return periods_.GetDevCaps(caps, size); }
+    UINT TimeBeginPeriod(UINT ms) override { return periods_.Begin(ms); }
+    UINT TimeEndPeriod(UINT ms) override { return periods_.End(ms); }
 
     UINT TimeSetEvent(UINT delay, UINT, TimerCallback callback, DWORD_PTR user, UINT flags) override {
-        if (delay < kCaps.periodMin || delay > kCaps.periodMax) return 0;
+        if (!periods_.Allows(delay)) return 0;
         const UINT id = shared_->ticks.Add(delay, callback, user, (flags & kTimePeriodic) != 0);
         // The loop may be asleep with no deadline to wake it.
         if (id != 0) WakeLoop();
@@ -101,9 +82,8 @@ public:
     void Shutdown() override { shared_->ticks.Clear(); }
 
 private:
-    static constexpr TimerCaps kCaps{1, 1000000};
     std::shared_ptr<WebShared> shared_;
-    std::vector<UINT> periods_;
+    TimerPeriods periods_;
 };
 
 }  // namespace
