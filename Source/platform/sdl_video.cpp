@@ -297,20 +297,10 @@ PresentStats SdlScreen::Stats() const {
 
 namespace {
 
-class SdlVideo final : public VideoService {
+class SdlVideo final : public MemoryVideoService {
 public:
-    explicit SdlVideo(std::shared_ptr<SdlShared> shared) : shared_(std::move(shared)) {
+    explicit SdlVideo(std::shared_ptr<SdlShared> shared) : MemoryVideoService(shared->display), shared_(std::move(shared)) {
         shared_->display->needsPresenter = true;
-    }
-
-    HRESULT CreateDisplay(std::unique_ptr<Display>* out) override {
-        if (out == nullptr) return E_INVALIDARG;
-        out->reset(new (std::nothrow) MemoryDisplay(shared_->display, nullptr));
-        return *out ? S_OK : E_OUTOFMEMORY;
-    }
-
-    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
-        return shared_->display->GetPresentedFrame(pixels, palette);
     }
 
     void SetOverlay(const Overlay& overlay) override {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/faults.h"
@@ -188,4 +189,24 @@ private:
     std::shared_ptr<const HeadlessFaults> faults_;
 };
 
+// A video service whose displays are memory displays over one shared state
+// (the SDL and browser backends; they present through DisplayShared::present).
+class MemoryVideoService : public VideoService {
+public:
+    explicit MemoryVideoService(std::shared_ptr<DisplayShared> display) : display_(std::move(display)) {}
+
+    HRESULT CreateDisplay(std::unique_ptr<Display>* out) override {
+        if (out == nullptr) return E_INVALIDARG;
+        out->reset(new (std::nothrow) MemoryDisplay(display_, nullptr));
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
+        return display_->GetPresentedFrame(pixels, palette);
+    }
+
+private:
+    std::shared_ptr<DisplayShared> display_;
+};
+
 }  // namespace plat
+

@@ -84,10 +84,10 @@ private:
     bool lutValid_ = false;
 };
 
-class WebVideo final : public VideoService {
+class WebVideo final : public MemoryVideoService {
 public:
     explicit WebVideo(std::shared_ptr<WebShared> shared)
-        : shared_(std::move(shared)), screen_(std::make_shared<WebScreen>()) {
+        : MemoryVideoService(shared->display), shared_(std::move(shared)), screen_(std::make_shared<WebScreen>()) {
         shared_->display->present = [screen = screen_](const uint8_t* pixels, int32_t pitch,
                                                         const PaletteEntry* palette) {
             return screen->Present(pixels, pitch, palette);
@@ -100,16 +100,6 @@ public:
     PresentStats GetPresentStats() const override { return PresentStats{}; }
 
     ~WebVideo() override { shared_->display->present = nullptr; }
-
-    HRESULT CreateDisplay(std::unique_ptr<Display>* out) override {
-        if (out == nullptr) return E_INVALIDARG;
-        out->reset(new (std::nothrow) MemoryDisplay(shared_->display, nullptr));
-        return *out ? S_OK : E_OUTOFMEMORY;
-    }
-
-    bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
-        return shared_->display->GetPresentedFrame(pixels, palette);
-    }
 
 private:
     std::shared_ptr<WebShared> shared_;
