@@ -10,12 +10,17 @@ fail() {
   exit 1
 }
 
-# fresh_workdir: empties $WORK, makes it absolute and goes there.
+# fresh_workdir: empties $WORK, makes it absolute and goes there. The
+# program reads the settings file made there: the game goes on when a window
+# of the test takes the focus (scripts about the pause ask for it again).
 fresh_workdir() {
   rm -rf "$WORK"
   mkdir -p "$WORK"
   WORK=$(realpath "$WORK")
   cd "$WORK"
+  mkdir -p "$WORK/config/pexa"
+  printf '[game]\npause_on_focus_loss = false\n' >"$WORK/config/pexa/pexa.ini"
+  export XDG_CONFIG_HOME="$WORK/config"
 }
 
 need_tools() {

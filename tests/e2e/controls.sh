@@ -25,9 +25,9 @@ trap cleanup EXIT
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 
-# The game goes on while another window has the focus: this is about the keys.
-"$PEXA" --windowed --data "$DATA" --set game.pause_on_focus_loss=false --record rec.demo --trace live.jsonl \
-  >pexa.out 2>pexa.err &
+# The game goes on while another window has the focus (the scripts'
+# settings): this is about the keys.
+"$PEXA" --windowed --data "$DATA" --record rec.demo --trace live.jsonl >pexa.out 2>pexa.err &
 PEXA_PID=$!
 wait_for 10 "the window" "xdotool search --name pexa"
 WIN=$(xdotool search --name 'pexa' | head -n 1)

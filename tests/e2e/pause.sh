@@ -14,7 +14,7 @@ fresh_workdir
 start_xvfb
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw"
-"$PEXA" --windowed --data "$DATA" --trace live.jsonl >pexa.out 2>pexa.err &
+"$PEXA" --windowed --data "$DATA" --set game.pause_on_focus_loss=true --trace live.jsonl >pexa.out 2>pexa.err &
 PEXA_PID=$!
 wait_for 10 "the window" "xdotool search --pid $PEXA_PID"
 WIN=$(xdotool search --pid "$PEXA_PID" | head -n 1)
