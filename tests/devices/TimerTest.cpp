@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/HeadlessFixture.h"
+#include "support/SdlTestSupport.h"
 #include "timer/CMMTimer.h"
 
 namespace {
@@ -154,31 +155,6 @@ TEST_F(TimerTest, TimerProcOnlyPostsTheTickWithItsLastTwoValues) {
 
 // ---------------------------------------------------------------------------
 // The SDL backend: a timer thread of its own, messages taken on this thread.
-
-// Posts `message` to the queue after `timeout` unless cancelled first, so
-// that a blocking GetMessage always returns.
-class Watchdog {
-public:
-    Watchdog(std::chrono::milliseconds timeout, UINT message) : m_thread([this, timeout, message] {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_cv.wait_for(lock, timeout, [this] { return m_cancelled; }))
-            plat::Window().PostMessage(nullptr, message, 0, 0);
-    }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_cancelled = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_cancelled = false;
-    std::thread m_thread;
-};
 
 constexpr UINT kTimeout = WM_USER + 90;
 constexpr UINT kMarker = WM_USER + 91;

@@ -83,18 +83,19 @@ shot weapon3
 differ weapon0 weapon3 || fail "weapons 0 and 3 look the same"
 
 # W/A/S/D walk (from x 236, y 382, 4 pixels a tick).
-x0=$(player_field live.jsonl 1)
-y0=$(player_field live.jsonl 2)
-hold_key w 0.4
-wait_for 5 "W to walk up" '[ "$(player_field live.jsonl 2)" -lt "$y0" ]'
-hold_key a 0.4
-wait_for 5 "A to walk left" '[ "$(player_field live.jsonl 1)" -lt "$x0" ]'
-y1=$(player_field live.jsonl 2)
-x1=$(player_field live.jsonl 1)
-hold_key s 0.2
-wait_for 5 "S to walk down" '[ "$(player_field live.jsonl 2)" -gt "$y1" ]'
-hold_key d 0.2
-wait_for 5 "D to walk right" '[ "$(player_field live.jsonl 1)" -gt "$x1" ]'
+# walk KEY SECONDS WHAT FIELD TEST: holds KEY, then waits for the gunman's
+# FIELD (1: x, 2: y) to pass TEST (-lt, -gt) against where it was before.
+walk() {
+  local before
+  before=$(player_field live.jsonl "$4")
+  hold_key "$1" "$2"
+  wait_for 5 "$3" "[ \"\$(player_field live.jsonl $4)\" $5 $before ]"
+}
+walk w 0.4 "W to walk up" 2 -lt
+walk a 0.4 "A to walk left" 1 -lt
+x1=$(player_field live.jsonl 1)  # the x the walks below are measured from
+walk s 0.2 "S to walk down" 2 -gt
+walk d 0.2 "D to walk right" 1 -gt
 [ "$(player_field live.jsonl 1)" -lt 400 ] || fail "the gunman walked too far"
 
 # D held while the focus goes to another window, and let go there: the

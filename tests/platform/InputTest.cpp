@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/keytable.h"
 #include "support/GameFixture.h"
+#include "support/InputHelpers.h"
 
 namespace {
 
@@ -21,26 +22,13 @@ namespace key = plat::key;
 constexpr uint8_t kW = 0x11, kA = 0x1E, kS = 0x1F, kD = 0x20, kF = 0x21, kSpace = 0x39;
 constexpr uint8_t kTop1 = 0x02, kTop2 = 0x03, kTop4 = 0x05;
 
-std::set<int> Down(const uint8_t state[256]) {
-    std::set<int> down;
-    for (int k = 0; k < 256; ++k)
-        if (state[k] & 0x80) down.insert(k);
-    return down;
-}
-
 // The headless backend with an acquired keyboard and mouse.
 class HeadlessInput : public ::testing::Test {
 protected:
     void SetUp() override {
         headless = plat::InstallHeadless();
-        std::unique_ptr<plat::InputSystem> system;
-        ASSERT_EQ(plat::Input().CreateInputSystem(0x0700, &system), S_OK);
-        ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Keyboard, &keyboard), S_OK);
-        ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Mouse, &mouse), S_OK);
-        ASSERT_EQ(keyboard->SetDataFormat(), S_OK);
-        ASSERT_EQ(mouse->SetDataFormat(), S_OK);
-        ASSERT_EQ(keyboard->Acquire(), S_OK);
-        ASSERT_EQ(mouse->Acquire(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenKeyboardAndMouse(&keyboard, &mouse));
+        ASSERT_NO_FATAL_FAILURE(AcquireKeyboardAndMouse(*keyboard, *mouse));
     }
     void TearDown() override {
         keyboard.reset();
@@ -53,16 +41,8 @@ protected:
         for (uint8_t c : codes) keys[c] = 0x80;
         headless->SetKeys(keys);
     }
-    std::set<int> ReadKeys() {
-        uint8_t state[256];
-        EXPECT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-        return Down(state);
-    }
-    plat::MouseState ReadMouse() {
-        plat::MouseState m{};
-        EXPECT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
-        return m;
-    }
+    std::set<int> ReadKeys() { return ::ReadKeys(*keyboard); }
+    plat::MouseState ReadMouse() { return ::ReadMouse(*mouse); }
 
     plat::Headless* headless = nullptr;
     std::unique_ptr<plat::InputDevice> keyboard;
@@ -305,24 +285,14 @@ protected:
         state->focused = true;
         state->clockMs = [this] { return now; };
         plat::StateInputSystem system(state, nullptr);
-        ASSERT_EQ(system.CreateDevice(plat::DeviceKind::Keyboard, &keyboard), S_OK);
-        ASSERT_EQ(system.CreateDevice(plat::DeviceKind::Mouse, &mouse), S_OK);
-        ASSERT_EQ(keyboard->SetDataFormat(), S_OK);
-        ASSERT_EQ(mouse->SetDataFormat(), S_OK);
-        ASSERT_EQ(keyboard->Acquire(), S_OK);
-        ASSERT_EQ(mouse->Acquire(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenKeyboardAndMouse(system, &keyboard, &mouse));
+        ASSERT_NO_FATAL_FAILURE(AcquireKeyboardAndMouse(*keyboard, *mouse));
     }
-    std::set<int> ReadKeys() {
-        uint8_t out[256];
-        EXPECT_EQ(keyboard->GetDeviceState(256, out), S_OK);
-        return Down(out);
-    }
+    std::set<int> ReadKeys() { return ::ReadKeys(*keyboard); }
     // A mouse read `ms` after the previous one.
     plat::MouseState ReadMouseAfter(uint64_t ms) {
         now += ms;
-        plat::MouseState m{};
-        EXPECT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
-        return m;
+        return ReadMouse(*mouse);
     }
     // The crosshair's travel over `reads` reads `ms` apart with the aim stick
     // at (x, y).

@@ -28,54 +28,18 @@
 #include "platform/keytable.h"
 #include "platform/platform.h"
 #include "platform/sdl_context.h"
+#include "support/InputHelpers.h"
 #include "support/RunProgram.h"
+#include "support/SdlTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 namespace key = plat::key;
+using namespace sdl_events;
 constexpr UINT kDeadline = WM_USER + 998;
 constexpr UINT kMarker = WM_USER + 78;
-
-// Sets environment variables for one test and puts the old values back.
-class Env {
-public:
-    void Set(const char* name, const std::string& value) {
-        if (old_.count(name) == 0) {
-            const char* v = getenv(name);
-            old_[name] = {v != nullptr, v != nullptr ? v : ""};
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~Env() {
-        for (const auto& [name, old] : old_) {
-            if (old.first) {
-                setenv(name.c_str(), old.second.c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::pair<bool, std::string>> old_;
-};
-
-void UseSdlTestDrivers(Env& env) {
-    env.Set("SDL_VIDEODRIVER", "offscreen");
-    env.Set("SDL_RENDER_DRIVER", "software");
-    // No GL behind the window's frames.
-    env.Set("SDL_FRAMEBUFFER_ACCELERATION", "0");
-    env.Set("SDL_AUDIODRIVER", "dummy");
-}
-
-std::set<int> Down(const uint8_t state[256]) {
-    std::set<int> down;
-    for (int k = 0; k < 256; ++k)
-        if (state[k] & 0x80) down.insert(k);
-    return down;
-}
 
 class SdlControls : public ::testing::Test {
 protected:
@@ -87,57 +51,15 @@ protected:
         sdl = dynamic_cast<plat::SdlInput*>(&plat::Input());
         ASSERT_NE(sdl, nullptr);
         sdl->SetClock([this] { return now; });
-        std::unique_ptr<plat::InputSystem> system;
-        ASSERT_EQ(plat::Input().CreateInputSystem(0x0700, &system), S_OK);
-        ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Keyboard, &keyboard), S_OK);
-        ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Mouse, &mouse), S_OK);
-        ASSERT_EQ(keyboard->SetDataFormat(), S_OK);
-        ASSERT_EQ(mouse->SetDataFormat(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenKeyboardAndMouse(&keyboard, &mouse));
         PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
         Drain();
-        ASSERT_EQ(keyboard->Acquire(), S_OK);
-        ASSERT_EQ(mouse->Acquire(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(AcquireKeyboardAndMouse(*keyboard, *mouse));
     }
     void TearDown() override {
         keyboard.reset();
         mouse.reset();
         plat::Reset();
-    }
-
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
-    static void PushWindowEvent(Uint8 which) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = which;
-        Push(e);
-    }
-    static void PushKey(SDL_Scancode sc, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = sc;
-        Push(e);
-    }
-    static void PushMotion(int dx, int dy) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.xrel = dx;
-        e.motion.yrel = dy;
-        Push(e);
-    }
-    static void PushWheel(int y, bool flipped = false) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = y;
-        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
-        Push(e);
-    }
-    static void PushButton(Uint8 button, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        Push(e);
     }
 
     // Lets the window take every event queued so far (SDL takes up the
@@ -147,36 +69,26 @@ protected:
         // the marker.
         SDL_PumpEvents();
         ASSERT_TRUE(plat::Window().PostMessage(nullptr, kMarker, 0, 0));
-        std::atomic<bool> done{false};
-        std::thread watchdog([&done] {
-            // Ends a wait for a marker that never comes.
-            for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!done) plat::Window().PostMessage(nullptr, kDeadline, 0, 0);
-        });
         plat::Message m;
-        for (int i = 0; i < 10000; ++i) {
-            plat::Window().GetMessage(&m);
-            if (m.message == kMarker || m.message == kDeadline) break;
+        {
+            // Ends a wait for a marker that never comes.
+            Watchdog watchdog{std::chrono::seconds(5), kDeadline};
+            for (int i = 0; i < 10000; ++i) {
+                plat::Window().GetMessage(&m);
+                if (m.message == kMarker || m.message == kDeadline) break;
+            }
         }
-        done = true;
-        watchdog.join();
         EXPECT_EQ(m.message, kMarker) << "the marker did not come back";
     }
 
-    std::set<int> ReadKeys() {
-        uint8_t state[256];
-        EXPECT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-        return Down(state);
-    }
+    std::set<int> ReadKeys() { return ::ReadKeys(*keyboard); }
     // A mouse read one tick after the previous one.
     plat::MouseState ReadMouse() {
         now += plat::kInputTickMs;
-        plat::MouseState m{};
-        EXPECT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
-        return m;
+        return ::ReadMouse(*mouse);
     }
 
-    Env env;
+    ScopedEnv env;
     plat::SdlInput* sdl = nullptr;
     uint64_t now = 5000;
     std::unique_ptr<plat::InputDevice> keyboard;
@@ -596,7 +508,7 @@ TraceTail ReadTail(const std::string& path) {
 }
 
 TEST(SdlPadRecording, AGamePlayedWithAPadReplaysToTheSameTrace) {
-    Env env;
+    ScopedEnv env;
     UseSdlTestDrivers(env);
     char pattern[] = "/tmp/pexa-pad-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

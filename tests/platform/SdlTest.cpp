@@ -22,89 +22,27 @@
 #include "platform/keytable.h"
 #include "timer/CMMTimer.h"
 #include "platform/platform.h"
+#include "support/InputHelpers.h"
+#include "support/SdlTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using namespace sdl_events;
+
 constexpr UINT kDeadline = WM_USER + 999;
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    void Set(const char* name, const std::string& value) {
-        Remember(name);
-        setenv(name, value.c_str(), 1);
-    }
-    void Unset(const char* name) {
-        Remember(name);
-        unsetenv(name);
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, old] : old_) {
-            if (old.first) {
-                setenv(name.c_str(), old.second.c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    void Remember(const char* name) {
-        if (old_.count(name) != 0) return;
-        const char* v = getenv(name);
-        old_[name] = {v != nullptr, v != nullptr ? v : ""};
-    }
-    std::map<std::string, std::pair<bool, std::string>> old_;
-};
-
-// Posts kDeadline after a while unless cancelled, so that a GetMessage
-// waiting for something that never comes returns.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::milliseconds after)
-        : thread_([this, after] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!wake_.wait_for(lock, after, [this] { return cancelled_; })) {
-                  plat::Window().PostMessage(nullptr, kDeadline, 0, 0);
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            cancelled_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool cancelled_ = false;
-    std::thread thread_;
-};
 
 class SdlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pexa-sdl-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        oldCwd = fs::current_path();
-        env.Set("SDL_VIDEODRIVER", "offscreen");
-        env.Set("SDL_RENDER_DRIVER", "software");
+        ASSERT_TRUE(workDir.Make("pexa-sdl"));
+        dir = workDir.Path();
         // Frames go through the driver's own framebuffer, where they are saved.
-        env.Set("SDL_FRAMEBUFFER_ACCELERATION", "0");
-        env.Set("SDL_AUDIODRIVER", "dummy");
+        UseSdlTestDrivers(env);
     }
-    void TearDown() override {
-        plat::Reset();
-        fs::current_path(oldCwd);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    // The working directory goes back and the folder goes with workDir.
+    void TearDown() override { plat::Reset(); }
 
     void Start(bool fullscreen = false, plat::Scaling scale = plat::Scaling::Integer) {
         auto services = plat::CreateSdlServices(plat::SdlOptions{fullscreen, scale});
@@ -114,22 +52,10 @@ protected:
 
     // The next message, or kDeadline after `ms`.
     static plat::Message Next(int ms = 5000) {
-        Watchdog watchdog{std::chrono::milliseconds(ms)};
+        Watchdog watchdog{std::chrono::milliseconds(ms), kDeadline};
         plat::Message m;
         plat::Window().GetMessage(&m);
         return m;
-    }
-
-    static void Push(const SDL_Event& e) {
-        SDL_Event copy = e;
-        ASSERT_EQ(SDL_PushEvent(&copy), 1);
-    }
-
-    static void PushWindowEvent(Uint8 which) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = which;
-        Push(e);
     }
 
     // Takes messages up to and including a marker posted now.
@@ -142,8 +68,8 @@ protected:
     }
 
     ScopedEnv env;
+    TempWorkDir workDir;
     fs::path dir;
-    fs::path oldCwd;
 };
 
 // ---------------------------------------------------------------------------
@@ -423,7 +349,7 @@ TEST_F(SdlTest, ThreadsPostWhileTheMainThreadReads) {
     }
     std::vector<int> next(kThreads, 0);
     int received = 0;
-    Watchdog watchdog{std::chrono::seconds(60)};
+    Watchdog watchdog{std::chrono::seconds(60), kDeadline};
     while (received < kThreads * kEach) {
         plat::Message m;
         plat::Window().GetMessage(&m);
@@ -540,38 +466,7 @@ protected:
         SdlTest::SetUp();
         Start();
         plat::Window().SetMainWindow(mainWindow);
-        std::unique_ptr<plat::InputSystem> system;
-        ASSERT_EQ(plat::Input().CreateInputSystem(0x0700, &system), S_OK);
-        ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Keyboard, &keyboard), S_OK);
-        ASSERT_EQ(system->CreateDevice(plat::DeviceKind::Mouse, &mouse), S_OK);
-        ASSERT_EQ(keyboard->SetDataFormat(), S_OK);
-        ASSERT_EQ(mouse->SetDataFormat(), S_OK);
-    }
-
-    static void PushKey(SDL_Scancode sc, bool down, Uint16 mod = 0, Uint8 repeat = 0) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat;
-        e.key.keysym.scancode = sc;
-        e.key.keysym.mod = mod;
-        Push(e);
-    }
-
-    static void PushMotion(int dx, int dy) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.xrel = dx;
-        e.motion.yrel = dy;
-        Push(e);
-    }
-
-    static void PushButton(Uint8 button, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        Push(e);
+        ASSERT_NO_FATAL_FAILURE(OpenKeyboardAndMouse(&keyboard, &mouse));
     }
 
     HWND mainWindow = reinterpret_cast<HWND>(0x77);

@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "platform/sdl_context.h"
+#include "support/SdlTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -333,36 +334,6 @@ TEST(OverlayFontTest, EveryPrintableCharacterHasItsOwnGlyph) {
 // ---------------------------------------------------------------------------
 // On SDL's offscreen driver
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    void Set(const char* name, const std::string& value) {
-        Remember(name);
-        setenv(name, value.c_str(), 1);
-    }
-    void Unset(const char* name) {
-        Remember(name);
-        unsetenv(name);
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, old] : old_) {
-            if (old.first) {
-                setenv(name.c_str(), old.second.c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    void Remember(const char* name) {
-        if (old_.count(name) != 0) return;
-        const char* v = getenv(name);
-        old_[name] = {v != nullptr, v != nullptr ? v : ""};
-    }
-    std::map<std::string, std::pair<bool, std::string>> old_;
-};
-
 struct Image {
     int w = 0;
     int h = 0;
@@ -397,10 +368,8 @@ uint32_t Rgb(const plat::PaletteEntry& c) {
 class OffscreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pexa-video-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        oldCwd = fs::current_path();
+        ASSERT_TRUE(workDir.Make("pexa-video"));
+        dir = workDir.Path();
         fs::current_path(dir);
         env.Set("SDL_VIDEODRIVER", "offscreen");
         env.Set("SDL_RENDER_DRIVER", "software");
@@ -408,12 +377,8 @@ protected:
         env.Set("SDL_AUDIODRIVER", "dummy");
         env.Unset("PEXA_RENDERER");
     }
-    void TearDown() override {
-        plat::Reset();
-        fs::current_path(oldCwd);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    // The working directory goes back and the folder goes with workDir.
+    void TearDown() override { plat::Reset(); }
 
     // The frames saved in the working directory, oldest first.
     static std::vector<fs::path> Frames() {
@@ -435,8 +400,8 @@ protected:
     }
 
     ScopedEnv env;
+    TempWorkDir workDir;
     fs::path dir;
-    fs::path oldCwd;
 };
 
 // An SdlScreen of its own over a display state the test fills, on a
@@ -901,25 +866,13 @@ TEST_F(OffscreenTest, BackToBackTicksRunThroughSdlsQueue) {
     ASSERT_TRUE(services);
     plat::Install(plat::WithBackToBackTicks(std::move(*services)));
     ASSERT_NE(plat::Timer().TimeSetEvent(1000000, 1, PostTick, 0, plat::kTimePeriodic), 0u);
-    // A guard that ends the wait if the ticks stop.
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool done = false;
-    std::thread guard([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!wake.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
-            plat::Window().PostMessage(nullptr, kDeadline, 0, 0);
-        }
-    });
     int ticks = 0;
-    plat::Message m;
-    while (ticks < 500 && plat::Window().GetMessage(&m) && m.message != kDeadline) ticks += m.message == kTick;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
+        // Ends the wait if the ticks stop.
+        Watchdog guard{std::chrono::seconds(20), kDeadline};
+        plat::Message m;
+        while (ticks < 500 && plat::Window().GetMessage(&m) && m.message != kDeadline) ticks += m.message == kTick;
     }
-    wake.notify_all();
-    guard.join();
     EXPECT_EQ(ticks, 500);
 }
 

@@ -1,0 +1,57 @@
+// Small helpers for tests that read the game's keyboard and mouse devices.
+// Header-only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "platform/platform.h"
+
+// The keys a keyboard snapshot holds down.
+inline std::set<int> Down(const uint8_t state[256]) {
+    std::set<int> down;
+    for (int k = 0; k < 256; ++k)
+        if (state[k] & 0x80) down.insert(k);
+    return down;
+}
+
+// A keyboard and a mouse of `system` with their data formats set, not yet
+// acquired. Call under ASSERT_NO_FATAL_FAILURE.
+inline void OpenKeyboardAndMouse(plat::InputSystem& system, std::unique_ptr<plat::InputDevice>* keyboard,
+                                 std::unique_ptr<plat::InputDevice>* mouse) {
+    ASSERT_EQ(system.CreateDevice(plat::DeviceKind::Keyboard, keyboard), S_OK);
+    ASSERT_EQ(system.CreateDevice(plat::DeviceKind::Mouse, mouse), S_OK);
+    ASSERT_EQ((*keyboard)->SetDataFormat(), S_OK);
+    ASSERT_EQ((*mouse)->SetDataFormat(), S_OK);
+}
+
+// The same on the installed backend's input system.
+inline void OpenKeyboardAndMouse(std::unique_ptr<plat::InputDevice>* keyboard,
+                                 std::unique_ptr<plat::InputDevice>* mouse) {
+    std::unique_ptr<plat::InputSystem> system;
+    ASSERT_EQ(plat::Input().CreateInputSystem(0x0700, &system), S_OK);
+    OpenKeyboardAndMouse(*system, keyboard, mouse);
+}
+
+// Acquires both devices. Call under ASSERT_NO_FATAL_FAILURE.
+inline void AcquireKeyboardAndMouse(plat::InputDevice& keyboard, plat::InputDevice& mouse) {
+    ASSERT_EQ(keyboard.Acquire(), S_OK);
+    ASSERT_EQ(mouse.Acquire(), S_OK);
+}
+
+// The keys the keyboard device holds down now.
+inline std::set<int> ReadKeys(plat::InputDevice& keyboard) {
+    uint8_t state[256];
+    EXPECT_EQ(keyboard.GetDeviceState(256, state), S_OK);
+    return Down(state);
+}
+
+// The mouse device's state now.
+inline plat::MouseState ReadMouse(plat::InputDevice& mouse) {
+    plat::MouseState m{};
+    EXPECT_EQ(mouse.GetDeviceState(sizeof m, &m), S_OK);
+    return m;
+}
