@@ -7,9 +7,9 @@ source "$PEXA_ROOT/scripts/test-stages/sanitizers.env"
 dir="${PEXA_BUILD}-asan"
 pexa_build "$dir" -DPEXA_SANITIZE=address,undefined -DPEXA_BUILD_TESTS=ON -DPEXA_BUILD_BENCHMARKS=OFF
 (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$PEXA_JOBS" -LE e2e)
-# The windowed runs load the system's X11, D-Bus and GL libraries through SDL,
-# which keep allocations until the process ends (some in libraries already
-# unloaded, so that no stack can name them): leak checking is off for these,
-# every other check stays on.
-(cd "$dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j "$PEXA_JOBS" -L e2e)
+# The windowed runs load the desktop's X11, D-Bus and GL libraries through
+# SDL, which keep allocations until the process ends: those are suppressed by
+# library (lsan.supp), and leaks of our own still fail the windowed tests.
+(cd "$dir" && LSAN_OPTIONS="suppressions=$PEXA_ROOT/scripts/test-stages/lsan.supp:print_suppressions=0" \
+  ctest --output-on-failure -j "$PEXA_JOBS" -L e2e)
 echo "asan: the test suite passed under address, leak and undefined-behaviour sanitizers"
