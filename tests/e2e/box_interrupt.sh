@@ -3,6 +3,7 @@
 # Sound" waits for OK (no audio device), SIGTERM, SIGINT, SIGHUP and the
 # window manager's close of the game's window each end the program at once
 # with status 0, and the box goes with it. OK goes on with the start-up.
+# Without sound asked for, there is no box at all.
 # Usage: box_interrupt.sh PEXA DATADIR WORKDIR
 PEXA=$(realpath "$1")
 DATA=$(realpath "$2")
@@ -53,5 +54,22 @@ for how in sigterm sigint sighup window ok; do
     wait_for 2 "the box to go" '! kill -0 '"$child"
   fi
   echo "$how: status 0 after $elapsed ms"
+done
+# Without sound asked for (--nosound, or the settings' [sound] enabled =
+# false) no device is opened and no box stands in the way.
+for how in --nosound --set=sound.enabled=false; do
+  rm -f quiet.jsonl
+  "$PEXA" --windowed --data "$DATA" "$how" --trace quiet.jsonl >quiet.out 2>quiet.err &
+  PEXA_PID=$!
+  wait_for 10 "ticks ($how)" '[ "$(trace_lines quiet.jsonl)" -ge 5 ]'
+  [ -z "$(box_window)" ] || fail "$how: a box is up"
+  grep -q "Failed Create Sound" quiet.err && fail "$how: the sound device was missed"
+  kill -TERM "$PEXA_PID"
+  wait_for 3 "the end ($how)" '! kill -0 "$PEXA_PID"'
+  status=0
+  wait "$PEXA_PID" || status=$?
+  PEXA_PID=""
+  [ "$status" -eq 0 ] || { cat quiet.err >&2; fail "$how: exit status $status"; }
+  echo "$how: no device, no box"
 done
 echo "box_interrupt: ok"
