@@ -22,10 +22,10 @@ for how in window sigint sigterm; do
   # program has it at its default, which is what Ctrl+C meets.
   env --default-signal=INT "$PEXA" --windowed --data "$DATA" --trace "$how.jsonl" >"$how.out" 2>"$how.err" &
   PEXA_PID=$!
-  wait_for 10 "the window" "xdotool search --name pexa"
+  game_window
   wait_for 10 "ticks" '[ "$(trace_lines "$how.jsonl")" -ge 5 ]'
   case $how in
-    window) ./wm_close "$(xdotool search --name pexa | head -n 1)" ;;
+    window) ./wm_close "$WIN" ;;
     sigint) kill -INT "$PEXA_PID" ;;
     sigterm) kill -TERM "$PEXA_PID" ;;
   esac

@@ -80,6 +80,14 @@ stop_xvfb() {
   fi
 }
 
+# game_window: waits for the window of the program started as $PEXA_PID,
+# gives it the focus and sets WIN to it.
+game_window() {
+  wait_for 10 "the window" "xdotool search --pid $PEXA_PID"
+  WIN=$(xdotool search --pid "$PEXA_PID" | head -n 1)
+  xdotool windowfocus --sync "$WIN" 2>/dev/null || true
+}
+
 # The last line of a trace, and fields of it.
 last_tick() { tail -n 1 "$1" 2>/dev/null || true; }
 # player_field TRACE N: the Nth (1-based) number of "player" in the last tick.

@@ -29,9 +29,7 @@ export SDL_AUDIODRIVER=dummy
 # settings): this is about the keys.
 "$PEXA" --windowed --data "$DATA" --record rec.demo --trace live.jsonl >pexa.out 2>pexa.err &
 PEXA_PID=$!
-wait_for 10 "the window" "xdotool search --name pexa"
-WIN=$(xdotool search --name 'pexa' | head -n 1)
-xdotool windowfocus "$WIN" 2>/dev/null || true
+game_window
 wait_for 10 "title ticks" '[ "$(trace_lines live.jsonl)" -ge 5 ]'
 
 # Another window, to take the focus away.

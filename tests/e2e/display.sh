@@ -44,8 +44,7 @@ game_area() {
 
 "$PEXA" --windowed --data "$DATA" --trace live.jsonl >pexa.out 2>pexa.err &
 PEXA_PID=$!
-wait_for 10 "the window" "xdotool search --name pexa"
-WIN=$(xdotool search --name 'pexa' | head -n 1)
+game_window
 wait_for 10 "title ticks" '[ "$(trace_lines live.jsonl)" -ge 10 ]'
 
 geometry "$WIN"

@@ -16,9 +16,7 @@ start_xvfb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw"
 "$PEXA" --windowed --data "$DATA" --set game.pause_on_focus_loss=true --trace live.jsonl >pexa.out 2>pexa.err &
 PEXA_PID=$!
-wait_for 10 "the window" "xdotool search --pid $PEXA_PID"
-WIN=$(xdotool search --pid "$PEXA_PID" | head -n 1)
-xdotool windowfocus --sync "$WIN"
+game_window
 wait_for 10 "title ticks" '[ "$(trace_lines live.jsonl)" -ge 5 ]'
 hold_key Return
 wait_for 5 "play to start" 'last_tick_has live.jsonl "\"title\":0,"'

@@ -20,9 +20,7 @@ export SDL_AUDIODRIVER=dummy
 "$PEXA" --windowed --data "$DATA" --record rec.demo --trace live.jsonl >pexa.out 2>pexa.err &
 PEXA_PID=$!
 
-wait_for 10 "the window" "xdotool search --name pexa"
-WIN=$(xdotool search --name 'pexa' | head -n 1)
-xdotool windowfocus "$WIN" 2>/dev/null || true
+game_window
 wait_for 10 "title ticks" '[ "$(trace_lines live.jsonl)" -ge 10 ]'
 last_tick live.jsonl | grep -q '"title":1,' || fail "not on the title screen"
 import -window root 1-title.png
