@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "config/MessageText.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -553,25 +554,21 @@ bool LoadSettingsFile(const std::string& path, PexaSettings* settings, std::vect
         report.Add(0, why + "; settings file not read");
         return false;
     };
-    // stat first: a FIFO or a device is never opened.
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return false;
-        return refuse("cannot read: " + ErrnoText(errno));
+    // Only a regular file is read, and nothing waits on a pipe or a device.
+    struct stat st {};
+    std::string why;
+    OpenFailure failure;
+    Fd fd(OpenRegularFile(path, &why, &failure, &st));
+    if (fd.get() < 0) {
+        switch (failure) {
+            case OpenFailure::kMissing: return false;
+            case OpenFailure::kFolder: return refuse("is a folder");
+            case OpenFailure::kNotRegular: return refuse("not a regular file");
+            default: return refuse("cannot read: " + why);
+        }
     }
-    if (S_ISDIR(st.st_mode)) return refuse("is a folder");
-    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
     if (size_t(st.st_size) > kMaxSettingsFileBytes)
         return refuse("larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB");
-
-    // O_NONBLOCK in case the path was replaced by a FIFO since the stat.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return false;
-        return refuse("cannot read: " + ErrnoText(errno));
-    }
-    if (::fstat(fd.get(), &st) != 0) return refuse("cannot read: " + ErrnoText(errno));
-    if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
 
     std::string text(kMaxSettingsFileBytes + 1, '\0');
     size_t got = 0;

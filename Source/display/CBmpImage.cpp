@@ -194,10 +194,10 @@ BOOL CBmpImage::LoadBmpFile() {
         // Only a regular file is opened, without waiting on a named pipe or
         // a device; anything else throws as a file that cannot be opened.
         std::string why;
-        off_t size = 0;
-        file.fd = OpenRegularFile(m_strFileName, &why, nullptr, &size);
+        struct stat info {};
+        file.fd = OpenRegularFile(m_strFileName, &why, nullptr, &info);
         if (file.fd < 0) throw CFileException{m_strFileName, why};
-        length = size > 0 ? uint64_t(size) : 0;
+        length = info.st_size > 0 ? uint64_t(info.st_size) : 0;
     }
     size_t offset = 0;
     // Reads up to `count` bytes of the source into `dest`; returns how many.

@@ -3,15 +3,18 @@
 // such files are refused before anything is read from them.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <string>
+
+// Why a file was not opened.
+enum class OpenFailure { kNone, kMissing, kFolder, kNotRegular, kOther };
 
 // Opens `path` read-only (close-on-exec) when it names a regular file. The
 // open itself never waits: it is made without blocking, the file's type is
 // checked, and only then is the descriptor made blocking again. Returns the
 // descriptor, or -1 with *why ("No such file or directory", "Is a directory",
-// "not a regular file (a named pipe)", ...) and *notFound set when nothing of
-// that name exists. *size is the file's length.
-int OpenRegularFile(const std::string& path, std::string* why, bool* notFound = nullptr,
-                    off_t* size = nullptr);
+// "not a regular file (a named pipe)", ...) and *failure saying which.
+// *info is the open file's status (its length, its identity and times).
+int OpenRegularFile(const std::string& path, std::string* why, OpenFailure* failure = nullptr,
+                    struct stat* info = nullptr);

@@ -1,5 +1,7 @@
 #include "sound/CSound.h"
 
+#include "framework/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,13 +95,14 @@ size_t ReadFully(int fd, uint8_t* dest, size_t count, uint64_t offset) {
 // Opens a file for reading without waiting on it: a named pipe or a device
 // in place of a sound file is refused instead of blocking in open or read.
 HMMIO mmioOpenFile(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
     auto file = std::make_unique<MMIOFile>();
-    file->fd = fd;
-    if (fstat(fd, &file->st) != 0) return nullptr;
-    if (!S_ISREG(file->st.st_mode)) {
-        ReportSilent(name, "not a regular file");
+    std::string why;
+    OpenFailure failure;
+    file->fd = OpenRegularFile(name, &why, &failure, &file->st);
+    if (file->fd < 0) {
+        // A file that cannot be opened is the game's own business (a silent
+        // sound); one that is there but not a file of samples is named.
+        if (failure == OpenFailure::kFolder || failure == OpenFailure::kNotRegular) ReportSilent(name, why.c_str());
         return nullptr;
     }
     if (file->st.st_size < 0 || uint64_t(file->st.st_size) > kMaxWaveFileBytes) {

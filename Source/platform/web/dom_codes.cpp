@@ -7,7 +7,7 @@ namespace plat {
 namespace {
 
 // The USB HID keyboard usages (and SDL's numbers for the media keys, which
-// have none there) of the codes the UI Events specification names.
+// have none there) of the KeyboardEvent.code names browsers report.
 constexpr DomCode kCodes[] = {
     {"KeyA", 4}, {"KeyB", 5}, {"KeyC", 6}, {"KeyD", 7}, {"KeyE", 8}, {"KeyF", 9}, {"KeyG", 10},
     {"KeyH", 11}, {"KeyI", 12}, {"KeyJ", 13}, {"KeyK", 14}, {"KeyL", 15}, {"KeyM", 16}, {"KeyN", 17},
