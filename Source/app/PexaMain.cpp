@@ -49,15 +49,6 @@ std::string CurrentDir() {
     return ".";
 }
 
-std::string ExecutableDir() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    exe[n] = 0;
-    std::string dir(exe);
-    size_t slash = dir.find_last_of('/');
-    return slash == std::string::npos ? std::string() : dir.substr(0, slash);
-}
 
 // A path given on the command line, made independent of the working
 // directory (which becomes the data folder).
@@ -329,7 +320,7 @@ int RunProgram(const std::vector<std::string>& args) {
 
 std::vector<std::string> PexaDataDirCandidates() {
     std::vector<std::string> dirs{CurrentDir()};
-    if (std::string exe = ExecutableDir(); !exe.empty()) {
+    if (std::string exe = AfxExecutableDir(); !exe.empty()) {
         dirs.push_back(exe + "/../share/pexa");
         dirs.push_back(exe + "/data");
     }

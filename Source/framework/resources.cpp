@@ -380,18 +380,23 @@ bool CResources::LoadFolder(const std::string& dir, std::string* error) {
     return true;
 }
 
+std::string AfxExecutableDir() {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    exe[n] = 0;
+    const std::string path(exe);
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 std::string AfxFindResourceFolder() {
     auto has = [](const std::string& dir) {
         struct stat st {};
         return stat((dir + "/strings.txt").c_str(), &st) == 0;
     };
     if (const char* env = std::getenv("PEXA_RESOURCES"); env && *env) return env;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        dir = dir.substr(0, dir.find_last_of('/'));
+    if (const std::string dir = AfxExecutableDir(); !dir.empty()) {
         for (const std::string& cand : {dir + "/../share/pexa/resources", dir + "/resources"})
             if (has(cand)) return cand;
     }

@@ -78,6 +78,8 @@ CResources& AfxGetResources();
 // The folder holding the resource files: PEXA_RESOURCES when set, else the
 // installed folder next to the program, else the source tree's.
 std::string AfxFindResourceFolder();
+// The folder of the running program; "" when it cannot be told.
+std::string AfxExecutableDir();
 
 // Key code (of the key table) for a key name used in accelerator tables
 // ("N", "F6", "Backspace", "Insert" ...); 0 when unknown.

@@ -58,7 +58,7 @@ class HeadlessImpl final : public Headless,
                            public WindowService,
                            public DialogService,
                            public VideoService,
-                           public AudioService,
+                           public MixerAudioService,
                            public InputService,
                            public ConfigurableInput,
                            public TimerService {
@@ -126,7 +126,7 @@ public:
         out->reset();
         if (faults_->soundCreate) return E_FAIL;
         out->reset(new (std::nothrow) MixerSoundDevice(mixer_, soundHooks_));
-        comforts_.Attach(mixer_);
+        Attach(mixer_);
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
@@ -140,10 +140,6 @@ public:
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
-    void SetVolumes(int volume, int music, int effects, bool mute) override {
-        comforts_.SetVolumes(volume, music, effects, mute);
-    }
-    void SetPaused(bool paused) override { comforts_.SetPaused(paused); }
     void SetInputConfig(const InputConfig& config) override { input_->SetConfig(config); }
 
     // Timer --------------------------------------------------------------------
@@ -289,7 +285,6 @@ private:
     std::shared_ptr<DisplayShared> display_;
     std::shared_ptr<InputState> input_;
     std::shared_ptr<Mixer> mixer_;
-    MixerComforts comforts_;
     std::shared_ptr<HeadlessSoundHooks> soundHooks_;
     std::shared_ptr<HeadlessInputHooks> inputHooks_;
     MessageQueue queue_;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/convert.h"
 #include "platform/present.h"
 #include "platform/web/web_context.h"
 
@@ -67,11 +68,7 @@ public:
                           palette[i].red;
             lutValid_ = true;
         }
-        for (int y = 0; y < kScreenHeight; ++y) {
-            const uint8_t* src = pixels + static_cast<ptrdiff_t>(y) * pitch;
-            uint32_t* dst = rgba_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
-            for (int x = 0; x < kScreenWidth; ++x) dst[x] = lut_[src[x]];
-        }
+        ConvertIndexed(rgba_.data(), kScreenWidth * 4, pixels, pitch, kScreenWidth, kScreenHeight, lut_);
         pexa_web_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
         return S_OK;
     }
