@@ -107,6 +107,15 @@ bool SdlWindow::OpenWindow(const std::string& title, bool fullscreen) {
     // the user has chosen one. Only the main thread runs at this point.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
     auto system = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
+    // A display server that is named but did not answer in time (a busy
+    // machine) gets two more chances before the start gives up on it.
+    const bool named = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    for (int retry = 0; retry < 2 && named && system->Ok() && IsInvisibleDriver(SDL_GetCurrentVideoDriver());
+         ++retry) {
+        system.reset();
+        SDL_Delay(200);
+        system = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
+    }
     if (!system->Ok()) {
         std::fprintf(stderr, "pexa: no display: %s\n", SDL_GetError());
         return false;
