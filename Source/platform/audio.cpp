@@ -121,16 +121,18 @@ bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
 }  // namespace
 
 SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* data, size_t bytes,
-                                       DeviceFormat device, MemoryCharge* reservation) {
+                                       DeviceFormat device, MemoryCharge* reservation,
+                                       std::shared_ptr<const std::vector<uint8_t>>* kept) {
     if (!CanConvertPcm(format, device)) return nullptr;
     const bool keep = bytes <= kMaxRawBytes;
     if (keep) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Entry& e : entries_) {
-            if (SameFormat(e.format, format) && e.raw.size() == bytes &&
-                (bytes == 0 || std::memcmp(e.raw.data(), data, bytes) == 0)) {
+            if (SameFormat(e.format, format) && e.raw->size() == bytes &&
+                (bytes == 0 || std::memcmp(e.raw->data(), data, bytes) == 0)) {
                 e.used = ++clock_;
                 ++hits_;
+                if (kept != nullptr) *kept = e.raw;
                 return e.converted;
             }
         }
@@ -148,7 +150,8 @@ SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* 
 
     Entry entry{format, {}, block, {}, 0};
     if (Bytes(entry) + bytes > kMaxTotalBytes || !entry.rawCharge.Reserve(memory_, bytes)) return block;
-    entry.raw.assign(data, data + bytes);
+    entry.raw = std::make_shared<const std::vector<uint8_t>>(data, data + bytes);
+    if (kept != nullptr) *kept = entry.raw;
     std::lock_guard<std::mutex> lock(mutex_);
     entry.used = ++clock_;
     // Make room by forgetting the entries asked for longest ago.
@@ -357,25 +360,41 @@ void Mixer::MixVoicesLocked(float* out, uint32_t frames) {
     }
 }
 
+uint8_t* Mixer::TakeScratch(size_t bytes) {
+    if (scratchBusy_ || bytes > ConversionCache::kMaxRawBytes) return nullptr;
+    if (scratch_.size() < bytes) {
+        try {
+            scratch_.resize(ConversionCache::kMaxRawBytes);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    scratchBusy_ = true;
+    return scratch_.data();
+}
+
 // ---------------------------------------------------------------------------
 // StaticSoundBuffer
 
 StaticSoundBuffer::StaticSoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundHooks> hooks,
-                                     const WaveFormat& format, std::vector<uint8_t> raw, MemoryCharge rawCharge,
+                                     const WaveFormat& format, uint32_t size, MemoryCharge rawCharge,
                                      MemoryCharge conversion)
     : mixer_(std::move(mixer)),
       hooks_(std::move(hooks)),
       format_(format),
       frameBytes_(FrameBytes(format)),
-      raw_(std::move(raw)),
+      size_(size),
       rawCharge_(std::move(rawCharge)),
       conversion_(std::move(conversion)) {
     // Silence of the right length until the first Unlock.
-    voice_.frames = DeviceFrames(raw_.size() / frameBytes_);
+    voice_.frames = DeviceFrames(size_ / frameBytes_);
     mixer_->Add(&voice_);
 }
 
-StaticSoundBuffer::~StaticSoundBuffer() { mixer_->Remove(&voice_); }
+StaticSoundBuffer::~StaticSoundBuffer() {
+    if (scratch_ != nullptr) mixer_->ReturnScratch();
+    mixer_->Remove(&voice_);
+}
 
 uint64_t StaticSoundBuffer::DeviceFrames(uint64_t sourceFrames) const {
     const auto deviceRate = static_cast<uint64_t>(mixer_->Format().rate);
@@ -402,9 +421,8 @@ HRESULT StaticSoundBuffer::Create(std::shared_ptr<Mixer> mixer, std::shared_ptr<
         return E_OUTOFMEMORY;
     }
     try {
-        std::vector<uint8_t> raw(bytes, 0);
-        out->reset(new StaticSoundBuffer(std::move(mixer), std::move(hooks), format, std::move(raw),
-                                         std::move(rawCharge), std::move(conversion)));
+        out->reset(new StaticSoundBuffer(std::move(mixer), std::move(hooks), format, bytes, std::move(rawCharge),
+                                         std::move(conversion)));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -421,14 +439,33 @@ HRESULT StaticSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** region1,
     const uint32_t size = Size();
     if (bytes == 0 || bytes > size || offset >= size) return E_INVALIDARG;
     if (locked_) return E_FAIL;
+    if (raw_.empty() && !kept_ && (scratch_ = mixer_->TakeScratch(size_)) != nullptr) {
+        std::memset(scratch_, 0, size_);
+    } else if (raw_.empty()) {
+        // Made when first locked (zeros), or again from the bytes shared
+        // with the conversion cache.
+        try {
+            if (kept_) {
+                raw_.reserve(size_);
+                raw_.assign(kept_->begin(), kept_->end());
+                raw_.resize(size_, Silence());
+            } else {
+                raw_.assign(size_, 0);
+            }
+        } catch (const std::bad_alloc&) {
+            raw_ = {};
+            return E_OUTOFMEMORY;
+        }
+    }
     // A range running past the end wraps to the start, as in a ring buffer.
     const uint32_t first = std::min(bytes, size - offset);
     if (first < bytes && (region2 == nullptr || size2 == nullptr)) return E_INVALIDARG;
     locked_ = true;
-    *region1 = raw_.data() + offset;
+    uint8_t* const data = scratch_ != nullptr ? scratch_ : raw_.data();
+    *region1 = data + offset;
     *size1 = first;
     if (first < bytes) {
-        *region2 = raw_.data();
+        *region2 = data;
         *size2 = bytes - first;
     }
     return S_OK;
@@ -440,10 +477,11 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     // Trailing digital silence is not converted (a buffer made larger than
     // what is written into it): the mixer plays the frames past the samples
     // as silence.
-    const size_t whole = raw_.size() / frameBytes_ * frameBytes_;
-    const uint8_t silence = format_.bitsPerSample == 8 ? 0x80 : 0;
+    const uint8_t* const data = scratch_ != nullptr ? scratch_ : raw_.data();
+    const size_t whole = size_ / frameBytes_ * frameBytes_;
+    const uint8_t silence = Silence();
     size_t used = whole;
-    while (used > 0 && raw_[used - 1] == silence) --used;
+    while (used > 0 && data[used - 1] == silence) --used;
     used = (used + frameBytes_ - 1) / frameBytes_ * frameBytes_;
     // Samples of an earlier Unlock go first, so that their memory is free
     // for the new ones.
@@ -454,10 +492,30 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     }
     previous.reset();
     SharedSamples samples;
+    std::shared_ptr<const std::vector<uint8_t>> kept;
     try {
-        samples = mixer_->Conversions().Convert(format_, raw_.data(), used, mixer_->Format(), &conversion_);
+        samples = mixer_->Conversions().Convert(format_, data, used, mixer_->Format(), &conversion_, &kept);
     } catch (const std::bad_alloc&) {
         samples.reset();
+    }
+    // The cache holds the same bytes: the buffer keeps those instead of its
+    // own copy, when what follows them is silence it can make again.
+    kept_.reset();
+    if (kept && kept->size() == used &&
+        std::all_of(data + whole, data + size_, [silence](uint8_t b) { return b == silence; })) {
+        kept_ = std::move(kept);
+        raw_ = {};
+    } else if (scratch_ != nullptr) {
+        try {
+            raw_.assign(scratch_, scratch_ + size_);
+        } catch (const std::bad_alloc&) {
+            // The samples are converted; only a later Lock would miss them.
+            raw_ = {};
+        }
+    }
+    if (scratch_ != nullptr) {
+        scratch_ = nullptr;
+        mixer_->ReturnScratch();
     }
     conversion_.Reset();  // a later Unlock reserves afresh
     const auto channels = static_cast<size_t>(mixer_->Format().channels);

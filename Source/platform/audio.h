@@ -106,20 +106,22 @@ public:
     // `reservation` (what is left over stays there) or, when that holds too
     // little, from the sound memory. Null when the format cannot be
     // converted or the memory is not there.
+    // When the cache keeps these very bytes, *kept (if given) shares them,
+    // so that a buffer need not hold a copy of its own.
     SharedSamples Convert(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
-                          MemoryCharge* reservation);
+                          MemoryCharge* reservation, std::shared_ptr<const std::vector<uint8_t>>* kept = nullptr);
     size_t Hits() const;
 
 private:
     struct Entry {
         WaveFormat format;
-        std::vector<uint8_t> raw;
+        std::shared_ptr<const std::vector<uint8_t>> raw;
         SharedSamples converted;
         MemoryCharge rawCharge;
         uint64_t used = 0;  // when it was last asked for
     };
     static size_t Bytes(const Entry& e) {
-        return e.raw.size() + e.converted->samples.size() * sizeof(int16_t);
+        return (e.raw ? e.raw->size() : 0) + e.converted->samples.size() * sizeof(int16_t);
     }
 
     const std::shared_ptr<SoundMemory> memory_;
@@ -215,6 +217,13 @@ public:
     ConversionCache& Conversions() { return conversions_; }
     const std::shared_ptr<SoundMemory>& Memory() const { return memory_; }
 
+    // One block, reused, that a new buffer's first Lock hands out, so that
+    // the bytes of a sound the conversion cache already holds (a one-shot
+    // sound loaded again) need no memory of their own; null when in use or
+    // larger than the cache keeps. Buffers' thread only.
+    uint8_t* TakeScratch(size_t bytes);
+    void ReturnScratch() { scratchBusy_ = false; }
+
 private:
     void MixVoicesLocked(float* out, uint32_t frames);
 
@@ -224,6 +233,8 @@ private:
     std::vector<Voice*> voices_;
     std::vector<Voice*> active_;  // scratch of MixVoices
     std::vector<float> sum_;      // scratch of Mix
+    std::vector<uint8_t> scratch_;  // TakeScratch's
+    bool scratchBusy_ = false;
     Limiter limiter_;
     ConversionCache conversions_;
     float musicLevel_ = 1.0f;
@@ -257,7 +268,7 @@ public:
                           const WaveFormat& format, uint32_t bytes, std::unique_ptr<SoundBuffer>* out);
     ~StaticSoundBuffer() override;
 
-    uint32_t Size() const override { return static_cast<uint32_t>(raw_.size()); }
+    uint32_t Size() const override { return size_; }
     HRESULT Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1, void** region2,
                  uint32_t* size2) override;
     void Unlock(void* region1, uint32_t size1, void* region2, uint32_t size2) override;
@@ -268,14 +279,23 @@ public:
 
 private:
     StaticSoundBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<SoundHooks> hooks, const WaveFormat& format,
-                      std::vector<uint8_t> raw, MemoryCharge rawCharge, MemoryCharge conversion);
+                      uint32_t size, MemoryCharge rawCharge, MemoryCharge conversion);
     uint64_t DeviceFrames(uint64_t sourceFrames) const;
+    uint8_t Silence() const { return format_.bitsPerSample == 8 ? 0x80 : 0; }
 
     std::shared_ptr<Mixer> mixer_;
     std::shared_ptr<SoundHooks> hooks_;
     WaveFormat format_;
     uint32_t frameBytes_;
+    uint32_t size_;
+    // The bytes written, while they are not shared with the conversion
+    // cache: a buffer of a sound the cache holds keeps only `kept_` (its
+    // first bytes; the rest silence), and makes raw_ again if locked again.
+    // Empty until the first Lock, which gives zeros (in the mixer's scratch
+    // block where it can, copied into raw_ at Unlock only if not shared).
     std::vector<uint8_t> raw_;
+    std::shared_ptr<const std::vector<uint8_t>> kept_;
+    uint8_t* scratch_ = nullptr;  // the mixer's, while locked there instead of raw_
     MemoryCharge rawCharge_;
     MemoryCharge conversion_;  // reserved for the samples of the next Unlock
     bool locked_ = false;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -18,6 +22,8 @@ constexpr double kKaiserBeta = 7.0;
 // Above this many distinct phases the coefficients are worked out for every
 // output frame instead of being tabled.
 constexpr uint64_t kMaxTabledPhases = 4096;
+// Source frames of a plane whose memory is kept between conversions.
+constexpr size_t kKeptPlaneFloats = size_t{64} << 10;
 
 double BesselI0(double x) {
     double sum = 1.0;
@@ -44,11 +50,23 @@ double Kernel(double t, double scale, double halfWidth) {
 
 // The file's samples as planes of floats: one per file channel, or, when the
 // file has more channels than the device, already mixed down to the device's.
-std::vector<std::vector<float>> SplitChannels(const WaveFormat& f, const uint8_t* data, size_t frames,
-                                              int deviceChannels) {
+void SplitChannels(const WaveFormat& f, const uint8_t* data, size_t frames, int deviceChannels,
+                   std::vector<std::vector<float>>* planesOut) {
     const int in = f.channels;
     const int planes = std::min(in, deviceChannels);
-    std::vector<std::vector<float>> out(size_t(planes), std::vector<float>(frames, 0.0f));
+    std::vector<std::vector<float>>& out = *planesOut;
+    out.resize(size_t(planes));
+    for (std::vector<float>& plane : out) plane.assign(frames, 0.0f);
+    if (in == planes && f.bitsPerSample == 16) {
+        // The usual case, one plain pass per plane.
+        for (int c = 0; c < planes; ++c) {
+            float* o = out[size_t(c)].data();
+            const uint8_t* p = data + size_t(c) * 2;
+            for (size_t i = 0; i < frames; ++i, p += size_t(in) * 2)
+                o[i] = float(int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8));
+        }
+        return;
+    }
     auto sample = [&](size_t frame, int channel) -> float {
         if (f.bitsPerSample == 8) return (float(data[frame * size_t(in) + size_t(channel)]) - 128.0f) * 256.0f;
         const uint8_t* p = data + (frame * size_t(in) + size_t(channel)) * 2;
@@ -78,7 +96,7 @@ std::vector<std::vector<float>> SplitChannels(const WaveFormat& f, const uint8_t
             out[size_t(c)][i] = v;
         }
     }
-    return out;
+
 }
 
 // The sum of c[t] * s[t] for t in [from, to), in four running sums so that
@@ -102,9 +120,56 @@ inline float DotUpsampling(const float* c, const float* s) {
     return (part[0] + part[1]) + (part[2] + part[3]);
 }
 
-int16_t ToSample(float v) {
-    const float r = std::nearbyint(v);
-    return int16_t(std::clamp(r, -32768.0f, 32767.0f));
+// Rounded to the nearest, halves to even (as nearbyint in the default
+// rounding mode), then clamped. Clamping first gives the same result, as the
+// bounds are whole; in that range adding and taking away 1.5 * 2^23 rounds,
+// without a library call, so that the loops below vectorise.
+inline int16_t ToSample(float v) {
+    constexpr float kRound = 12582912.0f;
+    const float c = std::min(std::max(v, -32768.0f), 32767.0f);
+    return int16_t((c + kRound) - kRound);
+}
+
+// Upsampling by a whole factor: output frame i * factor + k is phase k at
+// source frame i, so the frames of one phase read the source one sample
+// apart and are worked out four side by side. Each frame sums its taps in
+// the order DotUpsampling does, so the results are the same to the bit.
+// Fills frames [i0, i0 + 4 * groups) of phase k, all of whose taps fall
+// inside the sound.
+constexpr int64_t kLanes = 4;
+
+void UpsampleInterior(const float* c, const float* s, int64_t i0, int64_t groups, int reach, int64_t factor,
+                      int64_t k, size_t plane, size_t planes, size_t channels, int16_t* out) {
+    const size_t stride = size_t(factor) * channels;
+    for (int64_t b = i0; b < i0 + kLanes * groups; b += kLanes) {
+        const float* src = s + (b - reach + 1);
+        int16_t v[kLanes];
+#if defined(__SSE2__)
+        static_assert(2 * kZeroCrossings == 16);
+        __m128 p0 = _mm_setzero_ps(), p1 = _mm_setzero_ps(), p2 = _mm_setzero_ps(), p3 = _mm_setzero_ps();
+        auto tap = [&](__m128 acc, int t) {
+            return _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(c[t]), _mm_loadu_ps(src + t)));
+        };
+        for (int t = 0; t < 16; t += 4) {
+            p0 = tap(p0, t);
+            p1 = tap(p1, t + 1);
+            p2 = tap(p2, t + 2);
+            p3 = tap(p3, t + 3);
+        }
+        __m128 sum = _mm_add_ps(_mm_add_ps(p0, p1), _mm_add_ps(p2, p3));
+        // Clamped, then rounded to the nearest, halves to even (the default
+        // rounding mode), as ToSample does.
+        sum = _mm_min_ps(_mm_max_ps(sum, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+        alignas(16) int32_t whole[kLanes];
+        _mm_store_si128(reinterpret_cast<__m128i*>(whole), _mm_cvtps_epi32(sum));
+        for (int i = 0; i < kLanes; ++i) v[i] = int16_t(whole[i]);
+#else
+        for (int i = 0; i < kLanes; ++i) v[i] = ToSample(DotUpsampling(c, src + i));
+#endif
+        int16_t* o = out + size_t(b * factor + k) * channels;
+        for (int i = 0; i < kLanes; ++i)
+            for (size_t ch = plane; ch < channels; ch += planes) o[size_t(i) * stride + ch] = v[i];
+    }
 }
 
 }  // namespace
@@ -122,7 +187,17 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
     const uint64_t inRate = format.samplesPerSec;
     const uint64_t outRate = uint64_t(device.rate);
     const size_t channels = size_t(device.channels);
-    const std::vector<std::vector<float>> planes = SplitChannels(format, data, frames, device.channels);
+    // The planes' memory is kept for the next sound unless it is large (the
+    // music), so that a one-shot sound does not fault in fresh pages.
+    static thread_local std::vector<std::vector<float>> t_planes;
+    struct ReleaseLarge {
+        ~ReleaseLarge() {
+            for (std::vector<float>& plane : t_planes)
+                if (plane.capacity() > kKeptPlaneFloats) std::vector<float>().swap(plane);
+        }
+    } releaseLarge;
+    SplitChannels(format, data, frames, device.channels, &t_planes);
+    const std::vector<std::vector<float>>& planes = t_planes;
 
     const size_t outFrames = size_t(uint64_t(frames) * outRate / inRate);
     // Device channel c plays plane c % planes (mono repeated on both sides).
@@ -167,21 +242,12 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
     const uint64_t inSteps = inRate / g;
     const int64_t baseStep = int64_t(inSteps / phases);
     const uint64_t phaseStep = inSteps % phases;
-    int64_t base = 0;
-    uint64_t phase = 0;
-    for (size_t j = 0; j < outFrames; ++j) {
-        if (j != 0) {
-            base += baseStep;
-            phase += phaseStep;
-            if (phase >= phases) {
-                phase -= phases;
-                ++base;
-            }
-        }
+    // Output frame j: `phase` / phases source frames past source frame `base`.
+    auto frameAt = [&](size_t j, int64_t base, uint64_t phase) {
         if (phase == 0 && scale == 1.0) {
             // On a source sample, upsampling: the sample itself.
             for (size_t p = 0; p < planes.size(); ++p) store(j, p, planes[p][size_t(base)]);
-            continue;
+            return;
         }
         const float* c = table.data();
         if (tabled) {
@@ -208,6 +274,50 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
             }
             store(j, p, v);
         }
+    };
+
+    if (scale == 1.0 && tabled && inSteps == 1 && taps == 2 * kZeroCrossings) {
+        // Upsampling by a whole factor (22,050 Hz to 44,100 Hz, the game's
+        // sounds): the source samples themselves, then the frames whose taps
+        // all fall inside the sound four at a time, then the frames at the
+        // ends one by one. outFrames = frames * factor.
+        const int64_t factor = int64_t(phases);
+        const size_t stride = size_t(factor) * channels;
+        for (size_t p = 0; p < planes.size(); ++p) {
+            const float* s = planes[p].data();
+            for (size_t ch = p; ch < channels; ch += planes.size()) {
+                int16_t* o = out->data() + ch;
+                for (size_t i = 0; i < frames; ++i) o[i * stride] = ToSample(s[i]);
+            }
+        }
+        const int64_t interiorFrom = reach - 1;  // the first source frame with every tap inside
+        const int64_t groups = std::max<int64_t>(0, (last - reach + 1 - interiorFrom) / kLanes);
+        const int64_t interiorTo = interiorFrom + groups * kLanes;
+        for (int64_t k = 1; k < factor; ++k)
+            for (size_t p = 0; p < planes.size(); ++p)
+                UpsampleInterior(table.data() + size_t(k) * size_t(taps), planes[p].data(), interiorFrom, groups,
+                                 reach, factor, k, p, planes.size(), channels, out->data());
+        auto ends = [&](int64_t from, int64_t to) {
+            for (int64_t i = from; i < to; ++i)
+                for (int64_t k = 1; k < factor; ++k) frameAt(size_t(i * factor + k), i, uint64_t(k));
+        };
+        ends(0, std::min(interiorFrom, int64_t(frames)));
+        ends(std::max(interiorFrom, interiorTo), int64_t(frames));
+        return true;
+    }
+
+    int64_t base = 0;
+    uint64_t phase = 0;
+    for (size_t j = 0; j < outFrames; ++j) {
+        if (j != 0) {
+            base += baseStep;
+            phase += phaseStep;
+            if (phase >= phases) {
+                phase -= phases;
+                ++base;
+            }
+        }
+        frameAt(j, base, phase);
     }
     return true;
 }

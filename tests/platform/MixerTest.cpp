@@ -264,6 +264,102 @@ TEST_F(VoiceTest, LockChecksItsRange) {
     b->Unlock(p1, n1, p2, n2);
 }
 
+// What a buffer was given is what a later Lock finds, whichever way the
+// buffer keeps it: bytes shared with the conversion cache (a sound loaded
+// again), bytes of its own, written through the mixer's reused block or
+// not (two buffers locked at once, a sound too large for the cache, a
+// buffer gone while locked), with silence or a partial frame at the end.
+TEST_F(VoiceTest, ALaterLockFindsTheBytesWritten) {
+    const WaveFormat mono16{1, 1, 22050, 44100, 2, 16, 0};
+    const WaveFormat mono8{1, 1, 22050, 22050, 1, 8, 0};
+    auto pattern = [](size_t bytes, uint32_t seed) {
+        std::vector<uint8_t> v(bytes);
+        for (uint8_t& b : v) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        return v;
+    };
+    auto lockAll = [](SoundBuffer& b) -> uint8_t* {
+        void* p = nullptr;
+        uint32_t n = 0;
+        EXPECT_EQ(b.Lock(0, b.Size(), &p, &n, nullptr, nullptr), S_OK);
+        EXPECT_EQ(n, b.Size());
+        return static_cast<uint8_t*>(p);
+    };
+    auto make = [&](const WaveFormat& f, const std::vector<uint8_t>& bytes) {
+        std::unique_ptr<SoundBuffer> b;
+        EXPECT_EQ(device.CreateSoundBuffer(f, static_cast<uint32_t>(bytes.size()), &b), S_OK);
+        return b;
+    };
+    auto expectHolds = [&](SoundBuffer& b, const std::vector<uint8_t>& bytes) {
+        uint8_t* p = lockAll(b);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), p));
+        b.Unlock(p, b.Size(), nullptr, 0);
+    };
+
+    struct Case {
+        const char* name;
+        WaveFormat format;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> trailingSilence = pattern(3000, 1);
+    std::fill(trailingSilence.begin() + 2000, trailingSilence.end(), 0);
+    std::vector<uint8_t> silentThenPartial = trailingSilence;
+    silentThenPartial.push_back(0x7F);  // a half frame after the silence
+    std::vector<uint8_t> eightBit = pattern(1500, 2);
+    std::fill(eightBit.begin() + 1000, eightBit.end(), 0x80);
+    const Case cases[] = {
+        {"plain", mono16, pattern(4000, 3)},
+        {"trailing silence", mono16, trailingSilence},
+        {"silence, then half a frame", mono16, silentThenPartial},
+        {"8-bit with its silence", mono8, eightBit},
+        {"larger than the cache keeps", mono16, pattern(plat::ConversionCache::kMaxRawBytes + 2, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first buffer converts, the second finds the same bytes kept.
+        for (int copy = 0; copy < 2; ++copy) {
+            auto b = make(c.format, c.bytes);
+            uint8_t* p = lockAll(*b);
+            ASSERT_NE(p, nullptr);
+            std::memcpy(p, c.bytes.data(), c.bytes.size());
+            b->Unlock(p, b->Size(), nullptr, 0);
+            expectHolds(*b, c.bytes);
+            expectHolds(*b, c.bytes);  // and again after being made anew
+        }
+    }
+
+    // Two locked at once; one dropped while locked, then another.
+    const std::vector<uint8_t> a = pattern(2000, 5);
+    const std::vector<uint8_t> b = pattern(2000, 6);
+    auto first = make(mono16, a);
+    auto second = make(mono16, b);
+    uint8_t* pa = lockAll(*first);
+    uint8_t* pb = lockAll(*second);
+    ASSERT_TRUE(pa && pb);
+    EXPECT_NE(pa, pb);
+    std::memcpy(pa, a.data(), a.size());
+    std::memcpy(pb, b.data(), b.size());
+    second->Unlock(pb, second->Size(), nullptr, 0);
+    first->Unlock(pa, first->Size(), nullptr, 0);
+    expectHolds(*first, a);
+    expectHolds(*second, b);
+    {
+        auto gone = make(mono16, a);
+        ASSERT_NE(lockAll(*gone), nullptr);
+    }
+    const std::vector<uint8_t> c = pattern(2000, 7);
+    auto third = make(mono16, c);
+    uint8_t* pc = lockAll(*third);
+    ASSERT_NE(pc, nullptr);
+    std::memcpy(pc, c.data(), c.size());
+    third->Unlock(pc, third->Size(), nullptr, 0);
+    expectHolds(*third, c);
+    expectHolds(*first, a);
+}
+
 // ---------------------------------------------------------------------------
 // Sound memory: all buffers of a mixer together stay within its limit;
 // copies of one sound share their converted samples.

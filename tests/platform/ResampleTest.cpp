@@ -181,3 +181,44 @@ TEST(ResamplePcmTest, RefusesWhatIsNotPlainPcm) {
 }
 
 }  // namespace
+
+// Away from the ends a frame depends only on the source samples around it:
+// the same sound cut at other lengths gives the same frames to the bit, so
+// the paths that work out several frames side by side and the one that
+// works them out one by one agree (which frames take which path moves with
+// the length). Whole factors (the game's 22,050 Hz, and 11,025 Hz) and a
+// rate that is not one (48,000 Hz into 44,100 Hz).
+TEST(ResamplePcmTest, FramesDoNotDependOnWhereTheSoundEnds) {
+    struct Case {
+        uint16_t channels;
+        uint16_t bits;
+        uint32_t rate;
+        uint32_t reach;  // source frames the taps reach past a frame's place
+    };
+    const Case cases[] = {
+        {1, 16, 22050, 8}, {2, 16, 22050, 8}, {1, 8, 22050, 8}, {1, 16, 11025, 8}, {2, 16, 48000, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.bits << " bit, " << c.rate << " Hz");
+        const WaveFormat format = FormatOf(c.channels, c.bits, c.rate);
+        std::vector<uint8_t> noise(size_t(format.blockAlign) * 300);
+        uint32_t seed = 12345;
+        for (uint8_t& b : noise) {
+            seed = seed * 1103515245u + 12345u;
+            b = uint8_t(seed >> 16);
+        }
+        std::vector<int16_t> longest;
+        ASSERT_TRUE(plat::ResamplePcm(format, noise.data(), noise.size(), kDevice, &longest));
+        // Samples of the output frames whose taps all fall inside a sound of
+        // `frames` source frames (up to the very last such frame).
+        auto inside = [&](size_t frames) {
+            return size_t((uint64_t(frames) - c.reach) * uint64_t(kDevice.rate) / c.rate) * 2;
+        };
+        for (size_t frames = 40; frames < 300; frames += 3) {
+            std::vector<int16_t> cut;
+            ASSERT_TRUE(plat::ResamplePcm(format, noise.data(), frames * format.blockAlign, kDevice, &cut));
+            ASSERT_EQ(cut.size(), size_t(uint64_t(frames) * uint64_t(kDevice.rate) / c.rate) * 2);
+            for (size_t i = 0; i < inside(frames); ++i)
+                ASSERT_EQ(cut[i], longest[i]) << "sample " << i << " of a sound of " << frames << " frames";
+        }
+    }
+}
