@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "framework/RegularFile.h"
 #include "framework/framework.h"
@@ -123,7 +124,7 @@ CBmpImage::CBmpImage(std::string strFileName)
 CBmpImage::CBmpImage(std::string strFileName, const uint8_t* data, size_t size)
     : CBmpImage(std::move(strFileName), data, size, true) {}
 
-CBmpImage::CBmpImage(std::string strFileName, const uint8_t* data, size_t size, bool bFromMemory)
+CBmpImage::CBmpImage(std::string strFileName, const uint8_t* data, size_t size, bool bFromMemory, bool bQuiet)
     : m_nWidth(0),
       m_nHeight(0),
       m_nNumColors(0),
@@ -142,7 +143,55 @@ CBmpImage::CBmpImage(std::string strFileName, const uint8_t* data, size_t size, 
       m_pSource(data),
       m_nSourceSize(data ? size : 0),
       m_bFromMemory(bFromMemory) {
-    if (!LoadBmpFile()) AfxMessageBox(m_szError);
+    if (!LoadBmpFile() && !bQuiet) AfxMessageBox(m_szError);
+}
+
+bool CBmpImage::ReleaseBits() {
+    if (m_bFromMemory || !m_pBits || !m_pDIB || m_pBits < m_pDIB || m_pBits > m_pDIB + m_nDIBSize) return false;
+    const size_t keep = HeaderBytes();
+    void* block = std::malloc(keep ? keep : 1);
+    if (!block) return false;
+    std::memcpy(block, m_pDIB, keep);
+    std::free(m_hDIB);
+    m_hDIB = block;
+    m_pDIB = static_cast<BYTE*>(block);
+    m_nDIBSize = keep;
+    m_pbmih = reinterpret_cast<BITMAPINFOHEADER*>(m_pDIB);
+    m_pbmi = reinterpret_cast<BITMAPINFO*>(m_pDIB);
+    m_pBits = nullptr;
+    m_bBitsReleased = true;
+    return true;
+}
+
+bool CBmpImage::ReloadBits() {
+    if (!m_bBitsReleased) return m_pBits != nullptr;
+    std::unique_ptr<CBmpImage> fresh;
+    try {
+        fresh.reset(new CBmpImage(m_strFileName, nullptr, 0, false, true));
+    } catch (const CFileException& e) {
+        m_strReason = e.cause;
+        return false;
+    }
+    if (!fresh->m_pBits) {
+        m_strReason = fresh->m_strReason;
+        return false;
+    }
+    const size_t header = HeaderBytes();
+    if (fresh->m_nWidth != m_nWidth || fresh->m_nHeight != m_nHeight || fresh->m_nNumColors != m_nNumColors ||
+        fresh->HeaderBytes() != header || std::memcmp(fresh->m_pDIB, m_pDIB, header) != 0) {
+        m_strReason = "the file now holds another picture";
+        return false;
+    }
+    // Take the fresh block; the old one (headers only) goes with `fresh`.
+    std::swap(m_hDIB, fresh->m_hDIB);
+    std::swap(m_pDIB, fresh->m_pDIB);
+    std::swap(m_nDIBSize, fresh->m_nDIBSize);
+    std::swap(m_pbmih, fresh->m_pbmih);
+    std::swap(m_pbmi, fresh->m_pbmi);
+    m_pBits = fresh->m_pBits;
+    fresh->m_pBits = nullptr;
+    m_bBitsReleased = false;
+    return true;
 }
 
 CBmpImage::~CBmpImage() {
@@ -165,7 +214,7 @@ CBmpImage::~CBmpImage() {
 const BYTE* CBmpImage::GetColorTable() const { return m_pDIB ? m_pDIB + kInfoHeaderBytes : nullptr; }
 
 bool CBmpImage::IsDrawable8Bit() const {
-    return m_pBits != nullptr && m_pbmih != nullptr && m_pbmih->biBitCount == 8 &&
+    return (m_pBits != nullptr || m_bBitsReleased) && m_pbmih != nullptr && m_pbmih->biBitCount == 8 &&
            m_pbmih->biCompression == 0 && m_nWidth > 0 && m_nHeight > 0;
 }
 
@@ -291,7 +340,7 @@ BOOL CBmpImage::LoadBmpFile() {
 }
 
 std::string CBmpImage::DrawableProblem() const {
-    if (!m_pBits || !m_pbmih) return m_strReason.empty() ? "it holds no picture" : m_strReason;
+    if ((!m_pBits && !m_bBitsReleased) || !m_pbmih) return m_strReason.empty() ? "it holds no picture" : m_strReason;
     if (m_pbmih->biBitCount != 8)
         return "a " + std::to_string(m_pbmih->biBitCount) +
                "-bit picture; only 8-bit (256-colour) pictures can be shown";

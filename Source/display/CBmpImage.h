@@ -93,6 +93,17 @@ public:
     // failure, the bit depth, the compression); empty when it can.
     std::string DrawableProblem() const;
 
+    // Once a surface holds the pixel rows the image need not: ReleaseBits
+    // gives them up (the block keeps the headers and the colour table;
+    // GetBits is then null), ReloadBits reads them again from the file for
+    // a copy into a surface that lost its pixels. Pictures read from a file
+    // only. ReloadBits fails, without a message box, when the file no longer
+    // gives the same picture (headers and colour table); why is in
+    // m_strReason.
+    bool ReleaseBits();
+    bool ReloadBits();
+    bool BitsReleased() const { return m_bBitsReleased; }
+
     BOOL LoadBmpFile();
     int CalcNumColors();
     BOOL CreateImagePalette();
@@ -116,10 +127,13 @@ public:
     std::string m_strReason;  // the last load failure in plain English
 
 private:
-    CBmpImage(std::string strFileName, const uint8_t* data, size_t size, bool bFromMemory);
+    CBmpImage(std::string strFileName, const uint8_t* data, size_t size, bool bFromMemory, bool bQuiet = false);
     // Formats the message into m_szError, cut at a whole UTF-8 character.
     void Fail(const char* format, std::string reason);
     const uint8_t* m_pSource;  // the in-memory bytes (memory constructor)
     size_t m_nSourceSize;
     bool m_bFromMemory;  // read m_pSource instead of opening m_strFileName
+    bool m_bBitsReleased = false;
+    // Bytes of the block before the pixel rows (headers, colour table).
+    size_t HeaderBytes() const { return m_pBits ? size_t(m_pBits - m_pDIB) : m_nDIBSize; }
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "display/CBmpImage.h"
@@ -150,11 +151,26 @@ BOOL CDD::LoadSurface(int nId, const std::string& strFileName) {
                     " x " + std::to_string(image->GetHeight()) + " pixels");
     }
     if (!CopyImageToSurface(m_pSurface[nId].get(), image)) return fail("it could not be copied into its surface");
+    // The surface holds the pixels now; the image keeps its headers and
+    // colour table, and reads the rows again should the surface lose them.
+    image->ReleaseBits();
     return TRUE;
 }
 
 BOOL CDD::CopyImageToSurface(plat::Surface* pSurface, CBmpImage* pImage) {
     if (!pSurface || !pImage || !pImage->IsDrawable8Bit()) return FALSE;
+    // A picture that gave its rows to its surface reads them again for the
+    // copy, and gives them up after it.
+    if (pImage->BitsReleased()) {
+        if (!pImage->ReloadBits()) {
+            std::fprintf(stderr, "pexa: %s: could not be read again (%s); its surface keeps what it holds\n",
+                         pImage->m_strFileName.c_str(), pImage->m_strReason.c_str());
+            return FALSE;
+        }
+        const BOOL copied = CopyImageToSurface(pSurface, pImage);
+        pImage->ReleaseBits();
+        return copied;
+    }
     plat::LockedRect locked;
     const HRESULT hr = RetryWhileLostOrDrawing([&] { return pSurface->Lock(&locked); }, [this, pSurface] {
         if (m_pPrimary) m_pPrimary->Restore();
@@ -219,8 +235,8 @@ void CDD::Flip() {
 }
 
 void CDD::RestorePictures() {
-    // A loss takes every surface; the pictures' pixels are still in their
-    // images, so they are copied in again.
+    // A loss takes every surface; the pictures are copied in again from
+    // their images (which read their files again for it).
     for (int i = 0; i < MAX_SURFACES; ++i) {
         if (!m_pSurface[i] || !m_pImage[i]) continue;
         plat::LockedRect probe;

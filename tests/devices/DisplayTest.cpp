@@ -2,6 +2,7 @@
 // blits, colour keys, the palette, the flip and the bounded retry loops.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -426,6 +427,65 @@ TEST_F(DisplayTest, LostSurfacesComeBackAtTheFlip) {
     std::vector<uint8_t> shown;
     ASSERT_TRUE(plat::Video().GetPresentedFrame(&shown, nullptr));
     EXPECT_EQ(shown[0], b.pixel(0, 0));
+}
+
+// A loaded picture's rows live in its surface only; the image keeps what
+// the game reads of it (size, colour table) and reads its file again when a
+// loss makes the display copy the picture in anew. A file gone or holding
+// another picture by then leaves the surface as it was, with one line on
+// standard error, and the game goes on.
+TEST_F(DisplayTest, PicturesAreHeldOnceAndReadAgainAfterALoss) {
+    Create();
+    BmpBuilder b;
+    b.width = 12;
+    b.height = 5;
+    const int id = Load("p.bmp", b.Bytes());
+    CBmpImage* image = dd->m_pImage[id];
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->BitsReleased());
+    EXPECT_EQ(image->GetBits(), nullptr);
+    EXPECT_LT(image->m_nDIBSize, size_t(40 + 1024 + 16 * 5));  // headers and colour table only
+    EXPECT_EQ(image->GetHeight(), 5);
+    EXPECT_TRUE(image->IsDrawable8Bit());
+    ASSERT_TRUE(dd->SetPalette(image));
+    EXPECT_EQ(dd->m_pPalette[3].red, image->GetColorTable()[4 * 3 + 2]);
+
+    const RECT rc{0, 0, 12, 5};
+    auto expectDrawn = [&](const std::function<uint8_t(int, int)>& pixel) {
+        ASSERT_TRUE(dd->Blit(id, 0, 0, &rc));
+        const auto back = Back();
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 12; ++x) ASSERT_EQ(back[size_t(y * kW + x)], pixel(x, y)) << x << "," << y;
+    };
+    // The same picture in the file, other pixels: read again at the loss.
+    BmpBuilder other = b;
+    other.pixel = [](int x, int y) { return uint8_t(200 + x + y); };
+    dir->Write("p.bmp", other.Bytes());
+    headless->LoseSurfaces();
+    dd->Flip();
+    expectDrawn(other.pixel);
+    EXPECT_TRUE(image->BitsReleased());
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"file removed", [&] { std::remove((dir->Path() + "/p.bmp").c_str()); }},
+        {"another size", [&] { dir->Write("p.bmp", Solid(13, 5, 9)); }},
+        {"not a picture", [&] { dir->Write("p.bmp", std::vector<uint8_t>(100, 'x')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        headless->LoseSurfaces();
+        ::testing::internal::CaptureStderr();
+        dd->Flip();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("p.bmp: could not be read again"), std::string::npos) << err;
+        expectDrawn(other.pixel);
+        EXPECT_TRUE(headless->MessageBoxes().empty());
+    }
 }
 
 TEST_F(DisplayTest, ReloadingAnIdAndUncountedIdsLeakNothing) {
