@@ -135,14 +135,14 @@ inline int16_t ToSample(float v) {
 // apart and are worked out four side by side. Each frame sums its taps in
 // the order DotUpsampling does, so the results are the same to the bit.
 // Fills frames [i0, i0 + 4 * groups) of phase k, all of whose taps fall
-// inside the sound.
+// inside the sound; s holds the source from frame `origin` on.
 constexpr int64_t kLanes = 4;
 
-void UpsampleInterior(const float* c, const float* s, int64_t i0, int64_t groups, int reach, int64_t factor,
-                      int64_t k, size_t plane, size_t planes, size_t channels, int16_t* out) {
+void UpsampleInterior(const float* c, const float* s, int64_t origin, int64_t i0, int64_t groups, int reach,
+                      int64_t factor, int64_t k, size_t plane, size_t planes, size_t channels, int16_t* out) {
     const size_t stride = size_t(factor) * channels;
     for (int64_t b = i0; b < i0 + kLanes * groups; b += kLanes) {
-        const float* src = s + (b - reach + 1);
+        const float* src = s + (b - reach + 1 - origin);
         int16_t v[kLanes];
 #if defined(__SSE2__)
         static_assert(2 * kZeroCrossings == 16);
@@ -187,8 +187,17 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
     const uint64_t inRate = format.samplesPerSec;
     const uint64_t outRate = uint64_t(device.rate);
     const size_t channels = size_t(device.channels);
-    // The planes' memory is kept for the next sound unless it is large (the
-    // music), so that a one-shot sound does not fault in fresh pages.
+    const size_t outFrames = size_t(uint64_t(frames) * outRate / inRate);
+    const size_t planeCount = size_t(std::min<int>(format.channels, device.channels));
+    // Device channel c plays plane c % planeCount (mono repeated on both sides).
+    auto store = [&](size_t frame, size_t plane, float v) {
+        for (size_t c = plane; c < channels; c += planeCount) (*out)[frame * channels + c] = ToSample(v);
+    };
+    out->resize(outFrames * channels);
+
+    // The source as planes of floats, one piece at a time (all of the music
+    // at once would take megabytes): frames [winFrom, winTo). The memory is
+    // kept for the next sound unless it grew large.
     static thread_local std::vector<std::vector<float>> t_planes;
     struct ReleaseLarge {
         ~ReleaseLarge() {
@@ -196,18 +205,23 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
                 if (plane.capacity() > kKeptPlaneFloats) std::vector<float>().swap(plane);
         }
     } releaseLarge;
-    SplitChannels(format, data, frames, device.channels, &t_planes);
-    const std::vector<std::vector<float>>& planes = t_planes;
-
-    const size_t outFrames = size_t(uint64_t(frames) * outRate / inRate);
-    // Device channel c plays plane c % planes (mono repeated on both sides).
-    auto store = [&](size_t frame, size_t plane, float v) {
-        for (size_t c = plane; c < channels; c += planes.size()) (*out)[frame * channels + c] = ToSample(v);
+    int64_t winFrom = 0;
+    auto window = [&](int64_t from, int64_t to) {
+        from = std::max<int64_t>(0, from);
+        to = std::min<int64_t>(int64_t(frames), to);
+        SplitChannels(format, data + size_t(from) * frameBytes, size_t(to - from), device.channels, &t_planes);
+        winFrom = from;
     };
-    out->resize(outFrames * channels);
+    auto plane = [&](size_t p) -> const float* { return t_planes[p].data(); };
+    constexpr int64_t kPiece = 16384;  // source frames a piece
+
     if (inRate == outRate) {
-        for (size_t i = 0; i < outFrames; ++i)
-            for (size_t p = 0; p < planes.size(); ++p) store(i, p, planes[p][i]);
+        for (int64_t c0 = 0; c0 < int64_t(frames); c0 += kPiece) {
+            const int64_t c1 = std::min<int64_t>(int64_t(frames), c0 + kPiece);
+            window(c0, c1);
+            for (int64_t i = c0; i < c1; ++i)
+                for (size_t p = 0; p < planeCount; ++p) store(size_t(i), p, plane(p)[i - winFrom]);
+        }
         return true;
     }
 
@@ -242,11 +256,12 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
     const uint64_t inSteps = inRate / g;
     const int64_t baseStep = int64_t(inSteps / phases);
     const uint64_t phaseStep = inSteps % phases;
-    // Output frame j: `phase` / phases source frames past source frame `base`.
+    // Output frame j: `phase` / phases source frames past source frame `base`,
+    // whose taps the window holds.
     auto frameAt = [&](size_t j, int64_t base, uint64_t phase) {
         if (phase == 0 && scale == 1.0) {
             // On a source sample, upsampling: the sample itself.
-            for (size_t p = 0; p < planes.size(); ++p) store(j, p, planes[p][size_t(base)]);
+            for (size_t p = 0; p < planeCount; ++p) store(j, p, plane(p)[base - winFrom]);
             return;
         }
         const float* c = table.data();
@@ -260,17 +275,19 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
         const int from = int(std::max<int64_t>(0, -first));
         const int to = int(std::min<int64_t>(taps, last - first + 1));
         const bool whole = from == 0 && to == taps;
-        for (size_t p = 0; p < planes.size(); ++p) {
-            // Whole: every tap falls inside the sound (first >= 0).
-            const float* s = planes[p].data();
+        for (size_t p = 0; p < planeCount; ++p) {
+            // Whole: every tap falls inside the sound (first >= 0). s + t is
+            // source frame first + t.
+            const float* s = plane(p) + (std::max<int64_t>(first, 0) - winFrom);
+            const int shift = from;  // s holds tap `from` on
             float v;
             if (whole && taps == 2 * kZeroCrossings) {
-                v = DotUpsampling(c, s + first);
+                v = DotUpsampling(c, s);
             } else if (whole) {
-                v = Dot(c, s + first, 0, taps);
+                v = Dot(c, s, 0, taps);
             } else {
                 v = 0;
-                for (int t = from; t < to; ++t) v += c[t] * s[first + t];
+                for (int t = from; t < to; ++t) v += c[t] * s[t - shift];
             }
             store(j, p, v);
         }
@@ -278,38 +295,52 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
 
     if (scale == 1.0 && tabled && inSteps == 1 && taps == 2 * kZeroCrossings) {
         // Upsampling by a whole factor (22,050 Hz to 44,100 Hz, the game's
-        // sounds): the source samples themselves, then the frames whose taps
-        // all fall inside the sound four at a time, then the frames at the
-        // ends one by one. outFrames = frames * factor.
+        // sounds), piece by piece: the source samples themselves, then the
+        // frames whose taps all fall inside the sound four at a time, then
+        // the rest one by one (the same results). outFrames = frames * factor.
         const int64_t factor = int64_t(phases);
         const size_t stride = size_t(factor) * channels;
-        for (size_t p = 0; p < planes.size(); ++p) {
-            const float* s = planes[p].data();
-            for (size_t ch = p; ch < channels; ch += planes.size()) {
-                int16_t* o = out->data() + ch;
-                for (size_t i = 0; i < frames; ++i) o[i * stride] = ToSample(s[i]);
+        const int64_t interiorFrom = reach - 1;       // the first source frame with every tap inside
+        const int64_t interiorTo = last - reach + 1;  // one past the last
+        for (int64_t c0 = 0; c0 < int64_t(frames); c0 += kPiece) {
+            const int64_t c1 = std::min<int64_t>(int64_t(frames), c0 + kPiece);
+            window(c0 - reach, c1 + reach);
+            for (size_t p = 0; p < planeCount; ++p) {
+                const float* s = plane(p);
+                for (size_t ch = p; ch < channels; ch += planeCount) {
+                    int16_t* o = out->data() + ch;
+                    for (int64_t i = c0; i < c1; ++i) o[size_t(i) * stride] = ToSample(s[i - winFrom]);
+                }
+            }
+            const int64_t lo = std::max(c0, interiorFrom);
+            const int64_t hi = std::max(lo, std::min(c1, interiorTo));
+            const int64_t groups = (hi - lo) / kLanes;
+            for (int64_t k = 1; k < factor; ++k)
+                for (size_t p = 0; p < planeCount; ++p)
+                    UpsampleInterior(table.data() + size_t(k) * size_t(taps), plane(p), winFrom, lo, groups, reach,
+                                     factor, k, p, planeCount, channels, out->data());
+            auto oneByOne = [&](int64_t from, int64_t to) {
+                for (int64_t i = from; i < to; ++i)
+                    for (int64_t k = 1; k < factor; ++k) frameAt(size_t(i * factor + k), i, uint64_t(k));
+            };
+            if (hi > lo) {
+                oneByOne(c0, lo);
+                oneByOne(lo + groups * kLanes, c1);
+            } else {
+                oneByOne(c0, c1);
             }
         }
-        const int64_t interiorFrom = reach - 1;  // the first source frame with every tap inside
-        const int64_t groups = std::max<int64_t>(0, (last - reach + 1 - interiorFrom) / kLanes);
-        const int64_t interiorTo = interiorFrom + groups * kLanes;
-        for (int64_t k = 1; k < factor; ++k)
-            for (size_t p = 0; p < planes.size(); ++p)
-                UpsampleInterior(table.data() + size_t(k) * size_t(taps), planes[p].data(), interiorFrom, groups,
-                                 reach, factor, k, p, planes.size(), channels, out->data());
-        auto ends = [&](int64_t from, int64_t to) {
-            for (int64_t i = from; i < to; ++i)
-                for (int64_t k = 1; k < factor; ++k) frameAt(size_t(i * factor + k), i, uint64_t(k));
-        };
-        ends(0, std::min(interiorFrom, int64_t(frames)));
-        ends(std::max(interiorFrom, interiorTo), int64_t(frames));
         return true;
     }
 
     int64_t base = 0;
     uint64_t phase = 0;
-    for (size_t j = 0; j < outFrames; ++j) {
-        if (j != 0) {
+    size_t j = 0;
+    for (int64_t c0 = 0; c0 < int64_t(frames) && j < outFrames; c0 += kPiece) {
+        const int64_t c1 = std::min<int64_t>(int64_t(frames), c0 + kPiece);
+        window(c0 - reach, c1 + reach);
+        for (; j < outFrames && base < c1; ++j) {
+            frameAt(j, base, phase);
             base += baseStep;
             phase += phaseStep;
             if (phase >= phases) {
@@ -317,7 +348,6 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
                 ++base;
             }
         }
-        frameAt(j, base, phase);
     }
     return true;
 }

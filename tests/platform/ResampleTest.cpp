@@ -222,3 +222,42 @@ TEST(ResamplePcmTest, FramesDoNotDependOnWhereTheSoundEnds) {
         }
     }
 }
+
+// Long sounds are converted piece by piece: a sound that starts later in the
+// same samples gives the same frames, shifted, wherever the pieces now cut
+// it (starts moved by whole periods of the two rates, so that each frame
+// keeps its place between two source samples).
+TEST(ResamplePcmTest, FramesDoNotDependOnWhereTheSoundStarts) {
+    struct Case {
+        uint16_t channels;
+        uint32_t rate;
+        uint32_t period;  // source frames after which the output frames line up again
+        uint32_t reach;
+    };
+    const Case cases[] = {{1, 22050, 1, 8}, {2, 22050, 1, 8}, {1, 11025, 1, 8}, {1, 48000, 160, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.rate << " Hz");
+        const WaveFormat format = FormatOf(c.channels, 16, c.rate);
+        const size_t frames = 70000;
+        std::vector<uint8_t> noise(size_t(format.blockAlign) * frames);
+        uint32_t seed = 99;
+        for (uint8_t& b : noise) {
+            seed = seed * 1103515245u + 12345u;
+            b = uint8_t(seed >> 16);
+        }
+        std::vector<int16_t> whole;
+        ASSERT_TRUE(plat::ResamplePcm(format, noise.data(), noise.size(), kDevice, &whole));
+        for (uint32_t periods : {1u, 3u, 17u, 101u}) {
+            const size_t skip = size_t(periods) * c.period;  // source frames left out at the start
+            const size_t shift = size_t(uint64_t(skip) * kDevice.rate / c.rate) * 2;
+            std::vector<int16_t> later;
+            ASSERT_TRUE(plat::ResamplePcm(format, noise.data() + skip * format.blockAlign,
+                                          noise.size() - skip * format.blockAlign, kDevice, &later));
+            // Frames whose taps fall inside both, i.e. past the new start's reach.
+            const size_t from = size_t(uint64_t(c.reach) * kDevice.rate / c.rate + 2) * 2;
+            const size_t to = later.size() - from;
+            for (size_t i = from; i < to; ++i)
+                ASSERT_EQ(later[i], whole[i + shift]) << "sample " << i << " with " << skip << " frames left out";
+        }
+    }
+}
