@@ -2,13 +2,15 @@
 // a one-shot sound loaded and started as the game does at every shot, a
 // frame that starts a dozen copies of one sound (a missed shot, a bomb), the
 // mixer's output for one frame's worth of audio with those copies and the
-// music playing, and loading the music.
+// music playing, loading the music, and the resampling of a sound's first
+// load alone (22,050 Hz mono into 44,100 Hz stereo).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "platform/pcm_resample.h"
 #include "sound/CSound.h"
 
 namespace {
@@ -77,6 +79,22 @@ void BM_MixAFrame(benchmark::State& state) {
     ReleaseSoundDevice();
 }
 
+void BM_Resample(benchmark::State& state, const char* file) {
+    bench::WorkingDir cd(bench::DataDir());
+    CWaveFile wave;
+    if (FAILED(wave.Read(file)) || !wave.m_pwfx) {
+        state.SkipWithError("the sound could not be read");
+        return;
+    }
+    const plat::WaveFormat format = *wave.m_pwfx;
+    std::vector<int16_t> out;
+    for (auto _ : state) {
+        plat::ResamplePcm(format, wave.m_pData, wave.m_dwSize, plat::DeviceFormat{44100, 2}, &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * wave.m_dwSize);
+}
+
 void BM_LoadMusic(benchmark::State& state) {
     bench::BackendScope backend(bench::Backend::Headless);
     CreateSoundDevice(nullptr);
@@ -95,5 +113,8 @@ BENCHMARK_CAPTURE(BM_CopiesInAFrame, miss, "012.wav")->Arg(12)->Name("Sound/fram
 BENCHMARK_CAPTURE(BM_CopiesInAFrame, bomb, "Bomb_e.wav")->Arg(14)->Name("Sound/frame starting copies of Bomb_e.wav, mixed");
 BENCHMARK(BM_MixAFrame)->Arg(0)->Arg(14)->Name("Sound/mix 50 ms: music and copies of Bomb_e.wav");
 BENCHMARK(BM_LoadMusic)->Unit(benchmark::kMillisecond)->Name("Sound/CSound::Load BGM.wav");
+BENCHMARK_CAPTURE(BM_Resample, shot, "031.wav")->Name("Sound/ResamplePcm 031.wav");
+BENCHMARK_CAPTURE(BM_Resample, bomb, "Bomb_e.wav")->Name("Sound/ResamplePcm Bomb_e.wav");
+BENCHMARK_CAPTURE(BM_Resample, bgm, "BGM.wav")->Unit(benchmark::kMillisecond)->Name("Sound/ResamplePcm BGM.wav");
 
 }  // namespace

@@ -22,8 +22,6 @@ constexpr double kKaiserBeta = 7.0;
 // Above this many distinct phases the coefficients are worked out for every
 // output frame instead of being tabled.
 constexpr uint64_t kMaxTabledPhases = 4096;
-// Source frames of a plane whose memory is kept between conversions.
-constexpr size_t kKeptPlaneFloats = size_t{64} << 10;
 
 double BesselI0(double x) {
     double sum = 1.0;
@@ -196,23 +194,17 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
     out->resize(outFrames * channels);
 
     // The source as planes of floats, one piece at a time (all of the music
-    // at once would take megabytes): frames [winFrom, winTo). The memory is
-    // kept for the next sound unless it grew large.
-    static thread_local std::vector<std::vector<float>> t_planes;
-    struct ReleaseLarge {
-        ~ReleaseLarge() {
-            for (std::vector<float>& plane : t_planes)
-                if (plane.capacity() > kKeptPlaneFloats) std::vector<float>().swap(plane);
-        }
-    } releaseLarge;
+    // at once would take megabytes): frames [winFrom, winFrom + piece). A
+    // piece is small enough to come from memory the heap already has.
+    std::vector<std::vector<float>> planes;
     int64_t winFrom = 0;
     auto window = [&](int64_t from, int64_t to) {
         from = std::max<int64_t>(0, from);
         to = std::min<int64_t>(int64_t(frames), to);
-        SplitChannels(format, data + size_t(from) * frameBytes, size_t(to - from), device.channels, &t_planes);
+        SplitChannels(format, data + size_t(from) * frameBytes, size_t(to - from), device.channels, &planes);
         winFrom = from;
     };
-    auto plane = [&](size_t p) -> const float* { return t_planes[p].data(); };
+    auto plane = [&](size_t p) -> const float* { return planes[p].data(); };
     constexpr int64_t kPiece = 16384;  // source frames a piece
 
     if (inRate == outRate) {
