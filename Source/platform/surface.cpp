@@ -153,7 +153,11 @@ using KeyedCopier = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int
 #if defined(__x86_64__)
 // 64 pixels at a time: one compare finds the key's pixels, one masked store
 // writes the others; the destination is never read. A row's last block
-// loads and stores only the row's own bytes.
+// stores only the row's own bytes; it loads only those too unless
+// `Overread`, where it loads 64 bytes (a plain load costs less than a
+// masked one): only for sources with 64 bytes to spare after each row's
+// end, as our surfaces have.
+template <bool Overread>
 __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* dst, ptrdiff_t dstPitch,
                                                                       const uint8_t* src, ptrdiff_t srcPitch,
                                                                       int32_t width, int32_t height, uint8_t low,
@@ -173,7 +177,7 @@ __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* ds
             _mm512_mask_storeu_epi8(dst + i, opaque, v);
         }
         if (last != 0) {
-            const __m512i v = _mm512_maskz_loadu_epi8(last, src + full);
+            const __m512i v = Overread ? _mm512_loadu_si512(src + full) : _mm512_maskz_loadu_epi8(last, src + full);
             const __mmask64 opaque = _mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange);
             _mm512_mask_storeu_epi8(dst + full, opaque, v);
         }
@@ -181,41 +185,115 @@ __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* ds
         src += srcPitch;
     }
 }
+
+#define PEXA_BLOCKS_TARGET __attribute__((target("avx512bw,avx512f")))
+
+// Lists the blocks of the picture holding a pixel outside the key: the
+// whole ones in `out` with each row's start in rowStart (height + 1
+// entries), the rows whose partial last block holds one in `tails`; or only
+// counts them where those are null. The pixels have 64 bytes to spare after
+// the last row.
+PEXA_BLOCKS_TARGET void ListOpaqueBlocks(const uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t height,
+                                         uint8_t low, uint8_t high, uint32_t* rowStart, KeyedBlocks::Block* out,
+                                         uint16_t* tails, size_t* blockCount, size_t* tailCount) {
+    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const int32_t full = width & ~63;
+    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    size_t n = 0;
+    size_t t = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        if (rowStart != nullptr) rowStart[y] = static_cast<uint32_t>(n);
+        const uint8_t* row = pixels + y * pitch;
+        for (int32_t x = 0; x < full; x += 64) {
+            const __m512i v = _mm512_loadu_si512(row + x);
+            if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange) == 0) continue;
+            if (out != nullptr) out[n] = KeyedBlocks::Block{static_cast<uint32_t>(y * pitch + x), 0};
+            ++n;
+        }
+        if (last != 0) {
+            const __m512i v = _mm512_loadu_si512(row + full);
+            if (_mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange) == 0) continue;
+            if (tails != nullptr) tails[t] = static_cast<uint16_t>(y);
+            ++t;
+        }
+    }
+    if (rowStart != nullptr) rowStart[height] = static_cast<uint32_t>(n);
+    *blockCount = n;
+    *tailCount = t;
+}
+
+// The listed blocks of rows top.. (whole rows of a `width`-pixel picture)
+// to dst, each by one compare and one masked store; blocks not listed are
+// wholly keyed out and not read. Same bytes as the compare of every block.
+PEXA_BLOCKS_TARGET void CopyListedBlocks(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+                                         int32_t width, int32_t top, const KeyedBlocks::Block* block,
+                                         const KeyedBlocks::Block* blockEnd, const uint16_t* tail,
+                                         const uint16_t* tailEnd, uint8_t low, uint8_t high) {
+    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const uint32_t topOffset = static_cast<uint32_t>(top * dstPitch);
+    for (; block != blockEnd; ++block) {
+        const __m512i v = _mm512_loadu_si512(src + block->src);
+        const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange);
+        _mm512_mask_storeu_epi8(dst + (block->dst - topOffset), opaque, v);
+    }
+    const int32_t full = width & ~63;
+    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    for (; tail != tailEnd; ++tail) {
+        const ptrdiff_t row = *tail;
+        const __m512i v = _mm512_loadu_si512(src + row * srcPitch + full);
+        const __mmask64 opaque = _mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange);
+        _mm512_mask_storeu_epi8(dst + (row - top) * dstPitch + full, opaque, v);
+    }
+}
 #endif
 
-KeyedCopier CopierFor(KeyedCopyVariant variant) {
+KeyedCopier CopierFor(KeyedCopyVariant variant, bool overread) {
     if (!KeyedCopyVariantSupported(variant)) return nullptr;
 #if defined(__x86_64__)
-    if (variant == KeyedCopyVariant::Avx512Bw) return &CopyRectKeyedAvx512;
+    if (variant != KeyedCopyVariant::Portable)
+        return overread ? &CopyRectKeyedAvx512<true> : &CopyRectKeyedAvx512<false>;
 #endif
+    (void)overread;
     return &CopyRectKeyed;
 }
 
 KeyedCopyVariant FastestKeyedCopy() {
-    return KeyedCopyVariantSupported(KeyedCopyVariant::Avx512Bw) ? KeyedCopyVariant::Avx512Bw
-                                                                  : KeyedCopyVariant::Portable;
+    for (KeyedCopyVariant v : {KeyedCopyVariant::Avx512BwBlocks, KeyedCopyVariant::Avx512Bw}) {
+        if (KeyedCopyVariantSupported(v)) return v;
+    }
+    return KeyedCopyVariant::Portable;
 }
 
 std::atomic<KeyedCopyVariant> g_keyedVariant{FastestKeyedCopy()};
-std::atomic<KeyedCopier> g_keyedCopier{CopierFor(FastestKeyedCopy())};
+// CopyRectKeyedFast's copy, and the one blits use (their sources are our
+// surfaces, with bytes to spare after the pixels).
+std::atomic<KeyedCopier> g_keyedCopier{CopierFor(FastestKeyedCopy(), false)};
+std::atomic<KeyedCopier> g_surfaceCopier{CopierFor(FastestKeyedCopy(), true)};
+std::atomic<bool> g_keyedBlocks{FastestKeyedCopy() == KeyedCopyVariant::Avx512BwBlocks};
+std::atomic<int64_t> g_blocksMin{kDefaultKeyedBlocksRule.minBlocks};
+std::atomic<int32_t> g_blocksMaxPercent{kDefaultKeyedBlocksRule.maxPercent};
 
 }  // namespace
 
 bool KeyedCopyVariantSupported(KeyedCopyVariant variant) {
     if (variant == KeyedCopyVariant::Portable) return true;
 #if defined(__x86_64__)
-    if (variant == KeyedCopyVariant::Avx512Bw) {
-        __builtin_cpu_init();  // may run before the library's own start-up
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    }
+    __builtin_cpu_init();  // may run before the library's own start-up
+    const bool bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (variant == KeyedCopyVariant::Avx512Bw) return bw;
+    if (variant == KeyedCopyVariant::Avx512BwBlocks) return bw;
 #endif
     return false;
 }
 
 bool SetKeyedCopyVariant(KeyedCopyVariant variant) {
-    const KeyedCopier copier = CopierFor(variant);
+    const KeyedCopier copier = CopierFor(variant, false);
     if (copier == nullptr) return false;
     g_keyedCopier.store(copier, std::memory_order_relaxed);
+    g_surfaceCopier.store(CopierFor(variant, true), std::memory_order_relaxed);
+    g_keyedBlocks.store(variant == KeyedCopyVariant::Avx512BwBlocks, std::memory_order_relaxed);
     g_keyedVariant.store(variant, std::memory_order_relaxed);
     return true;
 }
@@ -223,12 +301,26 @@ bool SetKeyedCopyVariant(KeyedCopyVariant variant) {
 KeyedCopyVariant ActiveKeyedCopyVariant() { return g_keyedVariant.load(std::memory_order_relaxed); }
 
 const char* KeyedCopyVariantName(KeyedCopyVariant variant) {
-    return variant == KeyedCopyVariant::Avx512Bw ? "avx512bw" : "portable";
+    switch (variant) {
+        case KeyedCopyVariant::Avx512Bw:
+            return "avx512bw";
+        case KeyedCopyVariant::Avx512BwBlocks:
+            return "avx512bw-blocks";
+        case KeyedCopyVariant::Portable:
+            break;
+    }
+    return "portable";
 }
 
 void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
                        int32_t height, uint8_t low, uint8_t high) {
     g_keyedCopier.load(std::memory_order_relaxed)(dst, dstPitch, src, srcPitch, width, height, low, high);
+}
+
+KeyedBlocksRule SetKeyedBlocksRule(KeyedBlocksRule rule) {
+    const KeyedBlocksRule before{g_blocksMin.exchange(rule.minBlocks, std::memory_order_relaxed),
+                                 g_blocksMaxPercent.exchange(rule.maxPercent, std::memory_order_relaxed)};
+    return before;
 }
 
 // ---------------------------------------------------------------------------
@@ -253,7 +345,7 @@ HRESULT MemorySurface::Create(int32_t width, int32_t height, std::shared_ptr<Dis
     out->reset();
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return E_INVALIDARG;
     const int32_t pitch = (width + 15) & ~15;
-    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height) + 64;
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]());
     if (!pixels) return E_OUTOFMEMORY;
     out->reset(new (std::nothrow) MemorySurface(width, height, pitch, std::move(pixels), std::move(shared)));
@@ -281,6 +373,7 @@ HRESULT MemorySurface::Lock(LockedRect* out) {
 
 HRESULT MemorySurface::Restore() {
     epoch_ = shared_->lossEpoch;
+    blocks_.current = false;
     return S_OK;
 }
 
@@ -288,6 +381,7 @@ void MemorySurface::SetColorKey(uint8_t low, uint8_t high) {
     hasKey_ = true;
     keyLow_ = low;
     keyHigh_ = high;
+    blocks_.current = false;
 }
 
 void MemorySurface::SwapPixels(MemorySurface& other) {
@@ -307,7 +401,78 @@ MemorySurface* MemorySurface::From(Surface& s) {
 }
 
 void MemorySurface::PixelsChanging() {
+    blocks_.current = false;
     if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
+}
+
+int64_t MemorySurface::KeyedBlockCount() const {
+    return blocks_.current && blocks_.usable ? static_cast<int64_t>(blocks_.blocks.size() + blocks_.tailRows.size())
+                                             : -1;
+}
+
+size_t MemorySurface::KeyedBlockBytes() const {
+    return blocks_.rowStart.capacity() * sizeof(uint32_t) + blocks_.blocks.capacity() * sizeof(KeyedBlocks::Block) +
+           blocks_.tailRows.capacity() * sizeof(uint16_t);
+}
+
+void MemorySurface::FindKeyedBlocks() {
+    blocks_.current = true;
+    blocks_.usable = false;
+#if defined(__x86_64__)
+    if (!hasKey_ || keyLow_ > keyHigh_) return;  // every pixel is drawn: nothing to skip
+    try {
+        size_t n = 0;
+        size_t t = 0;
+        ListOpaqueBlocks(pixels_.get(), pitch_, width_, height_, keyLow_, keyHigh_, nullptr, nullptr, nullptr, &n, &t);
+        blocks_.rowStart.resize(static_cast<size_t>(height_) + 1);
+        blocks_.blocks.resize(n);
+        blocks_.blocks.shrink_to_fit();
+        blocks_.tailRows.resize(t);
+        blocks_.tailRows.shrink_to_fit();
+        ListOpaqueBlocks(pixels_.get(), pitch_, width_, height_, keyLow_, keyHigh_, blocks_.rowStart.data(),
+                         blocks_.blocks.data(), blocks_.tailRows.data(), &n, &t);
+        blocks_.dstPitch = 0;
+        blocks_.usable = true;
+    } catch (const std::bad_alloc&) {
+        std::vector<uint32_t>().swap(blocks_.rowStart);
+        std::vector<KeyedBlocks::Block>().swap(blocks_.blocks);
+        std::vector<uint16_t>().swap(blocks_.tailRows);
+    }
+#endif
+}
+
+bool MemorySurface::CopyKeyedByBlocks(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height) {
+#if defined(__x86_64__)
+    const int64_t blocks = int64_t{height} * ((width_ + 63) / 64);
+    if (blocks < g_blocksMin.load(std::memory_order_relaxed)) return false;
+    if (!blocks_.current) FindKeyedBlocks();
+    if (!blocks_.usable) return false;
+    const KeyedBlocks::Block* block = blocks_.blocks.data() + blocks_.rowStart[static_cast<size_t>(top)];
+    const KeyedBlocks::Block* blockEnd = blocks_.blocks.data() + blocks_.rowStart[static_cast<size_t>(top + height)];
+    const uint16_t* tails = blocks_.tailRows.data();
+    const uint16_t* tailsEnd = tails + blocks_.tailRows.size();
+    const uint16_t* tail = std::lower_bound(tails, tailsEnd, top);
+    const uint16_t* tailEnd = std::lower_bound(tail, tailsEnd, top + height);
+    const int64_t listed = (blockEnd - block) + (tailEnd - tail);
+    if (listed * 100 > blocks * g_blocksMaxPercent.load(std::memory_order_relaxed)) return false;
+    if (blocks_.dstPitch != dstPitch) {
+        // Where the blocks go, for this destination pitch.
+        for (KeyedBlocks::Block& b : blocks_.blocks) {
+            const uint32_t row = b.src / static_cast<uint32_t>(pitch_);
+            b.dst = row * static_cast<uint32_t>(dstPitch) + (b.src - row * static_cast<uint32_t>(pitch_));
+        }
+        blocks_.dstPitch = static_cast<int32_t>(dstPitch);
+    }
+    CopyListedBlocks(dst, dstPitch, pixels_.get(), pitch_, width_, top, block, blockEnd, tail, tailEnd, keyLow_,
+                     keyHigh_);
+    return true;
+#else
+    (void)dst;
+    (void)dstPitch;
+    (void)top;
+    (void)height;
+    return false;
+#endif
 }
 
 HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const RECT& rect, bool keyed) {
@@ -343,6 +508,7 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
         std::vector<uint8_t> copy(static_cast<size_t>(width) * static_cast<size_t>(height));
         CopyRect(copy.data(), width, s, pitch_, width, height);
         if (useKey) {
+            // The copy has no bytes to spare after it: the copy that loads only the rows' bytes.
             CopyRectKeyedFast(d, pitch_, copy.data(), width, width, height, keyLow_, keyHigh_);
         } else {
             CopyRect(d, pitch_, copy.data(), width, width, height);
@@ -350,7 +516,13 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
         return S_OK;
     }
     if (useKey) {
-        CopyRectKeyedFast(d, pitch_, s, src->pitch_, width, height, src->keyLow_, src->keyHigh_);
+        // Whole rows of a picture may go by its list of blocks.
+        if (left == 0 && width == src->width_ && g_keyedBlocks.load(std::memory_order_relaxed) &&
+            src->CopyKeyedByBlocks(d, pitch_, static_cast<int32_t>(top), height)) {
+            return S_OK;
+        }
+        g_surfaceCopier.load(std::memory_order_relaxed)(d, pitch_, s, src->pitch_, width, height, src->keyLow_,
+                                                        src->keyHigh_);
     } else {
         CopyRect(d, pitch_, s, src->pitch_, width, height);
     }

@@ -73,19 +73,62 @@ void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
 
 // Keyed copies as blits make them: CopyRectKeyed (above) everywhere, or on
 // x86-64 with AVX-512 BW 64 pixels at a time, the key found by one compare
-// and only the other pixels stored by one masked store. The fastest the
-// processor runs is taken unless set otherwise (for tests and benchmarks).
-enum class KeyedCopyVariant { Portable, Avx512Bw };
+// and only the other pixels stored by one masked store. Avx512BwBlocks does
+// the same and, for a keyed blit of whole rows of a picture, goes only
+// through the 64-pixel blocks that hold any pixel outside the key, from a
+// list the picture keeps (see KeyedBlocksRule). The fastest the processor
+// runs is taken unless set otherwise (for tests and benchmarks).
+enum class KeyedCopyVariant { Portable, Avx512Bw, Avx512BwBlocks };
 bool KeyedCopyVariantSupported(KeyedCopyVariant variant);
 // False (and no change) when not supported.
 bool SetKeyedCopyVariant(KeyedCopyVariant variant);
 KeyedCopyVariant ActiveKeyedCopyVariant();
 const char* KeyedCopyVariantName(KeyedCopyVariant variant);
-// CopyRectKeyed's work with the active variant.
+// CopyRectKeyed's work with the active variant (the compare for both
+// AVX-512 variants).
 void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
                        int32_t height, uint8_t low, uint8_t high);
 
-// A surface of width x height index bytes, rows padded to a multiple of 16.
+// When a keyed blit goes by the picture's list of blocks (Avx512BwBlocks):
+// its rectangle spans whole rows of the picture, holds at least minBlocks
+// blocks of 64 pixels (a row's last block may be partial), and at most
+// maxPercent of them are in the list; otherwise, or where the processor
+// cannot, it compares every block. Going by the list costs more per block
+// than the compare, so it pays only where most blocks are wholly keyed
+// out. The list is found at the first such blit after the picture's pixels
+// or key changed, so only pictures drawn by whole rows get one.
+struct KeyedBlocksRule {
+    int64_t minBlocks;
+    int32_t maxPercent;
+};
+inline constexpr KeyedBlocksRule kDefaultKeyedBlocksRule{256, 60};
+// Sets the rule (for tests and benchmarks); gives the one before.
+KeyedBlocksRule SetKeyedBlocksRule(KeyedBlocksRule rule);
+
+// The 64-pixel blocks of a keyed picture that hold a pixel outside its key,
+// row after row.
+struct KeyedBlocks {
+    struct Block {
+        uint32_t src;  // the block's first pixel: row * pitch + x, x a multiple of 64
+        uint32_t dst;  // row * dstPitch + x, for the dstPitch below
+    };
+    // The blocks of 64 pixels, row after row; rowStart (height + 1 entries)
+    // says where each row's begin.
+    std::vector<uint32_t> rowStart;
+    std::vector<Block> blocks;
+    // The rows whose last block, of fewer than 64 pixels, holds such a pixel
+    // (none when the width is a multiple of 64), in order.
+    std::vector<uint16_t> tailRows;
+    // The destination pitch Block::dst is for (0: none yet); worked out
+    // again when a blit's destination has another.
+    int32_t dstPitch = 0;
+    bool current = false;  // found for the pixels and key as they are now
+    bool usable = false;   // found (false: no key, or no memory)
+};
+
+// A surface of width x height index bytes, rows padded to a multiple of 16;
+// 64 bytes more follow the last row, so that a 64-byte load starting
+// anywhere in the pixels stays inside the allocation.
 class MemorySurface final : public Surface {
 public:
     static constexpr int32_t kMaxSide = 16384;
@@ -101,7 +144,10 @@ public:
     int32_t Width() const override { return width_; }
     int32_t Height() const override { return height_; }
     HRESULT Lock(LockedRect* out) override;
-    void Unlock() override { locked_ = false; }
+    void Unlock() override {
+        locked_ = false;
+        blocks_.current = false;
+    }
     HRESULT Restore() override;
     void SetColorKey(uint8_t low, uint8_t high) override;
     HRESULT BltFast(int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) override;
@@ -112,6 +158,12 @@ public:
     bool IsLocked() const { return locked_; }
     // Exchanges the pixels of two surfaces of the same size (a flip).
     void SwapPixels(MemorySurface& other);
+
+    // Blocks in the list keyed blits of whole rows go by; -1 when there is
+    // no current list (none was needed since the pixels or key changed).
+    int64_t KeyedBlockCount() const;
+    // Heap bytes held by that list.
+    size_t KeyedBlockBytes() const;
 
     // Our surface behind `s` (a picture surface or a primary), or null.
     // Compares the dynamic type, with no dynamic_cast.
@@ -124,6 +176,11 @@ private:
     // The pixels may be about to change: a presented frame still in them
     // is copied aside.
     void PixelsChanging();
+    // Draws the opaque pixels of rows top .. top + height - 1 (whole rows)
+    // to dst through the list of blocks, finding it first if needed; false
+    // (nothing drawn) when the rule says the compare pays better.
+    bool CopyKeyedByBlocks(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height);
+    void FindKeyedBlocks();
 
     int32_t width_;
     int32_t height_;
@@ -135,6 +192,7 @@ private:
     bool hasKey_ = false;
     uint8_t keyLow_ = 0;
     uint8_t keyHigh_ = 0;
+    KeyedBlocks blocks_;
 };
 
 // The primary surface: the visible 640 x 480 buffer and one back buffer.
