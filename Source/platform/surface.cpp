@@ -186,65 +186,55 @@ __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* ds
     }
 }
 
-#define PEXA_BLOCKS_TARGET __attribute__((target("avx512bw,avx512f")))
+#define PEXA_WINDOWS_TARGET __attribute__((target("avx512bw,avx512f,bmi")))
 
-// Lists the blocks of the picture holding a pixel outside the key: the
-// whole ones in `out` with each row's start in rowStart (height + 1
-// entries), the rows whose partial last block holds one in `tails`; or only
-// counts them where those are null. The pixels have 64 bytes to spare after
-// the last row.
-PEXA_BLOCKS_TARGET void ListOpaqueBlocks(const uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t height,
-                                         uint8_t low, uint8_t high, uint32_t* rowStart, KeyedBlocks::Block* out,
-                                         uint16_t* tails, size_t* blockCount, size_t* tailCount) {
+// Finds the windows of rows top .. top + height - 1 of a picture at least
+// 64 pixels wide: for each, its first pixel in the picture (`from`, row *
+// pitch + x) and its place in the destination. `bits` has room for one bit
+// per pixel of a row. The pixels have 64 bytes to spare after the last row.
+PEXA_WINDOWS_TARGET void FindWindows(const uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t top,
+                                     int32_t height, ptrdiff_t dstPitch, uint8_t low, uint8_t high, uint64_t* bits,
+                                     std::vector<uint32_t>* from, std::vector<uint32_t>* place) {
     const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
     const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const int32_t words = (width + 63) / 64;
     const int32_t full = width & ~63;
     const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
-    size_t n = 0;
-    size_t t = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        if (rowStart != nullptr) rowStart[y] = static_cast<uint32_t>(n);
-        const uint8_t* row = pixels + y * pitch;
-        for (int32_t x = 0; x < full; x += 64) {
-            const __m512i v = _mm512_loadu_si512(row + x);
-            if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange) == 0) continue;
-            if (out != nullptr) out[n] = KeyedBlocks::Block{static_cast<uint32_t>(y * pitch + x), 0};
-            ++n;
+    for (int32_t r = 0; r < height; ++r) {
+        const ptrdiff_t rowStart = (top + r) * pitch;
+        const uint8_t* row = pixels + rowStart;
+        for (int32_t k = 0; k < words; ++k) {
+            const __m512i v = _mm512_loadu_si512(row + 64 * k);
+            const __mmask64 in = 64 * k < full ? ~__mmask64{0} : last;
+            bits[k] = _mm512_mask_cmpgt_epu8_mask(in, _mm512_sub_epi8(v, vlow), vrange);
         }
-        if (last != 0) {
-            const __m512i v = _mm512_loadu_si512(row + full);
-            if (_mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange) == 0) continue;
-            if (tails != nullptr) tails[t] = static_cast<uint16_t>(y);
-            ++t;
+        // From each unkeyed pixel not yet covered, one window.
+        int32_t next = 0;
+        while (next < width) {
+            int32_t k = next >> 6;
+            uint64_t word = bits[k] & (~uint64_t{0} << (next & 63));
+            while (word == 0 && ++k < words) word = bits[k];
+            if (word == 0) break;
+            const int32_t x = std::min(64 * k + static_cast<int32_t>(_tzcnt_u64(word)), width - 64);
+            from->push_back(static_cast<uint32_t>(rowStart + x));
+            place->push_back(static_cast<uint32_t>(r * dstPitch + x));
+            next = x + 64;
         }
     }
-    if (rowStart != nullptr) rowStart[height] = static_cast<uint32_t>(n);
-    *blockCount = n;
-    *tailCount = t;
 }
 
-// The listed blocks of rows top.. (whole rows of a `width`-pixel picture)
-// to dst, each by one compare and one masked store; blocks not listed are
-// wholly keyed out and not read. Same bytes as the compare of every block.
-PEXA_BLOCKS_TARGET void CopyListedBlocks(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
-                                         int32_t width, int32_t top, const KeyedBlocks::Block* block,
-                                         const KeyedBlocks::Block* blockEnd, const uint16_t* tail,
-                                         const uint16_t* tailEnd, uint8_t low, uint8_t high) {
+// The band's windows to dst, each by one aligned load, one compare and one
+// masked store: the same bytes as the compare of every block of its rows.
+PEXA_WINDOWS_TARGET void CopyWindows(uint8_t* dst, const KeyedBand& band, uint8_t low, uint8_t high) {
     const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
     const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
-    const uint32_t topOffset = static_cast<uint32_t>(top * dstPitch);
-    for (; block != blockEnd; ++block) {
-        const __m512i v = _mm512_loadu_si512(src + block->src);
+    const uint8_t* bytes = band.Bytes();
+    const uint32_t* place = band.place.data();
+    const size_t n = band.place.size();
+    for (size_t i = 0; i < n; ++i) {
+        const __m512i v = _mm512_load_si512(bytes + 64 * i);
         const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange);
-        _mm512_mask_storeu_epi8(dst + (block->dst - topOffset), opaque, v);
-    }
-    const int32_t full = width & ~63;
-    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
-    for (; tail != tailEnd; ++tail) {
-        const ptrdiff_t row = *tail;
-        const __m512i v = _mm512_loadu_si512(src + row * srcPitch + full);
-        const __mmask64 opaque = _mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange);
-        _mm512_mask_storeu_epi8(dst + (row - top) * dstPitch + full, opaque, v);
+        _mm512_mask_storeu_epi8(dst + place[i], opaque, v);
     }
 }
 #endif
@@ -260,7 +250,7 @@ KeyedCopier CopierFor(KeyedCopyVariant variant, bool overread) {
 }
 
 KeyedCopyVariant FastestKeyedCopy() {
-    for (KeyedCopyVariant v : {KeyedCopyVariant::Avx512BwBlocks, KeyedCopyVariant::Avx512Bw}) {
+    for (KeyedCopyVariant v : {KeyedCopyVariant::Avx512BwWindows, KeyedCopyVariant::Avx512Bw}) {
         if (KeyedCopyVariantSupported(v)) return v;
     }
     return KeyedCopyVariant::Portable;
@@ -271,9 +261,9 @@ std::atomic<KeyedCopyVariant> g_keyedVariant{FastestKeyedCopy()};
 // surfaces, with bytes to spare after the pixels).
 std::atomic<KeyedCopier> g_keyedCopier{CopierFor(FastestKeyedCopy(), false)};
 std::atomic<KeyedCopier> g_surfaceCopier{CopierFor(FastestKeyedCopy(), true)};
-std::atomic<bool> g_keyedBlocks{FastestKeyedCopy() == KeyedCopyVariant::Avx512BwBlocks};
-std::atomic<int64_t> g_blocksMin{kDefaultKeyedBlocksRule.minBlocks};
-std::atomic<int32_t> g_blocksMaxPercent{kDefaultKeyedBlocksRule.maxPercent};
+std::atomic<bool> g_keyedWindows{FastestKeyedCopy() == KeyedCopyVariant::Avx512BwWindows};
+std::atomic<int64_t> g_windowsMinBlocks{kDefaultKeyedWindowsRule.minBlocks};
+std::atomic<int32_t> g_windowsMaxPercent{kDefaultKeyedWindowsRule.maxPercent};
 
 }  // namespace
 
@@ -283,7 +273,7 @@ bool KeyedCopyVariantSupported(KeyedCopyVariant variant) {
     __builtin_cpu_init();  // may run before the library's own start-up
     const bool bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     if (variant == KeyedCopyVariant::Avx512Bw) return bw;
-    if (variant == KeyedCopyVariant::Avx512BwBlocks) return bw;
+    if (variant == KeyedCopyVariant::Avx512BwWindows) return bw && __builtin_cpu_supports("bmi");
 #endif
     return false;
 }
@@ -293,7 +283,7 @@ bool SetKeyedCopyVariant(KeyedCopyVariant variant) {
     if (copier == nullptr) return false;
     g_keyedCopier.store(copier, std::memory_order_relaxed);
     g_surfaceCopier.store(CopierFor(variant, true), std::memory_order_relaxed);
-    g_keyedBlocks.store(variant == KeyedCopyVariant::Avx512BwBlocks, std::memory_order_relaxed);
+    g_keyedWindows.store(variant == KeyedCopyVariant::Avx512BwWindows, std::memory_order_relaxed);
     g_keyedVariant.store(variant, std::memory_order_relaxed);
     return true;
 }
@@ -304,8 +294,8 @@ const char* KeyedCopyVariantName(KeyedCopyVariant variant) {
     switch (variant) {
         case KeyedCopyVariant::Avx512Bw:
             return "avx512bw";
-        case KeyedCopyVariant::Avx512BwBlocks:
-            return "avx512bw-blocks";
+        case KeyedCopyVariant::Avx512BwWindows:
+            return "avx512bw-windows";
         case KeyedCopyVariant::Portable:
             break;
     }
@@ -317,9 +307,9 @@ void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptr
     g_keyedCopier.load(std::memory_order_relaxed)(dst, dstPitch, src, srcPitch, width, height, low, high);
 }
 
-KeyedBlocksRule SetKeyedBlocksRule(KeyedBlocksRule rule) {
-    const KeyedBlocksRule before{g_blocksMin.exchange(rule.minBlocks, std::memory_order_relaxed),
-                                 g_blocksMaxPercent.exchange(rule.maxPercent, std::memory_order_relaxed)};
+KeyedWindowsRule SetKeyedWindowsRule(KeyedWindowsRule rule) {
+    const KeyedWindowsRule before{g_windowsMinBlocks.exchange(rule.minBlocks, std::memory_order_relaxed),
+                                  g_windowsMaxPercent.exchange(rule.maxPercent, std::memory_order_relaxed)};
     return before;
 }
 
@@ -373,7 +363,7 @@ HRESULT MemorySurface::Lock(LockedRect* out) {
 
 HRESULT MemorySurface::Restore() {
     epoch_ = shared_->lossEpoch;
-    blocks_.current = false;
+    bandsCurrent_ = false;
     return S_OK;
 }
 
@@ -381,7 +371,7 @@ void MemorySurface::SetColorKey(uint8_t low, uint8_t high) {
     hasKey_ = true;
     keyLow_ = low;
     keyHigh_ = high;
-    blocks_.current = false;
+    bandsCurrent_ = false;
 }
 
 void MemorySurface::SwapPixels(MemorySurface& other) {
@@ -401,70 +391,73 @@ MemorySurface* MemorySurface::From(Surface& s) {
 }
 
 void MemorySurface::PixelsChanging() {
-    blocks_.current = false;
+    bandsCurrent_ = false;
     if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
 }
 
-int64_t MemorySurface::KeyedBlockCount() const {
-    return blocks_.current && blocks_.usable ? static_cast<int64_t>(blocks_.blocks.size() + blocks_.tailRows.size())
-                                             : -1;
-}
-
-size_t MemorySurface::KeyedBlockBytes() const {
-    return blocks_.rowStart.capacity() * sizeof(uint32_t) + blocks_.blocks.capacity() * sizeof(KeyedBlocks::Block) +
-           blocks_.tailRows.capacity() * sizeof(uint16_t);
-}
-
-void MemorySurface::FindKeyedBlocks() {
-    blocks_.current = true;
-    blocks_.usable = false;
-#if defined(__x86_64__)
-    if (!hasKey_ || keyLow_ > keyHigh_) return;  // every pixel is drawn: nothing to skip
-    try {
-        size_t n = 0;
-        size_t t = 0;
-        ListOpaqueBlocks(pixels_.get(), pitch_, width_, height_, keyLow_, keyHigh_, nullptr, nullptr, nullptr, &n, &t);
-        blocks_.rowStart.resize(static_cast<size_t>(height_) + 1);
-        blocks_.blocks.resize(n);
-        blocks_.blocks.shrink_to_fit();
-        blocks_.tailRows.resize(t);
-        blocks_.tailRows.shrink_to_fit();
-        ListOpaqueBlocks(pixels_.get(), pitch_, width_, height_, keyLow_, keyHigh_, blocks_.rowStart.data(),
-                         blocks_.blocks.data(), blocks_.tailRows.data(), &n, &t);
-        blocks_.dstPitch = 0;
-        blocks_.usable = true;
-    } catch (const std::bad_alloc&) {
-        std::vector<uint32_t>().swap(blocks_.rowStart);
-        std::vector<KeyedBlocks::Block>().swap(blocks_.blocks);
-        std::vector<uint16_t>().swap(blocks_.tailRows);
+size_t MemorySurface::KeyedWindowCount() const {
+    size_t n = 0;
+    if (bandsCurrent_) {
+        for (const KeyedBand& band : bands_) n += band.pays ? band.place.size() : 0;
     }
-#endif
+    return n;
 }
 
-bool MemorySurface::CopyKeyedByBlocks(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height) {
+size_t MemorySurface::KeyedBandBytes() const {
+    size_t bytes = bands_.capacity() * sizeof(KeyedBand);
+    for (const KeyedBand& band : bands_) bytes += band.HeapBytes();
+    return bytes;
+}
+
+bool MemorySurface::CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height) {
 #if defined(__x86_64__)
+    if (width_ < 64 || keyLow_ > keyHigh_) return false;
     const int64_t blocks = int64_t{height} * ((width_ + 63) / 64);
-    if (blocks < g_blocksMin.load(std::memory_order_relaxed)) return false;
-    if (!blocks_.current) FindKeyedBlocks();
-    if (!blocks_.usable) return false;
-    const KeyedBlocks::Block* block = blocks_.blocks.data() + blocks_.rowStart[static_cast<size_t>(top)];
-    const KeyedBlocks::Block* blockEnd = blocks_.blocks.data() + blocks_.rowStart[static_cast<size_t>(top + height)];
-    const uint16_t* tails = blocks_.tailRows.data();
-    const uint16_t* tailsEnd = tails + blocks_.tailRows.size();
-    const uint16_t* tail = std::lower_bound(tails, tailsEnd, top);
-    const uint16_t* tailEnd = std::lower_bound(tail, tailsEnd, top + height);
-    const int64_t listed = (blockEnd - block) + (tailEnd - tail);
-    if (listed * 100 > blocks * g_blocksMaxPercent.load(std::memory_order_relaxed)) return false;
-    if (blocks_.dstPitch != dstPitch) {
-        // Where the blocks go, for this destination pitch.
-        for (KeyedBlocks::Block& b : blocks_.blocks) {
-            const uint32_t row = b.src / static_cast<uint32_t>(pitch_);
-            b.dst = row * static_cast<uint32_t>(dstPitch) + (b.src - row * static_cast<uint32_t>(pitch_));
-        }
-        blocks_.dstPitch = static_cast<int32_t>(dstPitch);
+    if (blocks < g_windowsMinBlocks.load(std::memory_order_relaxed)) return false;
+    const int32_t maxPercent = g_windowsMaxPercent.load(std::memory_order_relaxed);
+    if (!bandsCurrent_) {
+        bands_.clear();
+        nextBand_ = 0;
+        bandsCurrent_ = true;
     }
-    CopyListedBlocks(dst, dstPitch, pixels_.get(), pitch_, width_, top, block, blockEnd, tail, tailEnd, keyLow_,
-                     keyHigh_);
+    const KeyedBand* band = nullptr;
+    for (const KeyedBand& b : bands_) {
+        if (b.top == top && b.height == height && b.dstPitch == dstPitch) band = &b;
+    }
+    if (band == nullptr) {
+        try {
+            KeyedBand found;
+            found.top = top;
+            found.height = height;
+            found.dstPitch = dstPitch;
+            std::vector<uint64_t> bits(static_cast<size_t>(width_ + 63) / 64);
+            std::vector<uint32_t> from;
+            FindWindows(pixels_.get(), pitch_, width_, top, height, dstPitch, keyLow_, keyHigh_, bits.data(), &from,
+                        &found.place);
+            found.pays = static_cast<int64_t>(from.size()) * 100 <= blocks * maxPercent;
+            if (found.pays) {
+                found.place.shrink_to_fit();
+                found.storage.resize(64 * from.size() + 63);
+                found.offset = (64 - reinterpret_cast<uintptr_t>(found.storage.data()) % 64) % 64;
+                uint8_t* out = found.storage.data() + found.offset;
+                for (size_t i = 0; i < from.size(); ++i) std::memcpy(out + 64 * i, pixels_.get() + from[i], 64);
+            } else {
+                std::vector<uint32_t>().swap(found.place);
+            }
+            if (bands_.size() < kMaxBands) {
+                bands_.push_back(std::move(found));
+                band = &bands_.back();
+            } else {
+                bands_[nextBand_] = std::move(found);
+                band = &bands_[nextBand_];
+                nextBand_ = (nextBand_ + 1) % kMaxBands;
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    if (!band->pays) return false;
+    CopyWindows(dst, *band, keyLow_, keyHigh_);
     return true;
 #else
     (void)dst;
@@ -516,9 +509,9 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
         return S_OK;
     }
     if (useKey) {
-        // Whole rows of a picture may go by its list of blocks.
-        if (left == 0 && width == src->width_ && g_keyedBlocks.load(std::memory_order_relaxed) &&
-            src->CopyKeyedByBlocks(d, pitch_, static_cast<int32_t>(top), height)) {
+        // Whole rows of a picture may go through windows.
+        if (left == 0 && width == src->width_ && g_keyedWindows.load(std::memory_order_relaxed) &&
+            src->CopyKeyedByWindows(d, pitch_, static_cast<int32_t>(top), height)) {
             return S_OK;
         }
         g_surfaceCopier.load(std::memory_order_relaxed)(d, pitch_, s, src->pitch_, width, height, src->keyLow_,

@@ -73,12 +73,13 @@ void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
 
 // Keyed copies as blits make them: CopyRectKeyed (above) everywhere, or on
 // x86-64 with AVX-512 BW 64 pixels at a time, the key found by one compare
-// and only the other pixels stored by one masked store. Avx512BwBlocks does
-// the same and, for a keyed blit of whole rows of a picture, goes only
-// through the 64-pixel blocks that hold any pixel outside the key, from a
-// list the picture keeps (see KeyedBlocksRule). The fastest the processor
-// runs is taken unless set otherwise (for tests and benchmarks).
-enum class KeyedCopyVariant { Portable, Avx512Bw, Avx512BwBlocks };
+// and only the other pixels stored by one masked store. Avx512BwWindows
+// does the same, and a keyed blit of whole rows of a mostly keyed-out
+// picture goes instead through 64-pixel windows over just the unkeyed
+// pixels, kept with the picture (see KeyedWindowsRule, KeyedBand). The
+// fastest the processor runs is taken unless set otherwise (for tests and
+// benchmarks).
+enum class KeyedCopyVariant { Portable, Avx512Bw, Avx512BwWindows };
 bool KeyedCopyVariantSupported(KeyedCopyVariant variant);
 // False (and no change) when not supported.
 bool SetKeyedCopyVariant(KeyedCopyVariant variant);
@@ -89,41 +90,39 @@ const char* KeyedCopyVariantName(KeyedCopyVariant variant);
 void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
                        int32_t height, uint8_t low, uint8_t high);
 
-// When a keyed blit goes by the picture's list of blocks (Avx512BwBlocks):
-// its rectangle spans whole rows of the picture, holds at least minBlocks
-// blocks of 64 pixels (a row's last block may be partial), and at most
-// maxPercent of them are in the list; otherwise, or where the processor
-// cannot, it compares every block. Going by the list costs more per block
-// than the compare, so it pays only where most blocks are wholly keyed
-// out. The list is found at the first such blit after the picture's pixels
-// or key changed, so only pictures drawn by whole rows get one.
-struct KeyedBlocksRule {
+// When a keyed blit goes through windows (Avx512BwWindows): its rectangle
+// spans whole rows of a picture at least 64 pixels wide and holds at least
+// minBlocks blocks of 64 pixels (a row's last block may be partial), and
+// the windows its rows need come to at most maxPercent of those blocks;
+// otherwise it compares every block. A window costs more than a block
+// compared in turn (its place is read from a list), so windows pay only
+// where most of the rows are keyed out.
+struct KeyedWindowsRule {
     int64_t minBlocks;
     int32_t maxPercent;
 };
-inline constexpr KeyedBlocksRule kDefaultKeyedBlocksRule{256, 60};
+inline constexpr KeyedWindowsRule kDefaultKeyedWindowsRule{256, 50};
 // Sets the rule (for tests and benchmarks); gives the one before.
-KeyedBlocksRule SetKeyedBlocksRule(KeyedBlocksRule rule);
+KeyedWindowsRule SetKeyedWindowsRule(KeyedWindowsRule rule);
 
-// The 64-pixel blocks of a keyed picture that hold a pixel outside its key,
-// row after row.
-struct KeyedBlocks {
-    struct Block {
-        uint32_t src;  // the block's first pixel: row * pitch + x, x a multiple of 64
-        uint32_t dst;  // row * dstPitch + x, for the dstPitch below
-    };
-    // The blocks of 64 pixels, row after row; rowStart (height + 1 entries)
-    // says where each row's begin.
-    std::vector<uint32_t> rowStart;
-    std::vector<Block> blocks;
-    // The rows whose last block, of fewer than 64 pixels, holds such a pixel
-    // (none when the width is a multiple of 64), in order.
-    std::vector<uint16_t> tailRows;
-    // The destination pitch Block::dst is for (0: none yet); worked out
-    // again when a blit's destination has another.
-    int32_t dstPitch = 0;
-    bool current = false;  // found for the pixels and key as they are now
-    bool usable = false;   // found (false: no key, or no memory)
+// Rows of a keyed picture that a blit drew whole, as found at its first
+// such blit after the picture's pixels or key changed: 64-pixel windows
+// holding, between them, every pixel of those rows outside the key (in each
+// row, from its first such pixel, as few as cover them; one that would pass
+// the row's end ends there and overlaps the one before), each window's
+// bytes copied out, 64-byte aligned, one after another, so that a blit
+// reads them in order and none of the keyed-out bytes between them.
+struct KeyedBand {
+    int32_t top = 0;
+    int32_t height = 0;
+    ptrdiff_t dstPitch = 0;  // the places below are for this destination pitch
+    bool pays = false;       // false: the compare pays better, nothing is kept
+    std::vector<uint32_t> place;  // each window's place: (row - top) * dstPitch + x
+    std::vector<uint8_t> storage;  // the windows' bytes, from storage.data() + offset
+    size_t offset = 0;
+
+    const uint8_t* Bytes() const { return storage.data() + offset; }
+    size_t HeapBytes() const { return place.capacity() * sizeof(uint32_t) + storage.capacity(); }
 };
 
 // A surface of width x height index bytes, rows padded to a multiple of 16;
@@ -146,7 +145,7 @@ public:
     HRESULT Lock(LockedRect* out) override;
     void Unlock() override {
         locked_ = false;
-        blocks_.current = false;
+        bandsCurrent_ = false;
     }
     HRESULT Restore() override;
     void SetColorKey(uint8_t low, uint8_t high) override;
@@ -159,11 +158,11 @@ public:
     // Exchanges the pixels of two surfaces of the same size (a flip).
     void SwapPixels(MemorySurface& other);
 
-    // Blocks in the list keyed blits of whole rows go by; -1 when there is
-    // no current list (none was needed since the pixels or key changed).
-    int64_t KeyedBlockCount() const;
-    // Heap bytes held by that list.
-    size_t KeyedBlockBytes() const;
+    // The windows kept for keyed blits of whole rows (those of the bands
+    // that pay), and the heap bytes the bands hold; none once the pixels or
+    // the key changed, until the next such blit.
+    size_t KeyedWindowCount() const;
+    size_t KeyedBandBytes() const;
 
     // Our surface behind `s` (a picture surface or a primary), or null.
     // Compares the dynamic type, with no dynamic_cast.
@@ -176,11 +175,10 @@ private:
     // The pixels may be about to change: a presented frame still in them
     // is copied aside.
     void PixelsChanging();
-    // Draws the opaque pixels of rows top .. top + height - 1 (whole rows)
-    // to dst through the list of blocks, finding it first if needed; false
-    // (nothing drawn) when the rule says the compare pays better.
-    bool CopyKeyedByBlocks(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height);
-    void FindKeyedBlocks();
+    // Draws the unkeyed pixels of rows top .. top + height - 1 (whole rows)
+    // to dst through their band's windows, finding them first if needed;
+    // false (nothing drawn) when the rule says the compare pays better.
+    bool CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height);
 
     int32_t width_;
     int32_t height_;
@@ -192,7 +190,11 @@ private:
     bool hasKey_ = false;
     uint8_t keyLow_ = 0;
     uint8_t keyHigh_ = 0;
-    KeyedBlocks blocks_;
+    // At most kMaxBands, replaced in turn; stale when !bandsCurrent_.
+    static constexpr size_t kMaxBands = 4;
+    std::vector<KeyedBand> bands_;
+    size_t nextBand_ = 0;
+    bool bandsCurrent_ = false;
 };
 
 // The primary surface: the visible 640 x 480 buffer and one back buffer.

@@ -1,6 +1,6 @@
-// Keyed blits that go by a picture's list of 64-pixel blocks holding
-// unkeyed pixels: every keyed copy must draw, byte for byte, what the plain
-// per-pixel copy draws, and the list must follow the picture's pixels and
+// Keyed blits that go through 64-pixel windows over a picture's unkeyed
+// pixels: every keyed copy must draw, byte for byte, what the plain
+// per-pixel copy draws, and the windows must follow the picture's pixels and
 // key as they change.
 #include <algorithm>
 #include <random>
@@ -22,7 +22,7 @@ struct Picture {
     std::vector<uint8_t> px;
 };
 
-enum class Kind { Random, SparseBlocks, AllKeyed, AllOpaque };
+enum class Kind { Random, SparseRows, AllKeyed, AllOpaque };
 
 // Bytes of the key range low..high (low when the range is empty).
 uint8_t KeyByte(std::mt19937& rng, uint8_t low, uint8_t high) {
@@ -42,7 +42,7 @@ uint8_t OpaqueByte(std::mt19937& rng, uint8_t low, uint8_t high) {
 Picture MakePicture(std::mt19937& rng, Kind kind, int w, int h, uint8_t low, uint8_t high) {
     Picture p{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h)};
     for (int y = 0; y < h; ++y) {
-        // SparseBlocks: whole 64-pixel blocks keyed out, a few unkeyed pixels
+        // SparseRows: whole 64-pixel blocks keyed out, a few unkeyed pixels
         // in the others, often in a row's last partial block.
         const int busy = static_cast<int>(rng() % 3);
         for (int x = 0; x < w; ++x) {
@@ -52,7 +52,7 @@ Picture MakePicture(std::mt19937& rng, Kind kind, int w, int h, uint8_t low, uin
                 case Kind::Random:
                     key = rng() % 3 == 0;
                     break;
-                case Kind::SparseBlocks:
+                case Kind::SparseRows:
                     key = (x / 64) % 3 != busy || rng() % 5 != 0;
                     break;
                 case Kind::AllKeyed:
@@ -68,7 +68,7 @@ Picture MakePicture(std::mt19937& rng, Kind kind, int w, int h, uint8_t low, uin
     return p;
 }
 
-class KeyedBlocksTest : public HeadlessTest, public ::testing::WithParamInterface<KeyedCopyVariant> {
+class KeyedWindowsTest : public HeadlessTest, public ::testing::WithParamInterface<KeyedCopyVariant> {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
@@ -77,12 +77,12 @@ protected:
         ASSERT_TRUE(display);
         before_ = plat::ActiveKeyedCopyVariant();
         ASSERT_TRUE(plat::SetKeyedCopyVariant(GetParam()));
-        // Every blit of whole rows goes by the list, however small or full.
-        rule_ = plat::SetKeyedBlocksRule({1, 100});
+        // Every blit of whole rows goes through windows, however small or full.
+        rule_ = plat::SetKeyedWindowsRule({1, 100});
     }
     void TearDown() override {
         plat::SetKeyedCopyVariant(before_);
-        plat::SetKeyedBlocksRule(rule_);
+        plat::SetKeyedWindowsRule(rule_);
         HeadlessTest::TearDown();
     }
 
@@ -90,7 +90,7 @@ protected:
         return MakeSurface(*display, p.w, p.h, [&](int x, int y) { return p.px[static_cast<size_t>(y) * p.w + x]; });
     }
 
-    bool GoesByBlocks() const { return GetParam() == KeyedCopyVariant::Avx512BwBlocks; }
+    bool GoesByWindows() const { return GetParam() == KeyedCopyVariant::Avx512BwWindows; }
 
     // Blits rect of `src` (whose bytes are `p`, keyed low..high) to (x, y)
     // of `dst`, and the same into `want` with the per-pixel copy; the whole
@@ -107,17 +107,18 @@ protected:
 
     std::unique_ptr<plat::Display> display;
     KeyedCopyVariant before_ = KeyedCopyVariant::Portable;
-    plat::KeyedBlocksRule rule_ = plat::kDefaultKeyedBlocksRule;
+    plat::KeyedWindowsRule rule_ = plat::kDefaultKeyedWindowsRule;
 };
 
-// Widths 1 to 130 (no whole block, one, two with a tail), the four kinds of
-// picture, random keys (empty ranges and the full range included); whole
-// rows (by the list) and rectangles at odd places (by the compare).
-TEST_P(KeyedBlocksTest, DrawsWhatThePerPixelCopyDraws) {
+// Widths 1 to 130 (narrower than a window, one block, two, two and a part),
+// the four kinds of picture, random keys (empty ranges and the full range
+// included); whole rows (through windows where one fits) and rectangles at
+// odd places (by the compare).
+TEST_P(KeyedWindowsTest, DrawsWhatThePerPixelCopyDraws) {
     std::mt19937 rng(2024);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int w = 1; w <= 130; ++w) {
-        for (Kind kind : {Kind::Random, Kind::SparseBlocks, Kind::AllKeyed, Kind::AllOpaque}) {
+        for (Kind kind : {Kind::Random, Kind::SparseRows, Kind::AllKeyed, Kind::AllOpaque}) {
             uint8_t low = static_cast<uint8_t>(pick(0, 255));
             uint8_t high = static_cast<uint8_t>(std::min(255, low + pick(0, 4)));
             switch (w % 9) {
@@ -147,9 +148,16 @@ TEST_P(KeyedBlocksTest, DrawsWhatThePerPixelCopyDraws) {
                 const int x = pick(0, dw - (rect.right - rect.left));
                 const int y = pick(0, dh - (rect.bottom - rect.top));
                 BlitAndCheck(*dst, want, dw, *src, p, low, high, rect, x, y, what);
-                if (GoesByBlocks() && blit % 2 == 0) {
-                    // Whole rows went by a list, unless nothing is keyed out.
-                    EXPECT_EQ(plat::MemorySurface::From(*src)->KeyedBlockCount() >= 0, low <= high) << what;
+                if (GoesByWindows() && blit % 2 == 0) {
+                    // Whole rows went through windows, unless nothing is keyed out or no window fits.
+                    const bool some = std::any_of(p.px.begin() + top * w, p.px.begin() + bottom * w,
+                                                  [&](uint8_t b) { return b < low || b > high; });
+                    const size_t windows = plat::MemorySurface::From(*src)->KeyedWindowCount();
+                    if (low > high || w < 64) {
+                        EXPECT_EQ(windows, 0u) << what;
+                    } else if (some) {
+                        EXPECT_GT(windows, 0u) << what;
+                    }
                 }
             }
         }
@@ -157,12 +165,12 @@ TEST_P(KeyedBlocksTest, DrawsWhatThePerPixelCopyDraws) {
 }
 
 // With the rule as the program has it: a large sparse picture (a bomb
-// flame's size) goes by its list, a busy one (two thirds of its pixels
+// flame's size) goes through windows, a busy one (two thirds of its pixels
 // unkeyed) by the compare, and both draw what the per-pixel copy draws.
-TEST_P(KeyedBlocksTest, TheDefaultRuleDrawsTheSame) {
-    plat::SetKeyedBlocksRule(plat::kDefaultKeyedBlocksRule);
+TEST_P(KeyedWindowsTest, TheDefaultRuleDrawsTheSame) {
+    plat::SetKeyedWindowsRule(plat::kDefaultKeyedWindowsRule);
     std::mt19937 rng(5);
-    for (Kind kind : {Kind::SparseBlocks, Kind::Random}) {
+    for (Kind kind : {Kind::SparseRows, Kind::Random}) {
         const Picture p = MakePicture(rng, kind, 400, 96, 0, 0);
         auto src = FromPicture(p);
         src->SetColorKey(0, 0);
@@ -170,18 +178,18 @@ TEST_P(KeyedBlocksTest, TheDefaultRuleDrawsTheSame) {
         auto dst = MakeSurface(*display, 640, 100, [](int, int) { return 7; });
         BlitAndCheck(*dst, want, 640, *src, p, 0, 0, RECT{0, 0, 400, 96}, 48, 3, "whole picture");
         BlitAndCheck(*dst, want, 640, *src, p, 0, 0, RECT{0, 10, 400, 90}, 49, 1, "some rows");
-        if (GoesByBlocks()) {
-            EXPECT_GE(plat::MemorySurface::From(*src)->KeyedBlockCount(), 0);
+        if (GoesByWindows()) {
+            EXPECT_EQ(plat::MemorySurface::From(*src)->KeyedWindowCount() > 0, kind == Kind::SparseRows);
         }
     }
 }
 
-// The list is found again after the pixels change (locked and written,
+// The windows are found again after the pixels change (locked and written,
 // drawn into by a blit, restored after a loss) and after the key changes;
 // and each destination pitch gets its own places.
-TEST_P(KeyedBlocksTest, FollowsThePictureAsItChanges) {
+TEST_P(KeyedWindowsTest, FollowsThePictureAsItChanges) {
     std::mt19937 rng(77);
-    Picture p = MakePicture(rng, Kind::SparseBlocks, 130, 6, 0, 0);
+    Picture p = MakePicture(rng, Kind::SparseRows, 130, 6, 0, 0);
     auto src = FromPicture(p);
     src->SetColorKey(0, 0);
     uint8_t low = 0;
@@ -233,7 +241,7 @@ TEST_P(KeyedBlocksTest, FollowsThePictureAsItChanges) {
 
 // The primary's visible surface as a keyed source: a flip hands it other
 // pixels, and the next keyed blit must see them.
-TEST_P(KeyedBlocksTest, FollowsThePrimaryAcrossFlips) {
+TEST_P(KeyedWindowsTest, FollowsThePrimaryAcrossFlips) {
     ASSERT_EQ(display->SetCooperativeLevel(nullptr), S_OK);
     std::unique_ptr<plat::PrimarySurface> primary;
     ASSERT_EQ(display->CreatePrimarySurface(&primary), S_OK);
@@ -242,7 +250,7 @@ TEST_P(KeyedBlocksTest, FollowsThePrimaryAcrossFlips) {
     primary->SetColorKey(0, 0);
     std::mt19937 rng(3);
     for (int frame = 0; frame < 3; ++frame) {
-        const Picture p = MakePicture(rng, frame == 1 ? Kind::Random : Kind::SparseBlocks, 640, 480, 0, 0);
+        const Picture p = MakePicture(rng, frame == 1 ? Kind::Random : Kind::SparseRows, 640, 480, 0, 0);
         auto picture = FromPicture(p);
         ASSERT_EQ(back->BltFast(0, 0, *picture, RECT{0, 0, 640, 480}, false), S_OK);
         ASSERT_EQ(primary->Flip(), S_OK);
@@ -253,9 +261,9 @@ TEST_P(KeyedBlocksTest, FollowsThePrimaryAcrossFlips) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, KeyedBlocksTest,
+INSTANTIATE_TEST_SUITE_P(Variants, KeyedWindowsTest,
                          ::testing::Values(KeyedCopyVariant::Portable, KeyedCopyVariant::Avx512Bw,
-                                           KeyedCopyVariant::Avx512BwBlocks),
+                                           KeyedCopyVariant::Avx512BwWindows),
                          [](const ::testing::TestParamInfo<KeyedCopyVariant>& info) {
                              std::string name = plat::KeyedCopyVariantName(info.param);
                              std::replace(name.begin(), name.end(), '-', '_');
