@@ -186,20 +186,26 @@ __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* ds
     }
 }
 
-#define PEXA_WINDOWS_TARGET __attribute__((target("avx512bw,avx512f,bmi")))
+#define PEXA_WINDOWS_TARGET __attribute__((target("avx512bw,avx512f,bmi,lzcnt")))
 
 // Finds the windows of rows top .. top + height - 1 of a picture at least
 // 64 pixels wide: for each, its first pixel in the picture (`from`, row *
-// pitch + x) and its place in the destination. `bits` has room for one bit
-// per pixel of a row. The pixels have 64 bytes to spare after the last row.
+// pitch + x) and its place in the destination, whose first pixel is at
+// `dstBase`. Where the unkeyed pixels a window must cover allow it, the
+// window starts at a 64-byte line of the destination, so that its store
+// writes one line, not two; that never takes more windows. `bits` has room
+// for one bit per pixel of a row and one zero word more. The pixels have 64
+// bytes to spare after the last row.
 PEXA_WINDOWS_TARGET void FindWindows(const uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t top,
-                                     int32_t height, ptrdiff_t dstPitch, uint8_t low, uint8_t high, uint64_t* bits,
-                                     std::vector<uint32_t>* from, std::vector<uint32_t>* place) {
+                                     int32_t height, uintptr_t dstBase, ptrdiff_t dstPitch, uint8_t low,
+                                     uint8_t high, uint64_t* bits, std::vector<uint32_t>* from,
+                                     std::vector<uint32_t>* place) {
     const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
     const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
     const int32_t words = (width + 63) / 64;
     const int32_t full = width & ~63;
     const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    bits[words] = 0;
     for (int32_t r = 0; r < height; ++r) {
         const ptrdiff_t rowStart = (top + r) * pitch;
         const uint8_t* row = pixels + rowStart;
@@ -208,6 +214,7 @@ PEXA_WINDOWS_TARGET void FindWindows(const uint8_t* pixels, ptrdiff_t pitch, int
             const __mmask64 in = 64 * k < full ? ~__mmask64{0} : last;
             bits[k] = _mm512_mask_cmpgt_epu8_mask(in, _mm512_sub_epi8(v, vlow), vrange);
         }
+        const auto phase = static_cast<int32_t>((dstBase + static_cast<uintptr_t>(r * dstPitch)) & 63);
         // From each unkeyed pixel not yet covered, one window.
         int32_t next = 0;
         while (next < width) {
@@ -215,10 +222,16 @@ PEXA_WINDOWS_TARGET void FindWindows(const uint8_t* pixels, ptrdiff_t pitch, int
             uint64_t word = bits[k] & (~uint64_t{0} << (next & 63));
             while (word == 0 && ++k < words) word = bits[k];
             if (word == 0) break;
-            const int32_t x = std::min(64 * k + static_cast<int32_t>(_tzcnt_u64(word)), width - 64);
-            from->push_back(static_cast<uint32_t>(rowStart + x));
-            place->push_back(static_cast<uint32_t>(r * dstPitch + x));
-            next = x + 64;
+            const int32_t x = 64 * k + static_cast<int32_t>(_tzcnt_u64(word));
+            // The unkeyed pixels of x .. x + 63; the last of them.
+            const int32_t shift = x & 63;
+            const uint64_t ahead = (bits[x >> 6] >> shift) | ((bits[(x >> 6) + 1] << 1) << (63 - shift));
+            const int32_t end = x + 63 - static_cast<int32_t>(_lzcnt_u64(ahead));
+            int32_t start = x - ((phase + x) & 63);
+            if (start < 0 || start + 63 < end) start = x;
+            from->push_back(static_cast<uint32_t>(rowStart + start));
+            place->push_back(static_cast<uint32_t>(r * dstPitch + start));
+            next = start + 64;
         }
     }
 }
@@ -273,7 +286,9 @@ bool KeyedCopyVariantSupported(KeyedCopyVariant variant) {
     __builtin_cpu_init();  // may run before the library's own start-up
     const bool bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     if (variant == KeyedCopyVariant::Avx512Bw) return bw;
-    if (variant == KeyedCopyVariant::Avx512BwWindows) return bw && __builtin_cpu_supports("bmi");
+    if (variant == KeyedCopyVariant::Avx512BwWindows) {
+        return bw && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("abm");
+    }
 #endif
     return false;
 }
@@ -430,17 +445,24 @@ bool MemorySurface::CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t
             found.top = top;
             found.height = height;
             found.dstPitch = dstPitch;
-            std::vector<uint64_t> bits(static_cast<size_t>(width_ + 63) / 64);
+            std::vector<uint64_t> bits(static_cast<size_t>(width_ + 63) / 64 + 1);
             std::vector<uint32_t> from;
-            FindWindows(pixels_.get(), pitch_, width_, top, height, dstPitch, keyLow_, keyHigh_, bits.data(), &from,
-                        &found.place);
+            FindWindows(pixels_.get(), pitch_, width_, top, height, reinterpret_cast<uintptr_t>(dst), dstPitch, keyLow_,
+                        keyHigh_, bits.data(), &from, &found.place);
             found.pays = static_cast<int64_t>(from.size()) * 100 <= blocks * maxPercent;
             if (found.pays) {
                 found.place.shrink_to_fit();
                 found.storage.resize(64 * from.size() + 63);
                 found.offset = (64 - reinterpret_cast<uintptr_t>(found.storage.data()) % 64) % 64;
                 uint8_t* out = found.storage.data() + found.offset;
-                for (size_t i = 0; i < from.size(); ++i) std::memcpy(out + 64 * i, pixels_.get() + from[i], 64);
+                const auto pitch = static_cast<uint32_t>(pitch_);
+                for (size_t i = 0; i < from.size(); ++i, out += 64) {
+                    // A window passing the row's end holds the key there, so that nothing is drawn.
+                    const uint32_t x = from[i] % pitch;
+                    const size_t n = std::min<size_t>(64, static_cast<size_t>(width_) - x);
+                    std::memcpy(out, pixels_.get() + from[i], n);
+                    std::memset(out + n, keyLow_, 64 - n);
+                }
             } else {
                 std::vector<uint32_t>().swap(found.place);
             }
