@@ -532,7 +532,7 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
     }
     if (useKey) {
         // Whole rows of a picture may go through windows.
-        if (left == 0 && width == src->width_ && g_keyedWindows.load(std::memory_order_relaxed) &&
+        if (left == 0 && width == src->width_ && width >= 64 && g_keyedWindows.load(std::memory_order_relaxed) &&
             src->CopyKeyedByWindows(d, pitch_, static_cast<int32_t>(top), height)) {
             return S_OK;
         }

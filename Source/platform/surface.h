@@ -108,10 +108,11 @@ KeyedWindowsRule SetKeyedWindowsRule(KeyedWindowsRule rule);
 // Rows of a keyed picture that a blit drew whole, as found at its first
 // such blit after the picture's pixels or key changed: 64-pixel windows
 // holding, between them, every pixel of those rows outside the key (in each
-// row, from its first such pixel, as few as cover them; one that would pass
-// the row's end ends there and overlaps the one before), each window's
-// bytes copied out, 64-byte aligned, one after another, so that a blit
-// reads them in order and none of the keyed-out bytes between them.
+// row, from its first such pixel, as few as cover them, each starting at a
+// 64-byte line of the destination where that covers the same pixels), each
+// window's bytes copied out, 64-byte aligned, one after another (the key's
+// low value where a window passes the row's end), so that a blit reads them
+// in order and none of the keyed-out bytes between them.
 struct KeyedBand {
     int32_t top = 0;
     int32_t height = 0;
