@@ -236,6 +236,34 @@ PEXA_WINDOWS_TARGET void FindWindows(const uint8_t* pixels, ptrdiff_t pitch, int
     }
 }
 
+// Whether a row of `width` pixels holds one outside the key; `tail` marks
+// the pixels of its last, partial block. 64 bytes to spare after the row.
+PEXA_WINDOWS_TARGET inline bool HoldsUnkeyed(const uint8_t* row, int32_t full, __mmask64 tail, __m512i vlow,
+                                             __m512i vrange) {
+    for (int32_t i = 0; i < full; i += 64) {
+        if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(_mm512_loadu_si512(row + i), vlow), vrange) != 0) return true;
+    }
+    return tail != 0 &&
+           _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(_mm512_loadu_si512(row + full), vlow), vrange) != 0;
+}
+
+// The first and last rows (from the top) of a keyed rectangle holding an
+// unkeyed pixel, in `first` .. `last` - 1; first == last when none. The
+// pixels have 64 bytes to spare after the last row.
+PEXA_WINDOWS_TARGET void FindKeyedRows(const uint8_t* src, ptrdiff_t pitch, int32_t width, int32_t height,
+                                       uint8_t low, uint8_t high, int32_t* first, int32_t* last) {
+    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const int32_t full = width & ~63;
+    const __mmask64 tail = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    int32_t top = 0;
+    while (top < height && !HoldsUnkeyed(src + top * pitch, full, tail, vlow, vrange)) ++top;
+    int32_t bottom = height;
+    while (bottom > top && !HoldsUnkeyed(src + (bottom - 1) * pitch, full, tail, vlow, vrange)) --bottom;
+    *first = top;
+    *last = bottom;
+}
+
 // The band's windows to dst, each by one aligned load, one compare and one
 // masked store: the same bytes as the compare of every block of its rows.
 PEXA_WINDOWS_TARGET void CopyWindows(uint8_t* dst, const KeyedBand& band, uint8_t low, uint8_t high) {
@@ -378,7 +406,7 @@ HRESULT MemorySurface::Lock(LockedRect* out) {
 
 HRESULT MemorySurface::Restore() {
     epoch_ = shared_->lossEpoch;
-    bandsCurrent_ = false;
+    keyedCurrent_ = false;
     return S_OK;
 }
 
@@ -386,7 +414,7 @@ void MemorySurface::SetColorKey(uint8_t low, uint8_t high) {
     hasKey_ = true;
     keyLow_ = low;
     keyHigh_ = high;
-    bandsCurrent_ = false;
+    keyedCurrent_ = false;
 }
 
 void MemorySurface::SwapPixels(MemorySurface& other) {
@@ -406,13 +434,13 @@ MemorySurface* MemorySurface::From(Surface& s) {
 }
 
 void MemorySurface::PixelsChanging() {
-    bandsCurrent_ = false;
+    keyedCurrent_ = false;
     if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
 }
 
 size_t MemorySurface::KeyedWindowCount() const {
     size_t n = 0;
-    if (bandsCurrent_) {
+    if (keyedCurrent_) {
         for (const KeyedBand& band : bands_) n += band.pays ? band.place.size() : 0;
     }
     return n;
@@ -424,17 +452,47 @@ size_t MemorySurface::KeyedBandBytes() const {
     return bytes;
 }
 
+void MemorySurface::RefreshKeyed() {
+    if (keyedCurrent_) return;
+    bands_.clear();
+    nextBand_ = 0;
+    rows_.clear();
+    keyedCurrent_ = true;
+}
+
+bool MemorySurface::KeyedRowsOf(const RECT& rect, int32_t* first, int32_t* last) {
+#if defined(__x86_64__)
+    RefreshKeyed();
+    try {
+        if (rows_.empty()) rows_.resize(kTrimSlots);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    KeyedRows& slot = rows_[static_cast<size_t>(rect.left * 5 + rect.top * 3) % kTrimSlots];
+    if (slot.rect.left != rect.left || slot.rect.top != rect.top || slot.rect.right != rect.right ||
+        slot.rect.bottom != rect.bottom) {
+        slot.rect = rect;
+        FindKeyedRows(pixels_.get() + static_cast<ptrdiff_t>(rect.top) * pitch_ + rect.left, pitch_,
+                      rect.right - rect.left, rect.bottom - rect.top, keyLow_, keyHigh_, &slot.first, &slot.last);
+    }
+    *first = slot.first;
+    *last = slot.last;
+    return true;
+#else
+    (void)rect;
+    (void)first;
+    (void)last;
+    return false;
+#endif
+}
+
 bool MemorySurface::CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height) {
 #if defined(__x86_64__)
     if (width_ < 64 || keyLow_ > keyHigh_) return false;
     const int64_t blocks = int64_t{height} * ((width_ + 63) / 64);
     if (blocks < g_windowsMinBlocks.load(std::memory_order_relaxed)) return false;
     const int32_t maxPercent = g_windowsMaxPercent.load(std::memory_order_relaxed);
-    if (!bandsCurrent_) {
-        bands_.clear();
-        nextBand_ = 0;
-        bandsCurrent_ = true;
-    }
+    RefreshKeyed();
     const KeyedBand* band = nullptr;
     for (const KeyedBand& b : bands_) {
         if (b.top == top && b.height == height && b.dstPitch == dstPitch) band = &b;
@@ -531,12 +589,23 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
         return S_OK;
     }
     if (useKey) {
-        // Whole rows of a picture may go through windows.
-        if (left == 0 && width == src->width_ && width >= 64 && g_keyedWindows.load(std::memory_order_relaxed) &&
-            src->CopyKeyedByWindows(d, pitch_, static_cast<int32_t>(top), height)) {
-            return S_OK;
+        int32_t rows = height;
+        if (g_keyedWindows.load(std::memory_order_relaxed) && src->keyLow_ <= src->keyHigh_) {
+            // Whole rows of a picture may go through windows; a tall
+            // rectangle draws only its rows holding unkeyed pixels.
+            if (left == 0 && width == src->width_ && width >= 64) {
+                if (src->CopyKeyedByWindows(d, pitch_, static_cast<int32_t>(top), height)) return S_OK;
+            } else if (h >= kTrimMinRows) {
+                int32_t first = 0;
+                int32_t last = 0;
+                if (src->KeyedRowsOf(rect, &first, &last)) {
+                    d += static_cast<ptrdiff_t>(first) * pitch_;
+                    s += static_cast<ptrdiff_t>(first) * src->pitch_;
+                    rows = last - first;
+                }
+            }
         }
-        g_surfaceCopier.load(std::memory_order_relaxed)(d, pitch_, s, src->pitch_, width, height, src->keyLow_,
+        g_surfaceCopier.load(std::memory_order_relaxed)(d, pitch_, s, src->pitch_, width, rows, src->keyLow_,
                                                         src->keyHigh_);
     } else {
         CopyRect(d, pitch_, s, src->pitch_, width, height);

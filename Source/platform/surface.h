@@ -126,6 +126,15 @@ struct KeyedBand {
     size_t HeapBytes() const { return place.capacity() * sizeof(uint32_t) + storage.capacity(); }
 };
 
+// The rows of a rectangle of a keyed picture that hold a pixel outside the
+// key, first .. last - 1 from its top (none when first == last), as found
+// at the first keyed blit of that rectangle after the pixels or key changed.
+struct KeyedRows {
+    RECT rect{0, 0, 0, 0};  // empty: not used
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
 // A surface of width x height index bytes, rows padded to a multiple of 16;
 // 64 bytes more follow the last row, so that a 64-byte load starting
 // anywhere in the pixels stays inside the allocation.
@@ -146,7 +155,7 @@ public:
     HRESULT Lock(LockedRect* out) override;
     void Unlock() override {
         locked_ = false;
-        bandsCurrent_ = false;
+        keyedCurrent_ = false;
     }
     HRESULT Restore() override;
     void SetColorKey(uint8_t low, uint8_t high) override;
@@ -180,6 +189,12 @@ private:
     // to dst through their band's windows, finding them first if needed;
     // false (nothing drawn) when the rule says the compare pays better.
     bool CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height);
+    // The rows of `rect` holding unkeyed pixels, first .. last - 1 from the
+    // rectangle's top, finding them first if needed; false when unknown
+    // (no memory).
+    bool KeyedRowsOf(const RECT& rect, int32_t* first, int32_t* last);
+    // Drops what keyed blits kept if the pixels or key changed since.
+    void RefreshKeyed();
 
     int32_t width_;
     int32_t height_;
@@ -191,11 +206,19 @@ private:
     bool hasKey_ = false;
     uint8_t keyLow_ = 0;
     uint8_t keyHigh_ = 0;
-    // At most kMaxBands, replaced in turn; stale when !bandsCurrent_.
+    // What keyed blits of this picture keep (Avx512BwWindows); all of it
+    // stale when !keyedCurrent_, dropped at the next such blit.
+    // Bands: at most kMaxBands, replaced in turn.
     static constexpr size_t kMaxBands = 4;
     std::vector<KeyedBand> bands_;
     size_t nextBand_ = 0;
-    bool bandsCurrent_ = false;
+    // Keyed blits of at least kTrimMinRows rows that are not whole rows
+    // draw only the rows of their rectangle holding unkeyed pixels, kept for
+    // kTrimSlots rectangles, by place in the picture.
+    static constexpr int64_t kTrimMinRows = 48;
+    static constexpr size_t kTrimSlots = 32;
+    std::vector<KeyedRows> rows_;
+    bool keyedCurrent_ = false;
 };
 
 // The primary surface: the visible 640 x 480 buffer and one back buffer.

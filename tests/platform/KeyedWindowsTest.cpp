@@ -239,6 +239,74 @@ TEST_P(KeyedWindowsTest, FollowsThePictureAsItChanges) {
     check("with an empty key range");
 }
 
+// Tall rectangles that are not whole rows draw only their rows holding
+// unkeyed pixels, as found at their first blit: many rectangles (more than
+// are kept), pictures whose first and last rows are keyed out, and the same
+// rectangles again after the pixels and then the key changed.
+TEST_P(KeyedWindowsTest, TallRectanglesFollowThePicture) {
+    std::mt19937 rng(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Picture p{150, 130, std::vector<uint8_t>(150 * 130)};
+    auto fill = [&](int keyedTop, int keyedBottom) {
+        for (int y = 0; y < p.h; ++y) {
+            for (int x = 0; x < p.w; ++x) {
+                const bool keyed = y < keyedTop || y >= p.h - keyedBottom || rng() % 4 != 0;
+                p.px[static_cast<size_t>(y) * p.w + x] = keyed ? 0 : static_cast<uint8_t>(1 + rng() % 255);
+            }
+        }
+    };
+    fill(30, 25);
+    auto src = FromPicture(p);
+    src->SetColorKey(0, 0);
+    uint8_t low = 0;
+    uint8_t high = 0;
+    std::vector<RECT> rects;
+    for (int i = 0; i < 60; ++i) {
+        const int left = pick(0, 100);
+        const int top = pick(0, 80);
+        rects.push_back(RECT{left, top, pick(left + 1, std::min(p.w, left + 80)), pick(top + 48, p.h)});
+    }
+    rects.push_back(RECT{0, 0, 63, 130});
+    rects.push_back(RECT{1, 40, 150, 90});  // rows 40 .. 89 all hold unkeyed pixels
+    auto round = [&](const std::string& what) {
+        std::vector<uint8_t> want(200 * 140, 3);
+        auto dst = MakeSurface(*display, 200, 140, [](int, int) { return 3; });
+        for (int twice = 0; twice < 2; ++twice) {
+            for (const RECT& r : rects) {
+                BlitAndCheck(*dst, want, 200, *src, p, low, high, r, pick(0, 200 - (r.right - r.left)),
+                             pick(0, 140 - (r.bottom - r.top)), what);
+            }
+        }
+    };
+    round("first");
+
+    fill(0, 0);  // the keyed-out rows get pixels
+    plat::LockedRect locked;
+    ASSERT_EQ(src->Lock(&locked), S_OK);
+    for (int y = 0; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) locked.bits[y * locked.pitch + x] = p.px[static_cast<size_t>(y) * p.w + x];
+    }
+    src->Unlock();
+    round("after a lock");
+
+    // Key the bottom rows' pixels out by the key's range: the rows change again.
+    low = 200;
+    high = 255;
+    src->SetColorKey(low, high);
+    for (int y = 100; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) {
+            uint8_t& b = p.px[static_cast<size_t>(y) * p.w + x];
+            if (b != 0) b = static_cast<uint8_t>(200 + b % 56);
+        }
+    }
+    ASSERT_EQ(src->Lock(&locked), S_OK);
+    for (int y = 100; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) locked.bits[y * locked.pitch + x] = p.px[static_cast<size_t>(y) * p.w + x];
+    }
+    src->Unlock();
+    round("after the key changed");
+}
+
 // The primary's visible surface as a keyed source: a flip hands it other
 // pixels, and the next keyed blit must see them.
 TEST_P(KeyedWindowsTest, FollowsThePrimaryAcrossFlips) {
