@@ -76,9 +76,10 @@ void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
 // and only the other pixels stored by one masked store. Avx512BwWindows
 // does the same, and a keyed blit of whole rows of a mostly keyed-out
 // picture goes instead through 64-pixel windows over just the unkeyed
-// pixels, kept with the picture (see KeyedWindowsRule, KeyedBand). The
-// fastest the processor runs is taken unless set otherwise (for tests and
-// benchmarks).
+// pixels, kept with the picture (see KeyedWindowsRule, KeyedBand), and a
+// tall rectangle that is not whole rows draws only its rows holding
+// unkeyed pixels (KeyedRows). The fastest the processor runs is taken
+// unless set otherwise (for tests and benchmarks).
 enum class KeyedCopyVariant { Portable, Avx512Bw, Avx512BwWindows };
 bool KeyedCopyVariantSupported(KeyedCopyVariant variant);
 // False (and no change) when not supported.
