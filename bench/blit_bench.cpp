@@ -35,6 +35,8 @@ const BlitCase kCases[] = {
     {"crosshair 24x24 keyed", "target.bmp", true, {0, 0, 24, 24}, 236, 218},
     {"explosion 64x64 keyed", "pokbal_e.bmp", true, {64, 0, 128, 64}, 200, 100},
     {"bomb flame 400x480 keyed", "fire.bmp", true, {0, 480, 400, 960}, 48, 0},
+    // The flame's first picture, 19% unkeyed: whole rows drawn through windows.
+    {"bomb flame 400x480 keyed, first picture", "fire.bmp", true, {0, 0, 400, 480}, 48, 0},
 };
 
 SDL_Surface* Over(plat::Surface& surface, SDL_Palette* palette) {

@@ -9,13 +9,15 @@
 //     the demo: boss tick 577 (26 enemies, 44 shots) and bombs tick 167
 //     (a bomb flame, 12 explosions, 5 items).
 // Compose/*: each iteration plays the frame's keyed blits with ours
-// (BltFast, with the keyed copy the processor runs best), SDL's, the
-// portable per-pixel copy (CopyRectKeyed, what the surfaces used before) and
-// a copy by runs of opaque pixels found once per picture (tried for the
-// surfaces and not kept: see BENCHMARKS.md), then the whole frame (the
-// opaque background and panels too) with ours and SDL's. Each is run once
-// untimed and then timed, so each is measured warm; sdl/ours above 1: ours
-// faster.
+// (BltFast, with the keyed copy the processor runs best), SDL's, BltFast
+// with the compare of every block (avx512bw, where the processor has it),
+// the portable per-pixel copy (CopyRectKeyed, what the surfaces used
+// before), and two copies tried for the surfaces and not kept (see
+// BENCHMARKS.md): by runs of opaque pixels found once per picture, and by
+// the opaque bytes kept packed and expanded into place; then the whole
+// frame (the opaque background and panels too) with ours and SDL's. Each is
+// run once untimed and then timed, so each is measured warm; sdl/ours above
+// 1: ours faster.
 // FramePaced/*: the whole frame drawn and converted to 32 bits the way one
 // game tick does it, each run after 20 ms asleep (a tick is 50 ms), so
 // caches and the vector units are as cold as between two ticks: ours
@@ -76,6 +78,71 @@ __attribute__((target("avx512bw,avx512f"))) void CopyByRuns(const RunBits& runs,
             uint64_t m = (row[x >> 6] >> (x & 63)) | ((row[(x >> 6) + 1] << 1) << (63 - (x & 63)));
             if (width - i < 64) m &= ~uint64_t{0} >> (64 - (width - i));
             _mm512_mask_storeu_epi8(d + i, m, _mm512_maskz_loadu_epi8(m, s + i));
+        }
+    }
+}
+#endif
+
+// The copy by packed opaque bytes: per picture, found once, each row's
+// opaque pixels as one bit per pixel in 64-pixel blocks, where the row's
+// bytes start, and the opaque bytes themselves packed; a blit expands each
+// block's bytes into place with one expanding load and one masked store
+// (AVX-512 VBMI2), reading none of the transparent bytes.
+struct PackedPicture {
+    int32_t words = 0;              // mask words per row
+    std::vector<uint64_t> masks;    // row after row, and one zero word more
+    std::vector<uint32_t> rowStart;  // each row's first byte in `bytes`
+    std::vector<uint8_t> bytes;      // and 64 bytes more, for the last load
+};
+
+bool HavePacked() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
+PackedPicture Pack(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height) {
+    PackedPicture p;
+    p.words = (width + 63) / 64;
+    p.masks.assign(size_t(p.words) * size_t(height) + 1, 0);
+    p.rowStart.resize(size_t(height));
+    for (int32_t y = 0; y < height; ++y) {
+        p.rowStart[size_t(y)] = uint32_t(p.bytes.size());
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t v = pixels[y * pitch + x];
+            if (v == 0) continue;
+            p.masks[size_t(y) * p.words + x / 64] |= uint64_t{1} << (x % 64);
+            p.bytes.push_back(v);
+        }
+    }
+    p.bytes.resize(p.bytes.size() + 64);
+    return p;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) void CopyPacked(const PackedPicture& p,
+                                                                               const RECT& rect, uint8_t* dst,
+                                                                               int32_t dstPitch) {
+    const int32_t width = rect.right - rect.left;
+    const int32_t first = rect.left >> 6;
+    const int32_t shift = rect.left & 63;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const uint64_t* row = p.masks.data() + size_t(y) * p.words;
+        size_t at = p.rowStart[size_t(y)];
+        for (int32_t k = 0; k < first; ++k) at += size_t(_mm_popcnt_u64(row[k]));
+        const uint64_t* m = row + first;
+        at += size_t(_mm_popcnt_u64(m[0] & ((uint64_t{1} << shift) - 1)));
+        const uint8_t* src = p.bytes.data() + at;
+        uint8_t* d = dst + ptrdiff_t{y - rect.top} * dstPitch;
+        for (int32_t i = 0, k = 0; i < width; i += 64, ++k) {
+            uint64_t w = (m[k] >> shift) | ((m[k + 1] << 1) << (63 - shift));
+            if (width - i < 64) w &= ~uint64_t{0} >> (64 - (width - i));
+            _mm512_mask_storeu_epi8(d + i, w, _mm512_maskz_expand_epi8(w, _mm512_loadu_si512(src)));
+            src += _mm_popcnt_u64(w);
         }
     }
 }
@@ -257,6 +324,10 @@ public:
             if (found == runs_.end())
                 found = runs_.emplace(pic.bits, FindRuns(pic.bits, pic.pitch, pic.width, pic.height)).first;
             keyedRuns_.push_back(&found->second);
+            auto packed = packed_.find(pic.bits);
+            if (packed == packed_.end())
+                packed = packed_.emplace(pic.bits, Pack(pic.bits, pic.pitch, pic.width, pic.height)).first;
+            keyedPacked_.push_back(&packed->second);
             keyedArea_ += int64_t{b.rect.w} * b.rect.h;
         }
         plat::LockedRect locked;
@@ -297,6 +368,10 @@ public:
 
     const std::string& Error() const { return error_; }
     bool HaveRuns() const { return plat::KeyedCopyVariantSupported(plat::KeyedCopyVariant::Avx512Bw); }
+    bool HaveCompare() const {
+        return plat::ActiveKeyedCopyVariant() != plat::KeyedCopyVariant::Avx512Bw &&
+               plat::KeyedCopyVariantSupported(plat::KeyedCopyVariant::Avx512Bw);
+    }
     std::string Label() const {
         char label[160];
         std::snprintf(label, sizeof label, "%zu blits, %zu keyed (%.0f kpx); keyed copy %s, conversion %s", all_.size(),
@@ -307,6 +382,13 @@ public:
 
     void OursAll() { Ours(all_); }
     void OursKeyed() { Ours(keyed_); }
+    // BltFast with the compare of every block (the avx512bw variant).
+    void CompareKeyed() {
+        const plat::KeyedCopyVariant before = plat::ActiveKeyedCopyVariant();
+        plat::SetKeyedCopyVariant(plat::KeyedCopyVariant::Avx512Bw);
+        Ours(keyed_);
+        plat::SetKeyedCopyVariant(before);
+    }
     void SdlAll() { Sdl(sdlAll_); }
     void SdlKeyed() { Sdl(sdlKeyed_); }
     // The way the surfaces drew keyed blits before: every pixel tested.
@@ -324,6 +406,14 @@ public:
             const Recorded& r = keyed_[i];
             CopyByRuns(*keyedRuns_[i], keyedPixels_[i].bits, keyedPixels_[i].pitch, r.rect,
                        backBits_ + ptrdiff_t{r.y} * backPitch_ + r.x, backPitch_);
+        }
+#endif
+    }
+    void PackedKeyed() {
+#if defined(__x86_64__)
+        for (size_t i = 0; i < keyed_.size(); ++i) {
+            const Recorded& r = keyed_[i];
+            CopyPacked(*keyedPacked_[i], r.rect, backBits_ + ptrdiff_t{r.y} * backPitch_ + r.x, backPitch_);
         }
 #endif
     }
@@ -371,6 +461,16 @@ private:
             RunsKeyed();
             if (Snapshot() != sdlKeyed) return Fail("the copy by runs differs from SDL's");
         }
+        if (HaveCompare()) {
+            OursAll();
+            CompareKeyed();
+            if (Snapshot() != sdlKeyed) return Fail("the compare of every block differs from SDL's");
+        }
+        if (HavePacked()) {
+            OursAll();
+            PackedKeyed();
+            if (Snapshot() != sdlKeyed) return Fail("the packed copy differs from SDL's");
+        }
         OursAll();
         SdlConvert();
         const auto sdl32 = Converted();
@@ -393,6 +493,8 @@ private:
     std::vector<Pixels> keyedPixels_;
     std::map<const uint8_t*, RunBits> runs_;
     std::vector<const RunBits*> keyedRuns_;
+    std::map<const uint8_t*, PackedPicture> packed_;
+    std::vector<const PackedPicture*> keyedPacked_;
     int64_t keyedArea_ = 0;
     uint8_t* backBits_ = nullptr;
     int32_t backPitch_ = 0;
@@ -433,13 +535,18 @@ void BM_Compose(benchmark::State& state, Scene scene) {
         return;
     }
     const bool runs = w.HaveRuns();
-    double tOursKeyed = 0, tSdlKeyed = 0, tPerPixel = 0, tRuns = 0, tOursAll = 0, tSdlAll = 0;
+    const bool compare = w.HaveCompare();
+    const bool packed = HavePacked();
+    double tOursKeyed = 0, tSdlKeyed = 0, tPerPixel = 0, tRuns = 0, tCompare = 0, tPacked = 0, tOursAll = 0,
+           tSdlAll = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         tOursKeyed += TimeWarm([&] { w.OursKeyed(); });
         tSdlKeyed += TimeWarm([&] { w.SdlKeyed(); });
+        if (compare) tCompare += TimeWarm([&] { w.CompareKeyed(); });
         tPerPixel += TimeWarm([&] { w.PerPixelKeyed(); });
         if (runs) tRuns += TimeWarm([&] { w.RunsKeyed(); });
+        if (packed) tPacked += TimeWarm([&] { w.PackedKeyed(); });
         tOursAll += TimeWarm([&] { w.OursAll(); });
         tSdlAll += TimeWarm([&] { w.SdlAll(); });
         ++frames;
@@ -450,9 +557,18 @@ void BM_Compose(benchmark::State& state, Scene scene) {
     state.counters["keyed_perpixel_us"] = tPerPixel / n;
     state.counters["keyed_sdl/ours"] = tSdlKeyed / tOursKeyed;
     state.counters["keyed_perpixel/ours"] = tPerPixel / tOursKeyed;
+    if (compare) {
+        state.counters["keyed_compare_us"] = tCompare / n;
+        state.counters["keyed_compare/ours"] = tCompare / tOursKeyed;
+        state.counters["keyed_sdl/compare"] = tSdlKeyed / tCompare;
+    }
     if (runs) {
         state.counters["keyed_runs_us"] = tRuns / n;
         state.counters["keyed_runs/ours"] = tRuns / tOursKeyed;
+    }
+    if (packed) {
+        state.counters["keyed_packed_us"] = tPacked / n;
+        state.counters["keyed_packed/ours"] = tPacked / tOursKeyed;
     }
     state.counters["all_ours_us"] = tOursAll / n;
     state.counters["all_sdl_us"] = tSdlAll / n;
@@ -469,7 +585,10 @@ void BM_FramePaced(benchmark::State& state, Scene scene) {
     const plat::KeyedCopyVariant keyed = plat::ActiveKeyedCopyVariant();
     const plat::ConvertFunction portableConvert = plat::ConvertFunctionFor(plat::ConvertVariant::Portable);
     const bool runs = w.HaveRuns();
+    const bool compare = w.HaveCompare();
+    const bool packed = HavePacked();
     double tOurs = 0, tPortable = 0, tSdl = 0, tOursKeyed = 0, tPortableKeyed = 0, tSdlKeyed = 0, tRunsKeyed = 0;
+    double tCompareKeyed = 0, tPackedKeyed = 0;
     double tOursConvert = 0, tPortableConvert = 0, tSdlConvert = 0;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -491,6 +610,8 @@ void BM_FramePaced(benchmark::State& state, Scene scene) {
         tPortableKeyed += TimeAfterSleep([&] { w.PerPixelKeyed(); });
         tSdlKeyed += TimeAfterSleep([&] { w.SdlKeyed(); });
         if (runs) tRunsKeyed += TimeAfterSleep([&] { w.RunsKeyed(); });
+        if (compare) tCompareKeyed += TimeAfterSleep([&] { w.CompareKeyed(); });
+        if (packed) tPackedKeyed += TimeAfterSleep([&] { w.PackedKeyed(); });
         tOursConvert += TimeAfterSleep([&] { w.Convert(&plat::ConvertIndexed); });
         tPortableConvert += TimeAfterSleep([&] { w.Convert(portableConvert); });
         tSdlConvert += TimeAfterSleep([&] { w.SdlConvert(); });
@@ -507,6 +628,11 @@ void BM_FramePaced(benchmark::State& state, Scene scene) {
     state.counters["keyed_sdl_rle_us"] = tSdlKeyed / n;
     state.counters["keyed_sdl/ours"] = tSdlKeyed / tOursKeyed;
     if (runs) state.counters["keyed_runs_us"] = tRunsKeyed / n;
+    if (compare) {
+        state.counters["keyed_compare_us"] = tCompareKeyed / n;
+        state.counters["keyed_sdl/compare"] = tSdlKeyed / tCompareKeyed;
+    }
+    if (packed) state.counters["keyed_packed_us"] = tPackedKeyed / n;
     state.counters["convert_ours_us"] = tOursConvert / n;
     state.counters["convert_portable_us"] = tPortableConvert / n;
     state.counters["convert_sdl_us"] = tSdlConvert / n;

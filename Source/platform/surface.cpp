@@ -153,7 +153,11 @@ using KeyedCopier = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int
 #if defined(__x86_64__)
 // 64 pixels at a time: one compare finds the key's pixels, one masked store
 // writes the others; the destination is never read. A row's last block
-// loads and stores only the row's own bytes.
+// stores only the row's own bytes; it loads only those too unless
+// `Overread`, where it loads 64 bytes (a plain load costs less than a
+// masked one): only for sources with 64 bytes to spare after each row's
+// end, as our surfaces have.
+template <bool Overread>
 __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* dst, ptrdiff_t dstPitch,
                                                                       const uint8_t* src, ptrdiff_t srcPitch,
                                                                       int32_t width, int32_t height, uint8_t low,
@@ -173,7 +177,7 @@ __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* ds
             _mm512_mask_storeu_epi8(dst + i, opaque, v);
         }
         if (last != 0) {
-            const __m512i v = _mm512_maskz_loadu_epi8(last, src + full);
+            const __m512i v = Overread ? _mm512_loadu_si512(src + full) : _mm512_maskz_loadu_epi8(last, src + full);
             const __mmask64 opaque = _mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange);
             _mm512_mask_storeu_epi8(dst + full, opaque, v);
         }
@@ -181,41 +185,148 @@ __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* ds
         src += srcPitch;
     }
 }
+
+#define PEXA_WINDOWS_TARGET __attribute__((target("avx512bw,avx512f,bmi,lzcnt")))
+
+// Finds the windows of rows top .. top + height - 1 of a picture at least
+// 64 pixels wide: for each, its first pixel in the picture (`from`, row *
+// pitch + x) and its place in the destination, whose first pixel is at
+// `dstBase`. Where the unkeyed pixels a window must cover allow it, the
+// window starts at a 64-byte line of the destination, so that its store
+// writes one line, not two; that never takes more windows. `bits` has room
+// for one bit per pixel of a row and one zero word more. The pixels have 64
+// bytes to spare after the last row.
+PEXA_WINDOWS_TARGET void FindWindows(const uint8_t* pixels, ptrdiff_t pitch, int32_t width, int32_t top,
+                                     int32_t height, uintptr_t dstBase, ptrdiff_t dstPitch, uint8_t low,
+                                     uint8_t high, uint64_t* bits, std::vector<uint32_t>* from,
+                                     std::vector<uint32_t>* place) {
+    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const int32_t words = (width + 63) / 64;
+    const int32_t full = width & ~63;
+    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    bits[words] = 0;
+    for (int32_t r = 0; r < height; ++r) {
+        const ptrdiff_t rowStart = (top + r) * pitch;
+        const uint8_t* row = pixels + rowStart;
+        for (int32_t k = 0; k < words; ++k) {
+            const __m512i v = _mm512_loadu_si512(row + 64 * k);
+            const __mmask64 in = 64 * k < full ? ~__mmask64{0} : last;
+            bits[k] = _mm512_mask_cmpgt_epu8_mask(in, _mm512_sub_epi8(v, vlow), vrange);
+        }
+        const auto phase = static_cast<int32_t>((dstBase + static_cast<uintptr_t>(r * dstPitch)) & 63);
+        // From each unkeyed pixel not yet covered, one window.
+        int32_t next = 0;
+        while (next < width) {
+            int32_t k = next >> 6;
+            uint64_t word = bits[k] & (~uint64_t{0} << (next & 63));
+            while (word == 0 && ++k < words) word = bits[k];
+            if (word == 0) break;
+            const int32_t x = 64 * k + static_cast<int32_t>(_tzcnt_u64(word));
+            // The unkeyed pixels of x .. x + 63; the last of them.
+            const int32_t shift = x & 63;
+            const uint64_t ahead = (bits[x >> 6] >> shift) | ((bits[(x >> 6) + 1] << 1) << (63 - shift));
+            const int32_t end = x + 63 - static_cast<int32_t>(_lzcnt_u64(ahead));
+            int32_t start = x - ((phase + x) & 63);
+            if (start < 0 || start + 63 < end) start = x;
+            from->push_back(static_cast<uint32_t>(rowStart + start));
+            place->push_back(static_cast<uint32_t>(r * dstPitch + start));
+            next = start + 64;
+        }
+    }
+}
+
+// Whether a row of `width` pixels holds one outside the key; `tail` marks
+// the pixels of its last, partial block. 64 bytes to spare after the row.
+PEXA_WINDOWS_TARGET inline bool HoldsUnkeyed(const uint8_t* row, int32_t full, __mmask64 tail, __m512i vlow,
+                                             __m512i vrange) {
+    for (int32_t i = 0; i < full; i += 64) {
+        if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(_mm512_loadu_si512(row + i), vlow), vrange) != 0) return true;
+    }
+    return tail != 0 &&
+           _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(_mm512_loadu_si512(row + full), vlow), vrange) != 0;
+}
+
+// The first and last rows (from the top) of a keyed rectangle holding an
+// unkeyed pixel, in `first` .. `last` - 1; first == last when none. The
+// pixels have 64 bytes to spare after the last row.
+PEXA_WINDOWS_TARGET void FindKeyedRows(const uint8_t* src, ptrdiff_t pitch, int32_t width, int32_t height,
+                                       uint8_t low, uint8_t high, int32_t* first, int32_t* last) {
+    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const int32_t full = width & ~63;
+    const __mmask64 tail = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    int32_t top = 0;
+    while (top < height && !HoldsUnkeyed(src + top * pitch, full, tail, vlow, vrange)) ++top;
+    int32_t bottom = height;
+    while (bottom > top && !HoldsUnkeyed(src + (bottom - 1) * pitch, full, tail, vlow, vrange)) --bottom;
+    *first = top;
+    *last = bottom;
+}
+
+// The band's windows to dst, each by one aligned load, one compare and one
+// masked store: the same bytes as the compare of every block of its rows.
+PEXA_WINDOWS_TARGET void CopyWindows(uint8_t* dst, const KeyedBand& band, uint8_t low, uint8_t high) {
+    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
+    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const uint8_t* bytes = band.Bytes();
+    const uint32_t* place = band.place.data();
+    const size_t n = band.place.size();
+    for (size_t i = 0; i < n; ++i) {
+        const __m512i v = _mm512_load_si512(bytes + 64 * i);
+        const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange);
+        _mm512_mask_storeu_epi8(dst + place[i], opaque, v);
+    }
+}
 #endif
 
-KeyedCopier CopierFor(KeyedCopyVariant variant) {
+KeyedCopier CopierFor(KeyedCopyVariant variant, bool overread) {
     if (!KeyedCopyVariantSupported(variant)) return nullptr;
 #if defined(__x86_64__)
-    if (variant == KeyedCopyVariant::Avx512Bw) return &CopyRectKeyedAvx512;
+    if (variant != KeyedCopyVariant::Portable)
+        return overread ? &CopyRectKeyedAvx512<true> : &CopyRectKeyedAvx512<false>;
 #endif
+    (void)overread;
     return &CopyRectKeyed;
 }
 
 KeyedCopyVariant FastestKeyedCopy() {
-    return KeyedCopyVariantSupported(KeyedCopyVariant::Avx512Bw) ? KeyedCopyVariant::Avx512Bw
-                                                                  : KeyedCopyVariant::Portable;
+    for (KeyedCopyVariant v : {KeyedCopyVariant::Avx512BwWindows, KeyedCopyVariant::Avx512Bw}) {
+        if (KeyedCopyVariantSupported(v)) return v;
+    }
+    return KeyedCopyVariant::Portable;
 }
 
 std::atomic<KeyedCopyVariant> g_keyedVariant{FastestKeyedCopy()};
-std::atomic<KeyedCopier> g_keyedCopier{CopierFor(FastestKeyedCopy())};
+// CopyRectKeyedFast's copy, and the one blits use (their sources are our
+// surfaces, with bytes to spare after the pixels).
+std::atomic<KeyedCopier> g_keyedCopier{CopierFor(FastestKeyedCopy(), false)};
+std::atomic<KeyedCopier> g_surfaceCopier{CopierFor(FastestKeyedCopy(), true)};
+std::atomic<bool> g_keyedWindows{FastestKeyedCopy() == KeyedCopyVariant::Avx512BwWindows};
+std::atomic<int64_t> g_windowsMinBlocks{kDefaultKeyedWindowsRule.minBlocks};
+std::atomic<int32_t> g_windowsMaxPercent{kDefaultKeyedWindowsRule.maxPercent};
 
 }  // namespace
 
 bool KeyedCopyVariantSupported(KeyedCopyVariant variant) {
     if (variant == KeyedCopyVariant::Portable) return true;
 #if defined(__x86_64__)
-    if (variant == KeyedCopyVariant::Avx512Bw) {
-        __builtin_cpu_init();  // may run before the library's own start-up
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    __builtin_cpu_init();  // may run before the library's own start-up
+    const bool bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (variant == KeyedCopyVariant::Avx512Bw) return bw;
+    if (variant == KeyedCopyVariant::Avx512BwWindows) {
+        return bw && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("abm");
     }
 #endif
     return false;
 }
 
 bool SetKeyedCopyVariant(KeyedCopyVariant variant) {
-    const KeyedCopier copier = CopierFor(variant);
+    const KeyedCopier copier = CopierFor(variant, false);
     if (copier == nullptr) return false;
     g_keyedCopier.store(copier, std::memory_order_relaxed);
+    g_surfaceCopier.store(CopierFor(variant, true), std::memory_order_relaxed);
+    g_keyedWindows.store(variant == KeyedCopyVariant::Avx512BwWindows, std::memory_order_relaxed);
     g_keyedVariant.store(variant, std::memory_order_relaxed);
     return true;
 }
@@ -223,12 +334,26 @@ bool SetKeyedCopyVariant(KeyedCopyVariant variant) {
 KeyedCopyVariant ActiveKeyedCopyVariant() { return g_keyedVariant.load(std::memory_order_relaxed); }
 
 const char* KeyedCopyVariantName(KeyedCopyVariant variant) {
-    return variant == KeyedCopyVariant::Avx512Bw ? "avx512bw" : "portable";
+    switch (variant) {
+        case KeyedCopyVariant::Avx512Bw:
+            return "avx512bw";
+        case KeyedCopyVariant::Avx512BwWindows:
+            return "avx512bw-windows";
+        case KeyedCopyVariant::Portable:
+            break;
+    }
+    return "portable";
 }
 
 void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
                        int32_t height, uint8_t low, uint8_t high) {
     g_keyedCopier.load(std::memory_order_relaxed)(dst, dstPitch, src, srcPitch, width, height, low, high);
+}
+
+KeyedWindowsRule SetKeyedWindowsRule(KeyedWindowsRule rule) {
+    const KeyedWindowsRule before{g_windowsMinBlocks.exchange(rule.minBlocks, std::memory_order_relaxed),
+                                  g_windowsMaxPercent.exchange(rule.maxPercent, std::memory_order_relaxed)};
+    return before;
 }
 
 // ---------------------------------------------------------------------------
@@ -253,7 +378,7 @@ HRESULT MemorySurface::Create(int32_t width, int32_t height, std::shared_ptr<Dis
     out->reset();
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return E_INVALIDARG;
     const int32_t pitch = (width + 15) & ~15;
-    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height) + 64;
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]());
     if (!pixels) return E_OUTOFMEMORY;
     out->reset(new (std::nothrow) MemorySurface(width, height, pitch, std::move(pixels), std::move(shared)));
@@ -281,6 +406,7 @@ HRESULT MemorySurface::Lock(LockedRect* out) {
 
 HRESULT MemorySurface::Restore() {
     epoch_ = shared_->lossEpoch;
+    keyedCurrent_ = false;
     return S_OK;
 }
 
@@ -288,6 +414,7 @@ void MemorySurface::SetColorKey(uint8_t low, uint8_t high) {
     hasKey_ = true;
     keyLow_ = low;
     keyHigh_ = high;
+    keyedCurrent_ = false;
 }
 
 void MemorySurface::SwapPixels(MemorySurface& other) {
@@ -307,7 +434,118 @@ MemorySurface* MemorySurface::From(Surface& s) {
 }
 
 void MemorySurface::PixelsChanging() {
+    keyedCurrent_ = false;
     if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
+}
+
+size_t MemorySurface::KeyedWindowCount() const {
+    size_t n = 0;
+    if (keyedCurrent_) {
+        for (const KeyedBand& band : bands_) n += band.pays ? band.place.size() : 0;
+    }
+    return n;
+}
+
+size_t MemorySurface::KeyedBandBytes() const {
+    size_t bytes = bands_.capacity() * sizeof(KeyedBand);
+    for (const KeyedBand& band : bands_) bytes += band.HeapBytes();
+    return bytes;
+}
+
+void MemorySurface::RefreshKeyed() {
+    if (keyedCurrent_) return;
+    bands_.clear();
+    nextBand_ = 0;
+    rows_.clear();
+    keyedCurrent_ = true;
+}
+
+bool MemorySurface::KeyedRowsOf(const RECT& rect, int32_t* first, int32_t* last) {
+#if defined(__x86_64__)
+    RefreshKeyed();
+    try {
+        if (rows_.empty()) rows_.resize(kTrimSlots);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    KeyedRows& slot = rows_[static_cast<size_t>(rect.left * 5 + rect.top * 3) % kTrimSlots];
+    if (slot.rect.left != rect.left || slot.rect.top != rect.top || slot.rect.right != rect.right ||
+        slot.rect.bottom != rect.bottom) {
+        slot.rect = rect;
+        FindKeyedRows(pixels_.get() + static_cast<ptrdiff_t>(rect.top) * pitch_ + rect.left, pitch_,
+                      rect.right - rect.left, rect.bottom - rect.top, keyLow_, keyHigh_, &slot.first, &slot.last);
+    }
+    *first = slot.first;
+    *last = slot.last;
+    return true;
+#else
+    (void)rect;
+    (void)first;
+    (void)last;
+    return false;
+#endif
+}
+
+bool MemorySurface::CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height) {
+#if defined(__x86_64__)
+    if (width_ < 64 || keyLow_ > keyHigh_) return false;
+    const int64_t blocks = int64_t{height} * ((width_ + 63) / 64);
+    if (blocks < g_windowsMinBlocks.load(std::memory_order_relaxed)) return false;
+    const int32_t maxPercent = g_windowsMaxPercent.load(std::memory_order_relaxed);
+    RefreshKeyed();
+    const KeyedBand* band = nullptr;
+    for (const KeyedBand& b : bands_) {
+        if (b.top == top && b.height == height && b.dstPitch == dstPitch) band = &b;
+    }
+    if (band == nullptr) {
+        try {
+            KeyedBand found;
+            found.top = top;
+            found.height = height;
+            found.dstPitch = dstPitch;
+            std::vector<uint64_t> bits(static_cast<size_t>(width_ + 63) / 64 + 1);
+            std::vector<uint32_t> from;
+            FindWindows(pixels_.get(), pitch_, width_, top, height, reinterpret_cast<uintptr_t>(dst), dstPitch, keyLow_,
+                        keyHigh_, bits.data(), &from, &found.place);
+            found.pays = static_cast<int64_t>(from.size()) * 100 <= blocks * maxPercent;
+            if (found.pays) {
+                found.place.shrink_to_fit();
+                found.storage.resize(64 * from.size() + 63);
+                found.offset = (64 - reinterpret_cast<uintptr_t>(found.storage.data()) % 64) % 64;
+                uint8_t* out = found.storage.data() + found.offset;
+                const auto pitch = static_cast<uint32_t>(pitch_);
+                for (size_t i = 0; i < from.size(); ++i, out += 64) {
+                    // A window passing the row's end holds the key there, so that nothing is drawn.
+                    const uint32_t x = from[i] % pitch;
+                    const size_t n = std::min<size_t>(64, static_cast<size_t>(width_) - x);
+                    std::memcpy(out, pixels_.get() + from[i], n);
+                    std::memset(out + n, keyLow_, 64 - n);
+                }
+            } else {
+                std::vector<uint32_t>().swap(found.place);
+            }
+            if (bands_.size() < kMaxBands) {
+                bands_.push_back(std::move(found));
+                band = &bands_.back();
+            } else {
+                bands_[nextBand_] = std::move(found);
+                band = &bands_[nextBand_];
+                nextBand_ = (nextBand_ + 1) % kMaxBands;
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    if (!band->pays) return false;
+    CopyWindows(dst, *band, keyLow_, keyHigh_);
+    return true;
+#else
+    (void)dst;
+    (void)dstPitch;
+    (void)top;
+    (void)height;
+    return false;
+#endif
 }
 
 HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const RECT& rect, bool keyed) {
@@ -343,6 +581,7 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
         std::vector<uint8_t> copy(static_cast<size_t>(width) * static_cast<size_t>(height));
         CopyRect(copy.data(), width, s, pitch_, width, height);
         if (useKey) {
+            // The copy has no bytes to spare after it: the copy that loads only the rows' bytes.
             CopyRectKeyedFast(d, pitch_, copy.data(), width, width, height, keyLow_, keyHigh_);
         } else {
             CopyRect(d, pitch_, copy.data(), width, width, height);
@@ -350,7 +589,24 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
         return S_OK;
     }
     if (useKey) {
-        CopyRectKeyedFast(d, pitch_, s, src->pitch_, width, height, src->keyLow_, src->keyHigh_);
+        int32_t rows = height;
+        if (g_keyedWindows.load(std::memory_order_relaxed) && src->keyLow_ <= src->keyHigh_) {
+            // Whole rows of a picture may go through windows; a tall
+            // rectangle draws only its rows holding unkeyed pixels.
+            if (left == 0 && width == src->width_ && width >= 64) {
+                if (src->CopyKeyedByWindows(d, pitch_, static_cast<int32_t>(top), height)) return S_OK;
+            } else if (h >= kTrimMinRows) {
+                int32_t first = 0;
+                int32_t last = 0;
+                if (src->KeyedRowsOf(rect, &first, &last)) {
+                    d += static_cast<ptrdiff_t>(first) * pitch_;
+                    s += static_cast<ptrdiff_t>(first) * src->pitch_;
+                    rows = last - first;
+                }
+            }
+        }
+        g_surfaceCopier.load(std::memory_order_relaxed)(d, pitch_, s, src->pitch_, width, rows, src->keyLow_,
+                                                        src->keyHigh_);
     } else {
         CopyRect(d, pitch_, s, src->pitch_, width, height);
     }

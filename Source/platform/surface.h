@@ -73,19 +73,72 @@ void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
 
 // Keyed copies as blits make them: CopyRectKeyed (above) everywhere, or on
 // x86-64 with AVX-512 BW 64 pixels at a time, the key found by one compare
-// and only the other pixels stored by one masked store. The fastest the
-// processor runs is taken unless set otherwise (for tests and benchmarks).
-enum class KeyedCopyVariant { Portable, Avx512Bw };
+// and only the other pixels stored by one masked store. Avx512BwWindows
+// does the same, and a keyed blit of whole rows of a mostly keyed-out
+// picture goes instead through 64-pixel windows over just the unkeyed
+// pixels, kept with the picture (see KeyedWindowsRule, KeyedBand), and a
+// tall rectangle that is not whole rows draws only its rows holding
+// unkeyed pixels (KeyedRows). The fastest the processor runs is taken
+// unless set otherwise (for tests and benchmarks).
+enum class KeyedCopyVariant { Portable, Avx512Bw, Avx512BwWindows };
 bool KeyedCopyVariantSupported(KeyedCopyVariant variant);
 // False (and no change) when not supported.
 bool SetKeyedCopyVariant(KeyedCopyVariant variant);
 KeyedCopyVariant ActiveKeyedCopyVariant();
 const char* KeyedCopyVariantName(KeyedCopyVariant variant);
-// CopyRectKeyed's work with the active variant.
+// CopyRectKeyed's work with the active variant (the compare for both
+// AVX-512 variants).
 void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
                        int32_t height, uint8_t low, uint8_t high);
 
-// A surface of width x height index bytes, rows padded to a multiple of 16.
+// When a keyed blit goes through windows (Avx512BwWindows): its rectangle
+// spans whole rows of a picture at least 64 pixels wide and holds at least
+// minBlocks blocks of 64 pixels (a row's last block may be partial), and
+// the windows its rows need come to at most maxPercent of those blocks;
+// otherwise it compares every block. A window costs more than a block
+// compared in turn (its place is read from a list), so windows pay only
+// where most of the rows are keyed out.
+struct KeyedWindowsRule {
+    int64_t minBlocks;
+    int32_t maxPercent;
+};
+inline constexpr KeyedWindowsRule kDefaultKeyedWindowsRule{256, 50};
+// Sets the rule (for tests and benchmarks); gives the one before.
+KeyedWindowsRule SetKeyedWindowsRule(KeyedWindowsRule rule);
+
+// Rows of a keyed picture that a blit drew whole, as found at its first
+// such blit after the picture's pixels or key changed: 64-pixel windows
+// holding, between them, every pixel of those rows outside the key (in each
+// row, from its first such pixel, as few as cover them, each starting at a
+// 64-byte line of the destination where that covers the same pixels), each
+// window's bytes copied out, 64-byte aligned, one after another (the key's
+// low value where a window passes the row's end), so that a blit reads them
+// in order and none of the keyed-out bytes between them.
+struct KeyedBand {
+    int32_t top = 0;
+    int32_t height = 0;
+    ptrdiff_t dstPitch = 0;  // the places below are for this destination pitch
+    bool pays = false;       // false: the compare pays better, nothing is kept
+    std::vector<uint32_t> place;  // each window's place: (row - top) * dstPitch + x
+    std::vector<uint8_t> storage;  // the windows' bytes, from storage.data() + offset
+    size_t offset = 0;
+
+    const uint8_t* Bytes() const { return storage.data() + offset; }
+    size_t HeapBytes() const { return place.capacity() * sizeof(uint32_t) + storage.capacity(); }
+};
+
+// The rows of a rectangle of a keyed picture that hold a pixel outside the
+// key, first .. last - 1 from its top (none when first == last), as found
+// at the first keyed blit of that rectangle after the pixels or key changed.
+struct KeyedRows {
+    RECT rect{0, 0, 0, 0};  // empty: not used
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
+// A surface of width x height index bytes, rows padded to a multiple of 16;
+// 64 bytes more follow the last row, so that a 64-byte load starting
+// anywhere in the pixels stays inside the allocation.
 class MemorySurface final : public Surface {
 public:
     static constexpr int32_t kMaxSide = 16384;
@@ -101,7 +154,10 @@ public:
     int32_t Width() const override { return width_; }
     int32_t Height() const override { return height_; }
     HRESULT Lock(LockedRect* out) override;
-    void Unlock() override { locked_ = false; }
+    void Unlock() override {
+        locked_ = false;
+        keyedCurrent_ = false;
+    }
     HRESULT Restore() override;
     void SetColorKey(uint8_t low, uint8_t high) override;
     HRESULT BltFast(int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) override;
@@ -112,6 +168,12 @@ public:
     bool IsLocked() const { return locked_; }
     // Exchanges the pixels of two surfaces of the same size (a flip).
     void SwapPixels(MemorySurface& other);
+
+    // The windows kept for keyed blits of whole rows (those of the bands
+    // that pay), and the heap bytes the bands hold; none once the pixels or
+    // the key changed, until the next such blit.
+    size_t KeyedWindowCount() const;
+    size_t KeyedBandBytes() const;
 
     // Our surface behind `s` (a picture surface or a primary), or null.
     // Compares the dynamic type, with no dynamic_cast.
@@ -124,6 +186,16 @@ private:
     // The pixels may be about to change: a presented frame still in them
     // is copied aside.
     void PixelsChanging();
+    // Draws the unkeyed pixels of rows top .. top + height - 1 (whole rows)
+    // to dst through their band's windows, finding them first if needed;
+    // false (nothing drawn) when the rule says the compare pays better.
+    bool CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height);
+    // The rows of `rect` holding unkeyed pixels, first .. last - 1 from the
+    // rectangle's top, finding them first if needed; false when unknown
+    // (no memory).
+    bool KeyedRowsOf(const RECT& rect, int32_t* first, int32_t* last);
+    // Drops what keyed blits kept if the pixels or key changed since.
+    void RefreshKeyed();
 
     int32_t width_;
     int32_t height_;
@@ -135,6 +207,19 @@ private:
     bool hasKey_ = false;
     uint8_t keyLow_ = 0;
     uint8_t keyHigh_ = 0;
+    // What keyed blits of this picture keep (Avx512BwWindows); all of it
+    // stale when !keyedCurrent_, dropped at the next such blit.
+    // Bands: at most kMaxBands, replaced in turn.
+    static constexpr size_t kMaxBands = 4;
+    std::vector<KeyedBand> bands_;
+    size_t nextBand_ = 0;
+    // Keyed blits of at least kTrimMinRows rows that are not whole rows
+    // draw only the rows of their rectangle holding unkeyed pixels, kept for
+    // kTrimSlots rectangles, by place in the picture.
+    static constexpr int64_t kTrimMinRows = 48;
+    static constexpr size_t kTrimSlots = 32;
+    std::vector<KeyedRows> rows_;
+    bool keyedCurrent_ = false;
 };
 
 // The primary surface: the visible 640 x 480 buffer and one back buffer.
