@@ -9,7 +9,7 @@
 //     the demo: boss tick 577 (26 enemies, 44 shots) and bombs tick 167
 //     (a bomb flame, 12 explosions, 5 items).
 // Compose/*: each iteration plays the frame's keyed blits with ours
-// (BltFast, with the keyed copy the processor runs best), SDL's, BltFast
+// (plat::Blit as CDD::Blit calls it, with the keyed copy the processor runs best), SDL's, BltFast
 // with the compare of every block (avx512bw, where the processor has it),
 // the portable per-pixel copy (CopyRectKeyed, what the surfaces used
 // before), and two copies tried for the surfaces and not kept (see
@@ -425,7 +425,7 @@ public:
 private:
     void Ours(const std::vector<Recorded>& list) {
         plat::Surface& back = frame_.Back();
-        for (const Recorded& r : list) back.BltFast(r.x, r.y, *r.src, r.rect, r.keyed);
+        for (const Recorded& r : list) plat::Blit(back, r.x, r.y, *r.src, r.rect, r.keyed);
     }
     void Sdl(const std::vector<SdlBlit>& list) {
         for (const SdlBlit& b : list) {

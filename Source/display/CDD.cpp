@@ -221,7 +221,7 @@ BOOL CDD::SetPalette(CBmpImage* pImage) {
 
 BOOL CDD::Blit(int nId, int x, int y, const RECT* pRect) {
     if (!ValidId(nId) || !pRect || !m_pBack || !m_pSurface[nId]) return FALSE;
-    const HRESULT hr = m_pBack->BltFast(x, y, *m_pSurface[nId], *pRect, m_bColorKey[nId] == 1);
+    const HRESULT hr = plat::Blit(*m_pBack, x, y, *m_pSurface[nId], *pRect, m_bColorKey[nId] == 1);
     return SUCCEEDED(hr) ? TRUE : FALSE;
 }
 

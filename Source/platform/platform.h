@@ -53,11 +53,15 @@ struct LockedRect {
 };
 
 class Display;
+class MemorySurface;
 
 // One surface of width x height index bytes.
 class Surface {
 public:
     virtual ~Surface() = default;
+    // The in-memory pixels behind the surface (every backend's surfaces have
+    // them), for Blit below; null for a surface of another kind.
+    MemorySurface* Memory() const { return memory_; }
     virtual int32_t Width() const = 0;
     virtual int32_t Height() const = 0;
     // S_OK with the pixels, or DDERR_SURFACELOST / DDERR_WASSTILLDRAWING / E_FAIL.
@@ -72,7 +76,21 @@ public:
     // returns DDERR_INVALIDRECT) any rectangle that is empty, inverted or
     // reaches outside the source or this surface. keyed: leave out src's key.
     virtual HRESULT BltFast(int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) = 0;
+
+protected:
+    MemorySurface* memory_ = nullptr;
 };
+
+// BltFast between two in-memory surfaces, called directly.
+HRESULT BlitMemory(MemorySurface& dst, int32_t x, int32_t y, MemorySurface& src, const RECT& rect, bool keyed);
+
+// dst.BltFast(x, y, src, rect, keyed), without a virtual call or a look at
+// the surfaces' types when both hold their pixels in memory (a game blit).
+inline HRESULT Blit(Surface& dst, int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) {
+    if (dst.Memory() != nullptr && src.Memory() != nullptr)
+        return BlitMemory(*dst.Memory(), x, y, *src.Memory(), rect, keyed);
+    return dst.BltFast(x, y, src, rect, keyed);
+}
 
 // The visible surface of a flipping chain with one back buffer.
 class PrimarySurface : public Surface {

@@ -186,6 +186,23 @@ __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* ds
     }
 }
 
+// Opaque rows 64 bytes at a time without a call per row (the game's panels
+// are 48 and 192 pixels wide, where a memcpy call a row costs more than
+// the copy); a row's last block loads 64 bytes and stores only the row's
+// own. Only for sources with 64 bytes to spare after each row's end.
+__attribute__((target("avx512bw,avx512f"))) void CopyRectAvx512(uint8_t* dst, ptrdiff_t dstPitch,
+                                                                const uint8_t* src, ptrdiff_t srcPitch,
+                                                                int32_t width, int32_t height) {
+    const int32_t full = width & ~63;
+    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    for (int32_t row = 0; row < height; ++row) {
+        for (int32_t i = 0; i < full; i += 64) _mm512_storeu_si512(dst + i, _mm512_loadu_si512(src + i));
+        if (last != 0) _mm512_mask_storeu_epi8(dst + full, last, _mm512_loadu_si512(src + full));
+        dst += dstPitch;
+        src += srcPitch;
+    }
+}
+
 #define PEXA_WINDOWS_TARGET __attribute__((target("avx512bw,avx512f,bmi,lzcnt")))
 
 // Finds the windows of rows top .. top + height - 1 of a picture at least
@@ -290,6 +307,17 @@ KeyedCopier CopierFor(KeyedCopyVariant variant, bool overread) {
     return &CopyRectKeyed;
 }
 
+using OpaqueCopier = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+
+// The opaque copy blits from our surfaces use with a keyed variant.
+OpaqueCopier OpaqueCopierFor(KeyedCopyVariant variant) {
+#if defined(__x86_64__)
+    if (variant != KeyedCopyVariant::Portable && KeyedCopyVariantSupported(variant)) return &CopyRectAvx512;
+#endif
+    (void)variant;
+    return &CopyRect;
+}
+
 KeyedCopyVariant FastestKeyedCopy() {
     for (KeyedCopyVariant v : {KeyedCopyVariant::Avx512BwWindows, KeyedCopyVariant::Avx512Bw}) {
         if (KeyedCopyVariantSupported(v)) return v;
@@ -302,6 +330,7 @@ std::atomic<KeyedCopyVariant> g_keyedVariant{FastestKeyedCopy()};
 // surfaces, with bytes to spare after the pixels).
 std::atomic<KeyedCopier> g_keyedCopier{CopierFor(FastestKeyedCopy(), false)};
 std::atomic<KeyedCopier> g_surfaceCopier{CopierFor(FastestKeyedCopy(), true)};
+std::atomic<OpaqueCopier> g_opaqueCopier{OpaqueCopierFor(FastestKeyedCopy())};
 std::atomic<bool> g_keyedWindows{FastestKeyedCopy() == KeyedCopyVariant::Avx512BwWindows};
 std::atomic<int64_t> g_windowsMinBlocks{kDefaultKeyedWindowsRule.minBlocks};
 std::atomic<int32_t> g_windowsMaxPercent{kDefaultKeyedWindowsRule.maxPercent};
@@ -326,6 +355,7 @@ bool SetKeyedCopyVariant(KeyedCopyVariant variant) {
     if (copier == nullptr) return false;
     g_keyedCopier.store(copier, std::memory_order_relaxed);
     g_surfaceCopier.store(CopierFor(variant, true), std::memory_order_relaxed);
+    g_opaqueCopier.store(OpaqueCopierFor(variant), std::memory_order_relaxed);
     g_keyedWindows.store(variant == KeyedCopyVariant::Avx512BwWindows, std::memory_order_relaxed);
     g_keyedVariant.store(variant, std::memory_order_relaxed);
     return true;
@@ -366,7 +396,9 @@ MemorySurface::MemorySurface(int32_t width, int32_t height, int32_t pitch,
       pitch_(pitch),
       pixels_(std::move(pixels)),
       shared_(std::move(shared)),
-      epoch_(shared_->lossEpoch) {}
+      epoch_(shared_->lossEpoch) {
+    memory_ = this;
+}
 
 MemorySurface::~MemorySurface() {
     if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
@@ -548,9 +580,18 @@ bool MemorySurface::CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t
 #endif
 }
 
+HRESULT BlitMemory(MemorySurface& dst, int32_t x, int32_t y, MemorySurface& src, const RECT& rect, bool keyed) {
+    return dst.Blt(x, y, src, rect, keyed);
+}
+
 HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const RECT& rect, bool keyed) {
     MemorySurface* src = From(srcSurface);
     if (src == nullptr) return E_INVALIDARG;
+    return Blt(x, y, *src, rect, keyed);
+}
+
+HRESULT MemorySurface::Blt(int32_t x, int32_t y, MemorySurface& srcRef, const RECT& rect, bool keyed) {
+    MemorySurface* src = &srcRef;
 
     // All in 64 bits so that no sum of 32-bit values can wrap.
     const int64_t left = rect.left;
@@ -608,7 +649,7 @@ HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const 
         g_surfaceCopier.load(std::memory_order_relaxed)(d, pitch_, s, src->pitch_, width, rows, src->keyLow_,
                                                         src->keyHigh_);
     } else {
-        CopyRect(d, pitch_, s, src->pitch_, width, height);
+        g_opaqueCopier.load(std::memory_order_relaxed)(d, pitch_, s, src->pitch_, width, height);
     }
     return S_OK;
 }
@@ -624,6 +665,8 @@ MemoryPrimary::MemoryPrimary(std::unique_ptr<MemorySurface> front, std::unique_p
       shared_(std::move(shared)),
       faults_(std::move(faults)),
       palette_(256, PaletteEntry{0, 0, 0, 0}) {
+    // Blits onto or from the primary are the front surface's (as BltFast's).
+    memory_ = front_.get();
     shared_->liveBack = back_.get();
 }
 

@@ -161,6 +161,8 @@ public:
     HRESULT Restore() override;
     void SetColorKey(uint8_t low, uint8_t high) override;
     HRESULT BltFast(int32_t x, int32_t y, Surface& src, const RECT& rect, bool keyed) override;
+    // The same from a surface known to be ours (BlitMemory).
+    HRESULT Blt(int32_t x, int32_t y, MemorySurface& src, const RECT& rect, bool keyed);
 
     int32_t Pitch() const { return pitch_; }
     const uint8_t* Pixels() const { return pixels_.get(); }

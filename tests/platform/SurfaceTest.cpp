@@ -172,6 +172,37 @@ TEST_P(KeyedVariantTest, KeyedBlitMatchesThePerPixelCopy) {
     }
 }
 
+// Opaque blits with each variant's copy: exactly the rectangle, whatever its
+// width against the 64-byte blocks, and nothing beside it (the copy loads
+// past a row's end, never stores there).
+TEST_P(KeyedVariantTest, OpaqueBlitCopiesExactlyTheRectangle) {
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 200; ++round) {
+        const int w = round < 130 ? round + 1 : pick(1, 450);
+        const int h = pick(1, 6);
+        std::vector<uint8_t> pic(static_cast<size_t>(w) * h);
+        for (auto& b : pic) b = static_cast<uint8_t>(rng());
+        auto src = MakeSurface(*display, w, h, [&](int x, int y) { return pic[y * w + x]; });
+        src->SetColorKey(0, 0);  // a key, but the blit is not keyed
+        const int dw = w + pick(0, 70);
+        const int dh = h + pick(0, 3);
+        std::vector<uint8_t> want(static_cast<size_t>(dw) * dh);
+        for (auto& b : want) b = static_cast<uint8_t>(rng());
+        auto dst = MakeSurface(*display, dw, dh, [&](int x, int y) { return want[y * dw + x]; });
+        const int left = pick(0, w - 1);
+        const int top = pick(0, h - 1);
+        const RECT rect{left, top, pick(left + 1, w), pick(top + 1, h)};
+        const int x = pick(0, dw - (rect.right - rect.left));
+        const int y = pick(0, dh - (rect.bottom - rect.top));
+        ASSERT_EQ(plat::Blit(*dst, x, y, *src, rect, false), S_OK);
+        plat::CopyRect(want.data() + y * dw + x, dw, pic.data() + rect.top * w + rect.left, w,
+                       rect.right - rect.left, rect.bottom - rect.top);
+        ASSERT_EQ(Read(*dst), want) << "round " << round << " rect " << rect.left << "," << rect.top << "-"
+                                    << rect.right << "," << rect.bottom << " at " << x << "," << y;
+    }
+}
+
 // A keyed blit within one surface takes the source as it was before.
 TEST_P(KeyedVariantTest, KeyedBlitWithinOneSurface) {
     auto s = MakeSurface(*display, 8, 1, [](int x, int) { return x % 3 == 0 ? 0 : x; });
