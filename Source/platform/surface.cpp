@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -344,7 +345,11 @@ bool KeyedCopyVariantSupported(KeyedCopyVariant variant) {
     const bool bw = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     if (variant == KeyedCopyVariant::Avx512Bw) return bw;
     if (variant == KeyedCopyVariant::Avx512BwWindows) {
-        return bw && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("abm");
+        // LZCNT (CPUID 0x80000001, ECX bit 5) by hand: not every compiler's
+        // __builtin_cpu_supports knows it.
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5)) != 0;
+        return bw && __builtin_cpu_supports("bmi") && lzcnt;
     }
 #endif
     return false;
