@@ -182,6 +182,18 @@ TEST(ResamplePcmTest, RefusesWhatIsNotPlainPcm) {
 
 }  // namespace
 
+namespace {
+// Bytes of white noise, the same for the same seed.
+std::vector<uint8_t> Noise(size_t bytes, uint32_t seed) {
+    std::vector<uint8_t> noise(bytes);
+    for (uint8_t& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 16);
+    }
+    return noise;
+}
+}  // namespace
+
 // Away from the ends a frame depends only on the source samples around it:
 // the same sound cut at other lengths gives the same frames to the bit, so
 // the paths that work out several frames side by side and the one that
@@ -200,12 +212,7 @@ TEST(ResamplePcmTest, FramesDoNotDependOnWhereTheSoundEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.bits << " bit, " << c.rate << " Hz");
         const WaveFormat format = FormatOf(c.channels, c.bits, c.rate);
-        std::vector<uint8_t> noise(size_t(format.blockAlign) * 300);
-        uint32_t seed = 12345;
-        for (uint8_t& b : noise) {
-            seed = seed * 1103515245u + 12345u;
-            b = uint8_t(seed >> 16);
-        }
+        const std::vector<uint8_t> noise = Noise(size_t(format.blockAlign) * 300, 12345);
         std::vector<int16_t> longest;
         ASSERT_TRUE(plat::ResamplePcm(format, noise.data(), noise.size(), kDevice, &longest));
         // Samples of the output frames whose taps all fall inside a sound of
@@ -239,12 +246,7 @@ TEST(ResamplePcmTest, FramesDoNotDependOnWhereTheSoundStarts) {
         SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.rate << " Hz");
         const WaveFormat format = FormatOf(c.channels, 16, c.rate);
         const size_t frames = 70000;
-        std::vector<uint8_t> noise(size_t(format.blockAlign) * frames);
-        uint32_t seed = 99;
-        for (uint8_t& b : noise) {
-            seed = seed * 1103515245u + 12345u;
-            b = uint8_t(seed >> 16);
-        }
+        const std::vector<uint8_t> noise = Noise(size_t(format.blockAlign) * frames, 99);
         std::vector<int16_t> whole;
         ASSERT_TRUE(plat::ResamplePcm(format, noise.data(), noise.size(), kDevice, &whole));
         for (uint32_t periods : {1u, 3u, 17u, 101u}) {
