@@ -293,7 +293,11 @@ PEXA_WINDOWS_TARGET void CopyWindows(uint8_t* dst, const KeyedBand& band, uint8_
     for (size_t i = 0; i < n; ++i) {
         const __m512i v = _mm512_load_si512(bytes + 64 * i);
         const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange);
-        _mm512_mask_storeu_epi8(dst + place[i], opaque, v);
+        if (opaque == ~__mmask64{0}) {
+            _mm512_storeu_si512(dst + place[i], v);
+        } else {
+            _mm512_mask_storeu_epi8(dst + place[i], opaque, v);
+        }
     }
 }
 #endif
