@@ -64,7 +64,7 @@ void BM_FlipHeadlessBeforeAndNow(benchmark::State& state) {
         for (int i = 0; i < 16; ++i) {
             screen.dd.Flip();
             // Read without a lock, which would itself keep the frame aside.
-            const plat::MemorySurface* front = plat::MemorySurface::From(*screen.dd.m_pPrimary);
+            const plat::MemorySurface* front = screen.dd.m_pPrimary->Memory();
             plat::CopyRect(kept.data(), 640, front->Pixels(), front->Pitch(), 640, 480);
         }
         benchmark::ClobberMemory();

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -466,14 +465,6 @@ void MemorySurface::SwapPixels(MemorySurface& other) {
     }
 }
 
-MemorySurface* MemorySurface::From(Surface& s) {
-    // Both classes are final: the dynamic type is all there is to compare.
-    const std::type_info& type = typeid(s);
-    if (type == typeid(MemorySurface)) return static_cast<MemorySurface*>(&s);
-    if (type == typeid(MemoryPrimary)) return &static_cast<MemoryPrimary&>(s).Front();
-    return nullptr;
-}
-
 void MemorySurface::PixelsChanging() {
     keyedCurrent_ = false;
     if (shared_->presentedSurface == this) shared_->KeepPresentedCopy();
@@ -594,7 +585,7 @@ HRESULT BlitMemory(MemorySurface& dst, int32_t x, int32_t y, MemorySurface& src,
 }
 
 HRESULT MemorySurface::BltFast(int32_t x, int32_t y, Surface& srcSurface, const RECT& rect, bool keyed) {
-    MemorySurface* src = From(srcSurface);
+    MemorySurface* src = srcSurface.Memory();
     if (src == nullptr) return E_INVALIDARG;
     return Blt(x, y, *src, rect, keyed);
 }

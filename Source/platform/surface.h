@@ -177,10 +177,6 @@ public:
     size_t KeyedWindowCount() const;
     size_t KeyedBandBytes() const;
 
-    // Our surface behind `s` (a picture surface or a primary), or null.
-    // Compares the dynamic type, with no dynamic_cast.
-    static MemorySurface* From(Surface& s);
-
 private:
     MemorySurface(int32_t width, int32_t height, int32_t pitch, std::unique_ptr<uint8_t[]> pixels,
                   std::shared_ptr<DisplayShared> shared);

@@ -152,7 +152,7 @@ TEST_P(KeyedWindowsTest, DrawsWhatThePerPixelCopyDraws) {
                     // Whole rows went through windows, unless nothing is keyed out or no window fits.
                     const bool some = std::any_of(p.px.begin() + top * w, p.px.begin() + bottom * w,
                                                   [&](uint8_t b) { return b < low || b > high; });
-                    const size_t windows = plat::MemorySurface::From(*src)->KeyedWindowCount();
+                    const size_t windows = src->Memory()->KeyedWindowCount();
                     if (low > high || w < 64) {
                         EXPECT_EQ(windows, 0u) << what;
                     } else if (some) {
@@ -179,7 +179,7 @@ TEST_P(KeyedWindowsTest, TheDefaultRuleDrawsTheSame) {
         BlitAndCheck(*dst, want, 640, *src, p, 0, 0, RECT{0, 0, 400, 96}, 48, 3, "whole picture");
         BlitAndCheck(*dst, want, 640, *src, p, 0, 0, RECT{0, 10, 400, 90}, 49, 1, "some rows");
         if (GoesByWindows()) {
-            EXPECT_EQ(plat::MemorySurface::From(*src)->KeyedWindowCount() > 0, kind == Kind::SparseRows);
+            EXPECT_EQ(src->Memory()->KeyedWindowCount() > 0, kind == Kind::SparseRows);
         }
     }
 }
