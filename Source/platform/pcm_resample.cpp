@@ -121,7 +121,7 @@ inline float DotUpsampling(const float* c, const float* s) {
 // Rounded to the nearest, halves to even (as nearbyint in the default
 // rounding mode), then clamped. Clamping first gives the same result, as the
 // bounds are whole; in that range adding and taking away 1.5 * 2^23 rounds,
-// without a library call, so that the loops below vectorise.
+// without a library call.
 inline int16_t ToSample(float v) {
     constexpr float kRound = 12582912.0f;
     const float c = std::min(std::max(v, -32768.0f), 32767.0f);
@@ -304,7 +304,9 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
                     for (int64_t i = c0; i < c1; ++i) o[size_t(i) * stride] = ToSample(s[i - winFrom]);
                 }
             }
-            const int64_t lo = std::max(c0, interiorFrom);
+            // [lo, hi): this piece's frames with every tap inside (empty
+            // in a sound shorter than the taps).
+            const int64_t lo = std::min(c1, std::max(c0, interiorFrom));
             const int64_t hi = std::max(lo, std::min(c1, interiorTo));
             const int64_t groups = (hi - lo) / kLanes;
             for (int64_t k = 1; k < factor; ++k)
@@ -315,12 +317,8 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
                 for (int64_t i = from; i < to; ++i)
                     for (int64_t k = 1; k < factor; ++k) frameAt(size_t(i * factor + k), i, uint64_t(k));
             };
-            if (hi > lo) {
-                oneByOne(c0, lo);
-                oneByOne(lo + groups * kLanes, c1);
-            } else {
-                oneByOne(c0, c1);
-            }
+            oneByOne(c0, lo);
+            oneByOne(lo + groups * kLanes, c1);
         }
         return true;
     }
