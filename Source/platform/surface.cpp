@@ -349,9 +349,12 @@ bool KeyedCopyVariantSupported(KeyedCopyVariant variant) {
     if (variant == KeyedCopyVariant::Avx512Bw) return bw;
     if (variant == KeyedCopyVariant::Avx512BwWindows) {
         // LZCNT (CPUID 0x80000001, ECX bit 5) by hand: not every compiler's
-        // __builtin_cpu_supports knows it.
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5)) != 0;
+        // __builtin_cpu_supports knows it. Asked once: under a hypervisor
+        // each CPUID traps, microseconds a time.
+        static const bool lzcnt = [] {
+            unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+            return __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5)) != 0;
+        }();
         return bw && __builtin_cpu_supports("bmi") && lzcnt;
     }
 #endif
