@@ -151,6 +151,32 @@ namespace {
 using KeyedCopier = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int32_t, int32_t, uint8_t, uint8_t);
 
 #if defined(__x86_64__)
+#define PEXA_AVX512_TARGET __attribute__((target("avx512bw,avx512f")))
+
+// The pixels of a row's last block of 64 when it is partial; none when the
+// row is whole blocks.
+inline __mmask64 PartialBlockMask(int32_t width) {
+    const int32_t rest = width & 63;
+    return rest != 0 ? ~__mmask64{0} >> (64 - rest) : 0;
+}
+
+// The key as the compares below take it: pixels outside low .. high are
+// (v - low) > high - low, unsigned.
+struct KeyRange {
+    __m512i low;
+    __m512i range;
+};
+PEXA_AVX512_TARGET inline KeyRange MakeKeyRange(uint8_t low, uint8_t high) {
+    return KeyRange{_mm512_set1_epi8(static_cast<char>(low)), _mm512_set1_epi8(static_cast<char>(high - low))};
+}
+// The pixels of v outside the key; of those in `in` only, below.
+PEXA_AVX512_TARGET inline __mmask64 Unkeyed(__m512i v, KeyRange key) {
+    return _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, key.low), key.range);
+}
+PEXA_AVX512_TARGET inline __mmask64 Unkeyed(__mmask64 in, __m512i v, KeyRange key) {
+    return _mm512_mask_cmpgt_epu8_mask(in, _mm512_sub_epi8(v, key.low), key.range);
+}
+
 // 64 pixels at a time: one compare finds the key's pixels, one masked store
 // writes the others; the destination is never read. A row's last block
 // stores only the row's own bytes; it loads only those too unless
@@ -158,28 +184,24 @@ using KeyedCopier = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int
 // masked one): only for sources with 64 bytes to spare after each row's
 // end, as our surfaces have.
 template <bool Overread>
-__attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* dst, ptrdiff_t dstPitch,
-                                                                      const uint8_t* src, ptrdiff_t srcPitch,
-                                                                      int32_t width, int32_t height, uint8_t low,
-                                                                      uint8_t high) {
+PEXA_AVX512_TARGET void CopyRectKeyedAvx512(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src,
+                                             ptrdiff_t srcPitch, int32_t width, int32_t height, uint8_t low,
+                                             uint8_t high) {
     if (low > high) {
         CopyRect(dst, dstPitch, src, srcPitch, width, height);
         return;
     }
-    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
-    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const KeyRange key = MakeKeyRange(low, high);
     const int32_t full = width & ~63;
-    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    const __mmask64 last = PartialBlockMask(width);
     for (int32_t row = 0; row < height; ++row) {
         for (int32_t i = 0; i < full; i += 64) {
             const __m512i v = _mm512_loadu_si512(src + i);
-            const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange);
-            _mm512_mask_storeu_epi8(dst + i, opaque, v);
+            _mm512_mask_storeu_epi8(dst + i, Unkeyed(v, key), v);
         }
         if (last != 0) {
             const __m512i v = Overread ? _mm512_loadu_si512(src + full) : _mm512_maskz_loadu_epi8(last, src + full);
-            const __mmask64 opaque = _mm512_mask_cmpgt_epu8_mask(last, _mm512_sub_epi8(v, vlow), vrange);
-            _mm512_mask_storeu_epi8(dst + full, opaque, v);
+            _mm512_mask_storeu_epi8(dst + full, Unkeyed(last, v, key), v);
         }
         dst += dstPitch;
         src += srcPitch;
@@ -190,11 +212,10 @@ __attribute__((target("avx512bw,avx512f"))) void CopyRectKeyedAvx512(uint8_t* ds
 // are 48 and 192 pixels wide, where a memcpy call a row costs more than
 // the copy); a row's last block loads 64 bytes and stores only the row's
 // own. Only for sources with 64 bytes to spare after each row's end.
-__attribute__((target("avx512bw,avx512f"))) void CopyRectAvx512(uint8_t* dst, ptrdiff_t dstPitch,
-                                                                const uint8_t* src, ptrdiff_t srcPitch,
-                                                                int32_t width, int32_t height) {
+PEXA_AVX512_TARGET void CopyRectAvx512(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
+                                        int32_t width, int32_t height) {
     const int32_t full = width & ~63;
-    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    const __mmask64 last = PartialBlockMask(width);
     for (int32_t row = 0; row < height; ++row) {
         for (int32_t i = 0; i < full; i += 64) _mm512_storeu_si512(dst + i, _mm512_loadu_si512(src + i));
         if (last != 0) _mm512_mask_storeu_epi8(dst + full, last, _mm512_loadu_si512(src + full));
@@ -217,19 +238,17 @@ PEXA_WINDOWS_TARGET void FindWindows(const uint8_t* pixels, ptrdiff_t pitch, int
                                      int32_t height, uintptr_t dstBase, ptrdiff_t dstPitch, uint8_t low,
                                      uint8_t high, uint64_t* bits, std::vector<uint32_t>* from,
                                      std::vector<uint32_t>* place) {
-    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
-    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const KeyRange key = MakeKeyRange(low, high);
     const int32_t words = (width + 63) / 64;
     const int32_t full = width & ~63;
-    const __mmask64 last = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    const __mmask64 last = PartialBlockMask(width);
     bits[words] = 0;
     for (int32_t r = 0; r < height; ++r) {
         const ptrdiff_t rowStart = (top + r) * pitch;
         const uint8_t* row = pixels + rowStart;
         for (int32_t k = 0; k < words; ++k) {
-            const __m512i v = _mm512_loadu_si512(row + 64 * k);
             const __mmask64 in = 64 * k < full ? ~__mmask64{0} : last;
-            bits[k] = _mm512_mask_cmpgt_epu8_mask(in, _mm512_sub_epi8(v, vlow), vrange);
+            bits[k] = Unkeyed(in, _mm512_loadu_si512(row + 64 * k), key);
         }
         const auto phase = static_cast<int32_t>((dstBase + static_cast<uintptr_t>(r * dstPitch)) & 63);
         // From each unkeyed pixel not yet covered, one window.
@@ -255,13 +274,11 @@ PEXA_WINDOWS_TARGET void FindWindows(const uint8_t* pixels, ptrdiff_t pitch, int
 
 // Whether a row of `width` pixels holds one outside the key; `tail` marks
 // the pixels of its last, partial block. 64 bytes to spare after the row.
-PEXA_WINDOWS_TARGET inline bool HoldsUnkeyed(const uint8_t* row, int32_t full, __mmask64 tail, __m512i vlow,
-                                             __m512i vrange) {
+PEXA_WINDOWS_TARGET inline bool HoldsUnkeyed(const uint8_t* row, int32_t full, __mmask64 tail, KeyRange key) {
     for (int32_t i = 0; i < full; i += 64) {
-        if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(_mm512_loadu_si512(row + i), vlow), vrange) != 0) return true;
+        if (Unkeyed(_mm512_loadu_si512(row + i), key) != 0) return true;
     }
-    return tail != 0 &&
-           _mm512_mask_cmpgt_epu8_mask(tail, _mm512_sub_epi8(_mm512_loadu_si512(row + full), vlow), vrange) != 0;
+    return tail != 0 && Unkeyed(tail, _mm512_loadu_si512(row + full), key) != 0;
 }
 
 // The first and last rows (from the top) of a keyed rectangle holding an
@@ -269,14 +286,13 @@ PEXA_WINDOWS_TARGET inline bool HoldsUnkeyed(const uint8_t* row, int32_t full, _
 // pixels have 64 bytes to spare after the last row.
 PEXA_WINDOWS_TARGET void FindKeyedRows(const uint8_t* src, ptrdiff_t pitch, int32_t width, int32_t height,
                                        uint8_t low, uint8_t high, int32_t* first, int32_t* last) {
-    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
-    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const KeyRange key = MakeKeyRange(low, high);
     const int32_t full = width & ~63;
-    const __mmask64 tail = width > full ? ~__mmask64{0} >> (64 - (width - full)) : 0;
+    const __mmask64 tail = PartialBlockMask(width);
     int32_t top = 0;
-    while (top < height && !HoldsUnkeyed(src + top * pitch, full, tail, vlow, vrange)) ++top;
+    while (top < height && !HoldsUnkeyed(src + top * pitch, full, tail, key)) ++top;
     int32_t bottom = height;
-    while (bottom > top && !HoldsUnkeyed(src + (bottom - 1) * pitch, full, tail, vlow, vrange)) --bottom;
+    while (bottom > top && !HoldsUnkeyed(src + (bottom - 1) * pitch, full, tail, key)) --bottom;
     *first = top;
     *last = bottom;
 }
@@ -284,14 +300,13 @@ PEXA_WINDOWS_TARGET void FindKeyedRows(const uint8_t* src, ptrdiff_t pitch, int3
 // The band's windows to dst, each by one aligned load, one compare and one
 // masked store: the same bytes as the compare of every block of its rows.
 PEXA_WINDOWS_TARGET void CopyWindows(uint8_t* dst, const KeyedBand& band, uint8_t low, uint8_t high) {
-    const __m512i vlow = _mm512_set1_epi8(static_cast<char>(low));
-    const __m512i vrange = _mm512_set1_epi8(static_cast<char>(high - low));
+    const KeyRange key = MakeKeyRange(low, high);
     const uint8_t* bytes = band.Bytes();
     const uint32_t* place = band.place.data();
     const size_t n = band.place.size();
     for (size_t i = 0; i < n; ++i) {
         const __m512i v = _mm512_load_si512(bytes + 64 * i);
-        const __mmask64 opaque = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(v, vlow), vrange);
+        const __mmask64 opaque = Unkeyed(v, key);
         if (opaque == ~__mmask64{0}) {
             _mm512_storeu_si512(dst + place[i], v);
         } else {
