@@ -94,7 +94,6 @@ void SplitChannels(const WaveFormat& f, const uint8_t* data, size_t frames, int 
             out[size_t(c)][i] = v;
         }
     }
-
 }
 
 // The sum of c[t] * s[t] for t in [from, to), in four running sums so that

@@ -292,4 +292,3 @@ private:
 };
 
 }  // namespace plat
-
