@@ -3,9 +3,9 @@
 // and demos that name the rules they were recorded with.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "support/RunProgram.h"
 #include "support/ToolFiles.h"
@@ -42,14 +42,26 @@ std::vector<std::string> Play(const ScratchDir& dir, const std::string& demoText
     return Lines(ReadText(dir.File("game.jsonl")));
 }
 
+// The lives field of a trace line: the third number of "player" (999: none).
 int Lives(const std::string& traceLine) {
-    std::smatch m;
-    static const std::regex player(R"re("player":\[-?\d+,-?\d+,(-?\d+),)re");
-    return std::regex_search(traceLine, m, player) ? std::stoi(m[1]) : 999;
+    const std::string key = "\"player\":[";
+    size_t at = traceLine.find(key);
+    if (at == std::string::npos) return 999;
+    at += key.size();
+    for (int field = 0; field < 2; ++field) {
+        at = traceLine.find(',', at);
+        if (at == std::string::npos) return 999;
+        ++at;
+    }
+    return std::atoi(traceLine.c_str() + at);
 }
 
 // A trace line without its tick number.
-std::string State(const std::string& traceLine) { return std::regex_replace(traceLine, std::regex(R"(^\{"tick":\d+,)"), "{"); }
+std::string State(const std::string& traceLine) {
+    const size_t comma = traceLine.find(',');
+    if (traceLine.rfind("{\"tick\":", 0) != 0 || comma == std::string::npos) return traceLine;
+    return "{" + traceLine.substr(comma + 1);
+}
 
 TEST(Rules, RespawnKeepsLivesTakesNoLifeForTheRespawn) {
     ScratchDir dir("rules-respawn");
