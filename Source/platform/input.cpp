@@ -226,6 +226,25 @@ std::vector<std::string> CheckInputConfig(const InputConfig& config) {
     return problems;
 }
 
+void InputState::KeyEvent(uint8_t code, bool down, bool repeat, bool alt) {
+    if (code == 0) return;
+    if (!down) {
+        KeyUp(code);
+        return;
+    }
+    if (!focused || repeat || (code == key::kReturn && alt)) return;
+    KeyDown(code);
+}
+
+void InputState::ButtonEvent(uint8_t bit, bool down) {
+    if (bit == 0) return;
+    if (down && focused) {
+        ButtonDown(bit);
+    } else {
+        ButtonUp(bit);
+    }
+}
+
 void InputState::KeyDown(uint8_t code) {
     keys[code] = 0x80;
     keysPressed[code] = 0x80;

@@ -171,6 +171,15 @@ struct InputState {
     // when it stops being so (the SDL backend grabs the pointer).
     std::function<void(bool)> onMouseGrab;
 
+    // A key or a mouse button going down or up, as a window reports it
+    // (each backend names its key in the key table's codes and its button
+    // as the bit). A release always counts. A press counts only while the
+    // window has the focus, once however long the key is held (not the
+    // keyboard's repeats), and not for Enter with Alt held: Alt+Enter is the
+    // window's (full screen), so it cannot also start the game.
+    void KeyEvent(uint8_t code, bool down, bool repeat, bool alt);
+    void ButtonEvent(uint8_t bit, bool down);
+
     // Events as the window reports them.
     void KeyDown(uint8_t code);
     void KeyUp(uint8_t code) { keys[code] = 0; }

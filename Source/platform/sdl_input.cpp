@@ -52,22 +52,10 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
     InputState& input = *shared_->input;
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode);
-        if (code == 0) return true;
-        if (event.type == SDL_KEYUP) {
-            input.KeyUp(code);
-            return true;
-        }
-        // A key pressed for another window is not the game's.
-        if (!input.focused) return true;
-        // Alt+Enter belongs to the window (full screen / window switch): the
-        // game's keyboard does not see that Enter, so it cannot also start
-        // the game from the title screen.
-        const bool windowKey = code == key::kReturn && (event.key.keysym.mod & KMOD_ALT) != 0;
-        if (event.key.repeat == 0 && !windowKey) input.KeyDown(code);
+    case SDL_KEYUP:
+        input.KeyEvent(KeyCodeFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
+                       event.key.repeat != 0, (event.key.keysym.mod & KMOD_ALT) != 0);
         return true;
-    }
     case SDL_MOUSEMOTION:
         input.AddMouseMotion(event.motion.xrel, event.motion.yrel);
         return true;
@@ -81,12 +69,7 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
         const uint8_t bit = event.button.button == SDL_BUTTON_LEFT    ? 1
                             : event.button.button == SDL_BUTTON_RIGHT ? 2
                                                                       : 0;
-        if (bit == 0) return true;
-        if (event.type == SDL_MOUSEBUTTONDOWN && input.focused) {
-            input.ButtonDown(bit);
-        } else {
-            input.ButtonUp(bit);
-        }
+        input.ButtonEvent(bit, event.type == SDL_MOUSEBUTTONDOWN);
         return true;
     }
     case SDL_WINDOWEVENT:

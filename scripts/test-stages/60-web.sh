@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The browser version:
+#  - the page's server (scripts/serve-web.sh) serves its folder and nothing
+#    outside it;
 #  - builds it (scripts/build-web.sh: Emscripten, the page in build-web/site/
 #    and the same program for node, build-web/pexa-node.js);
 #  - under node, every golden demo must write its golden trace byte for byte,
@@ -29,9 +31,15 @@ command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 pexa_install_packages "${packages[@]}" || echo "web: SKIPPED installing ${packages[*]}: apt-get failed" >&2
 
+failed=0
+if command -v node >/dev/null 2>&1; then
+  echo "== web: the page's server serves its folder only"
+  node --test --test-reporter=spec "$tests/server.test.mjs" || failed=1
+fi
+
 if ! command -v emcmake >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
-  echo "web: SKIPPED: no Emscripten or no node (apt-get install emscripten nodejs): nothing of the browser version was built or tested" >&2
-  exit 0
+  echo "web: SKIPPED: no Emscripten or no node (apt-get install emscripten nodejs): the browser version was neither built nor tested" >&2
+  exit "$failed"
 fi
 
 # The desktop program the traces are compared with (built already by the
@@ -43,7 +51,6 @@ PEXA_JOBS="$PEXA_JOBS" bash "$PEXA_ROOT/scripts/build-web.sh"
 rm -rf "$PEXA_WEB_OUT"
 mkdir -p "$PEXA_WEB_OUT"
 
-failed=0
 echo "== web: the node build against the golden traces"
 node --test --test-reporter=spec "$tests/golden.test.mjs" || failed=1
 

@@ -229,6 +229,62 @@ TEST_F(HeadlessInput, FocusLossReleasesTheBoundKeys) {
     EXPECT_EQ(ReadKeys(), std::set<int>{});  // released elsewhere, not pressed again
 }
 
+// The rules both windows' key and button events go through (the desktop's
+// SDL events and the page's DOM events), on the input state alone.
+TEST(WindowEvents, KeysAndButtonsCountAsTheWindowsRulesSay) {
+    struct Case {
+        const char* what;
+        bool focused;
+        bool down, repeat, alt;
+        uint8_t code;
+        bool heldBefore;
+        bool wantHeld;
+    } cases[] = {
+        {"a press", true, true, false, false, kW, false, true},
+        {"a release", true, false, false, false, kW, true, false},
+        {"a release while another window has the focus", false, false, false, false, kW, true, false},
+        {"a press for another window", false, true, false, false, kW, false, false},
+        {"a repeat", true, true, true, false, kW, false, false},
+        {"Alt+Enter is the window's", true, true, false, true, key::kReturn, false, false},
+        {"Alt with another key", true, true, false, true, kW, false, true},
+        {"Enter", true, true, false, false, key::kReturn, false, true},
+        {"a key outside the table", true, true, false, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::InputState state;
+        state.focused = true;
+        uint8_t out[256];
+        if (c.heldBefore) state.KeyEvent(c.code, true, false, false);
+        state.ReadKeyboard(out);
+        state.focused = c.focused;
+        state.KeyEvent(c.code, c.down, c.repeat, c.alt);
+        state.ReadKeyboard(out);
+        EXPECT_EQ((out[c.code] & 0x80) != 0, c.wantHeld && c.code != 0);
+    }
+
+    struct Button {
+        bool focused, down, heldBefore, wantHeld;
+    } buttons[] = {
+        {true, true, false, true}, {true, false, true, false}, {false, true, false, false}, {false, false, true, false},
+    };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(testing::Message() << "focused " << b.focused << " down " << b.down);
+        plat::InputState state;
+        state.focused = true;
+        state.OnMouseAcquired();
+        if (b.heldBefore) state.ButtonEvent(2, true);
+        plat::MouseState m{};
+        state.ReadMouse(&m);
+        state.focused = b.focused;
+        state.ButtonEvent(2, b.down);
+        state.ButtonEvent(0, true);  // a button the game has none for
+        state.ReadMouse(&m);
+        EXPECT_EQ(m.rgbButtons[1] != 0, b.wantHeld);
+        EXPECT_EQ(m.rgbButtons[0], 0);
+    }
+}
+
 TEST(InputConfigCheck, NamesWhatIsWrong) {
     EXPECT_TRUE(plat::CheckInputConfig(plat::InputConfig{}).empty());
     EXPECT_TRUE(plat::CheckInputConfig(plat::DefaultInputConfig()).empty());

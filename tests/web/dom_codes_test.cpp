@@ -1,7 +1,7 @@
 // The browser reads keys by KeyboardEvent.code; each must land on the key
 // SDL gives the same physical key, so that bindings, demos and traces agree
 // between the page and the desktop program. Checked against SDL's own names
-// for its scancodes.
+// for its scancodes. And the browser's wheel deltas become SDL's notches.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,8 +9,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "input/KeyTable.h"
+#include "platform/input.h"
 #include "platform/web/dom_codes.h"
 
 namespace {
@@ -74,6 +77,58 @@ TEST(DomCodes, TheGamesKeys) {
                           Case{"Digit1", input::key::k1}, Case{"KeyW", input::key::kW},
                           Case{"Space", input::key::kSpace}, Case{"F12", input::key::kF12}}) {
         EXPECT_EQ(plat::KeyCodeFromDomCode(c.code), c.key) << c.code;
+    }
+}
+
+// The page's keys through the default bindings, as the desktop's are: the
+// snapshot has the game's keys (W is Up), never the keys pressed.
+TEST(DomCodes, TheDefaultBindingsMakeTheGamesKeys) {
+    struct Case {
+        const char* code;
+        uint8_t key;
+    };
+    for (const Case& c : {Case{"KeyW", input::key::kUp}, Case{"KeyA", input::key::kLeft},
+                          Case{"KeyS", input::key::kDown}, Case{"KeyD", input::key::kRight},
+                          Case{"Digit1", input::key::kNumpad1}, Case{"Digit2", input::key::kNumpad2},
+                          Case{"Digit3", input::key::kNumpad3}, Case{"Digit4", input::key::kNumpad4},
+                          Case{"ArrowUp", input::key::kUp}, Case{"Numpad3", input::key::kNumpad3}}) {
+        SCOPED_TRACE(c.code);
+        plat::InputState state;
+        state.focused = true;
+        state.SetConfig(plat::DefaultInputConfig());
+        state.KeyEvent(plat::KeyCodeFromDomCode(c.code), true, false, false);
+        uint8_t out[256];
+        state.ReadKeyboard(out);
+        std::set<int> down;
+        for (int k = 0; k < 256; ++k)
+            if (out[k] & 0x80) down.insert(k);
+        EXPECT_EQ(down, std::set<int>{c.key});
+    }
+}
+
+TEST(DomWheel, DeltasBecomeNotches) {
+    using W = plat::DomWheel;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, int>> events;  // deltaY, deltaMode
+        std::vector<int> want;
+    } cases[] = {
+        {"a notch toward the user is -1, away +1", {{100, W::kPixel}, {-100, W::kPixel}}, {-1, 1}},
+        {"wheels of 53 and 120 pixels a notch", {{53, W::kPixel}, {120, W::kPixel}, {-53, W::kPixel}}, {-1, -1, 1}},
+        {"several notches in one event", {{300, W::kPixel}, {-200, W::kPixel}}, {-3, 2}},
+        {"a touchpad's small deltas add up",
+         {{10, W::kPixel}, {15, W::kPixel}, {20, W::kPixel}, {10, W::kPixel}, {10, W::kPixel}},
+         {0, 0, 0, -1, 0}},
+        {"turning back starts again", {{40, W::kPixel}, {-40, W::kPixel}, {-20, W::kPixel}}, {0, 0, 1}},
+        {"lines and pages are a notch an event", {{3, W::kLine}, {-1, W::kLine}, {1, W::kPage}}, {-1, 1, -1}},
+        {"no movement", {{0, W::kPixel}, {0, W::kLine}}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        W wheel;
+        std::vector<int> got;
+        for (const auto& [delta, mode] : c.events) got.push_back(wheel.Notches(delta, mode));
+        EXPECT_EQ(got, c.want);
     }
 }
 

@@ -1,10 +1,12 @@
 // The page in headless Chromium (Debian's chromium, driven by puppeteer-core;
 // no browser is downloaded), served from 127.0.0.1: the title as the program
-// draws it, the game started with a click and Enter, keys and mouse, a golden
-// demo played through ?demo= to the desktop program's trace and a game
-// recorded in the page replayed by the desktop program, the pause when the
-// page is hidden, the sound reaching Web Audio's output, the message box
-// overlay and the page without WebAssembly.
+// draws it, the game started with a click and Enter, keys and mouse, the
+// desktop's bindings and wheel, the pointer's capture, a golden demo played
+// through ?demo= to the desktop program's trace and a game recorded in the
+// page replayed by the desktop program, the pauses (the page hidden, the
+// focus or the pointer lost), the sound reaching Web Audio's output, the
+// message box overlay and the page without WebAssembly. Keys, clicks and the
+// wheel are real input events of the browser (its DevTools protocol).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -82,6 +84,44 @@ async function startGame(page) {
   await page.keyboard.press('Enter');
   await waitForTick(page, 't.title === 0');
 }
+
+// The game's recording so far (the page records every game it plays): each
+// tick's mouse movement, buttons and keys (the game's key codes, in hex).
+async function recording(page) {
+  const text = await page.evaluate(() => Module.FS.readFile('/recording.demo', {encoding: 'utf8'}));
+  return lines(text).filter(l => !/^(pexa-demo|seed|#)/.test(l)).map(l => {
+    const [dx, dy, buttons, ...keys] = l.split(' ');
+    return {dx: Number(dx), dy: Number(dy), buttons: Number(buttons), keys};
+  });
+}
+
+const captured = page => page.evaluate(() => document.pointerLockElement === document.getElementById('canvas'));
+const waitForCapture = page => page.waitForFunction(
+  () => document.pointerLockElement === document.getElementById('canvas'), {timeout: 5000});
+const waitForTicks = async (page, n) => {
+  const from = await tickCount(page);
+  await page.waitForFunction(
+    want => Module.FS.readFile('/trace.jsonl', {encoding: 'utf8'}).trim().split('\n').length >= want,
+    {timeout: 10000, polling: 50}, from + n);
+};
+// A click in the middle of the canvas.
+async function clickCanvas(page, options) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, options);
+}
+
+// Esc as the browser gets it from the keyboard: with the pointer captured it
+// only frees the pointer (the page does not see that key).
+async function browserEscape(page) {
+  const cdp = await page.createCDPSession();
+  for (const type of ['rawKeyDown', 'keyUp'])
+    await cdp.send('Input.dispatchKeyEvent', {type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27,
+                                              nativeVirtualKeyCode: 27});
+  await cdp.detach();
+}
+// After the player's Esc, Chromium refuses to capture the pointer again for
+// a little over a second.
+const kBrowserCaptureCooldownMs = 1600;
 
 async function screenshot(page, name) {
   const file = path.join(kOut, name);
@@ -260,24 +300,124 @@ test('hiding the page holds the game and lets go of its keys until the player co
   await close(page);
 });
 
-test('losing the focus holds the game; a key brings the player back and does nothing else', async () => {
+test('W A S D walk, the top row chooses the weapons and the wheel steps through them, as on the desktop', async () => {
   const page = await open('?trace=1');
   await startGame(page);
-  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-  const held = await tickCount(page);
-  await sleep(400);
-  assert.equal(await tickCount(page), held);
-  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
-  await sleep(300);
-  assert.equal(await tickCount(page), held, 'the focus alone does not go on');
-  // Escape would quit the game; here it only ends the pause.
-  await page.keyboard.press('Escape');
-  await sleep(600);
-  const after = await lastTick(page);
-  assert.ok(await tickCount(page) > held + 5);
-  assert.equal(after.title, 0, 'still playing');
-  assert.equal(await page.evaluate(() => Module.pexaEnded), undefined);
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  // Each key held until the gunman has moved its way.
+  for (const [code, axis, sign] of [['KeyA', 0, -1], ['KeyD', 0, 1], ['KeyW', 1, -1], ['KeyS', 1, 1]]) {
+    const from = (await lastTick(page)).player[axis];
+    await page.keyboard.down(code);
+    await waitForTick(page, `t.player[${axis}] * ${sign} > ${from * sign}`);
+    await page.keyboard.up(code);
+    await waitForTicks(page, 2);
+  }
+  // The weapon (player[3]) each key or notch chooses.
+  const steps = [
+    ['Digit2', 1], ['Digit4', 3], ['Digit3', 2], ['Digit1', 0],
+    [{deltaY: 100}, 1], [{deltaY: 100}, 2], [{deltaY: -100}, 1], [{deltaY: -100}, 0], [{deltaY: -100}, 3],
+  ];
+  for (const [input, weapon] of steps) {
+    if (typeof input === 'string') await page.keyboard.press(input); else await page.mouse.wheel(input);
+    await waitForTick(page, `t.player[3] === ${weapon}`);
+    // The notch is read by the next tick only: let the game see it.
+    await waitForTicks(page, 2);
+  }
+  // The recording holds the game's keys (Up c8, Left cb, Right cd, Down d0,
+  // keypad 1-4 4f 50 51 4b), never the keys pressed (W 11, A 1e, S 1f, D 20,
+  // the top row's 02-05).
+  const keys = new Set((await recording(page)).flatMap(t => t.keys));
+  for (const want of ['c8', 'cb', 'cd', 'd0', '4f', '50', '51', '4b'])
+    assert.ok(keys.has(want), `${want} in the recording (${[...keys]})`);
+  for (const raw of ['11', '1e', '1f', '20', '02', '03', '04', '05'])
+    assert.ok(!keys.has(raw), `no ${raw} in the recording (${[...keys]})`);
   await close(page);
+});
+
+test('the click that captures the pointer is not the game\'s; the clicks after it are', async () => {
+  const page = await open('?trace=1');
+  await startGame(page);
+  await waitForTicks(page, 3);
+  // The revolver's magazine (player[11]) loses a bullet a shot.
+  const magazine = async () => (await lastTick(page)).player[11];
+  const full = await magazine();
+  await clickCanvas(page);
+  await waitForCapture(page);
+  await waitForTicks(page, 4);
+  assert.deepEqual((await recording(page)).filter(t => t.buttons !== 0), [], 'no button on the capturing click');
+  assert.equal(await magazine(), full, 'no shot');
+  // Captured, a click fires.
+  await clickCanvas(page);
+  await waitForTicks(page, 3);
+  assert.ok((await recording(page)).some(t => t.buttons & 1), 'the second click reaches the game');
+  assert.equal(await magazine(), full - 1, 'a shot');
+  await close(page);
+});
+
+// Every pause of the page: Esc quits from it, any other key or a click goes
+// on (and captures the pointer again; the key does nothing else).
+test('losing the pointer, the focus or the page pauses; Esc then quits, another key or a click goes on', async () => {
+  const causes = {
+    'the player frees the pointer with Esc': page => browserEscape(page),
+    'the window loses the focus': page => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+    'the page is hidden and shown again': async page => {
+      await setHidden(page, true);
+      await page.waitForFunction(() => Module.pexaHeld);
+      await setHidden(page, false);
+    },
+  };
+  for (const [cause, pause] of Object.entries(causes)) {
+    const page = await open('?trace=1');
+    const escaped = cause.includes('Esc');
+    const pauseAndCheck = async what => {
+      await pause(page);
+      await page.waitForFunction(() => Module.pexaHeld, {timeout: 5000});
+      const held = await tickCount(page);
+      await sleep(300);
+      assert.equal(await tickCount(page), held, `${cause}, ${what}: no tick while paused`);
+      assert.ok(await page.$eval('#held', e => !e.classList.contains('hidden')), `${cause}: the pause notice`);
+      assert.equal(await captured(page), false, `${cause}: the pointer is free`);
+    };
+    await startGame(page);
+    await waitForTicks(page, 3);
+    await clickCanvas(page);
+    await waitForCapture(page);
+
+    // Another key goes on, and does nothing else: the arrow held does not walk.
+    await pauseAndCheck('then a key');
+    const x = (await lastTick(page)).player[0];
+    await page.keyboard.down('ArrowLeft');
+    await page.waitForFunction(() => !Module.pexaHeld, {timeout: 5000});
+    await waitForTicks(page, 5);
+    assert.equal((await lastTick(page)).player[0], x, `${cause}: the key that goes on does not walk`);
+    await page.keyboard.up('ArrowLeft');
+    if (escaped) {
+      // The browser does not capture again so soon: the next click does.
+      await sleep(kBrowserCaptureCooldownMs);
+      await clickCanvas(page);
+    }
+    await waitForCapture(page);
+
+    // A click on the notice goes on and captures the pointer.
+    await pauseAndCheck('then a click');
+    if (escaped) await sleep(kBrowserCaptureCooldownMs);
+    await page.click('#held');
+    await page.waitForFunction(() => !Module.pexaHeld, {timeout: 5000});
+    await waitForCapture(page);
+    await waitForTicks(page, 3);
+
+    // Esc quits.
+    await pauseAndCheck('then Esc');
+    await page.keyboard.down('Escape');
+    await page.waitForFunction(() => Module.pexaEnded, {timeout: 10000});
+    await page.keyboard.up('Escape');
+    assert.equal(await page.evaluate(() => Module.pexaExitStatus), 0);
+    const ticks = await recording(page);
+    assert.ok(ticks[ticks.length - 1].keys.includes('01'), `${cause}: the game read Esc`);
+    assert.deepEqual(ticks.filter(t => t.buttons !== 0), [], `${cause}: none of the clicks was the game's`);
+    await close(page);
+  }
 });
 
 test('the settings file lives in localStorage', async () => {

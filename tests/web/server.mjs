@@ -13,25 +13,41 @@ const kTypes = {
   '.demo': 'text/plain; charset=utf-8', '.json': 'application/json', '.png': 'image/png',
 };
 
+// The file a request's path names under one of the roots, or null when it
+// names nothing there. The path is decoded and normalised once (a ".." can
+// then not climb above "/", whatever way it was spelt: "..", "%2e%2e",
+// "..%2f"); the file found, once its links are resolved, must still lie in
+// its root's real folder.
+function fileFor(roots, rawPathname) {
+  let pathname;
+  try { pathname = decodeURIComponent(rawPathname); } catch (e) { return null; }
+  if (pathname.includes('\0') || !pathname.startsWith('/')) return null;
+  pathname = path.posix.normalize(pathname);
+  const root = roots.find(r => pathname.startsWith(r.prefix));
+  if (!root) return null;
+  let file = path.join(root.dir, pathname.slice(root.prefix.length));
+  if (pathname.endsWith('/')) file = path.join(file, 'index.html');
+  let real;
+  try { real = fs.realpathSync(file); } catch (e) { return null; }
+  return real.startsWith(root.dir + path.sep) ? real : null;
+}
+
 export function serve(root, port = 0, mounts = {}) {
-  const roots = Object.entries({'/': root, ...mounts}).map(([prefix, dir]) => [prefix, path.resolve(dir)])
-    .sort((a, b) => b[0].length - a[0].length);
+  // Each folder by its real path, so that the one check above covers links.
+  const roots = Object.entries({'/': root, ...mounts})
+    .map(([prefix, dir]) => ({prefix, dir: fs.realpathSync(path.resolve(dir))}))
+    .sort((a, b) => b.prefix.length - a.prefix.length);
   const server = http.createServer((request, response) => {
-    let pathname;
-    try { pathname = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname); } catch (e) {
-      response.writeHead(400).end();
+    const notFound = () => response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found');
+    let file = null;
+    try { file = fileFor(roots, new URL(request.url, 'http://127.0.0.1').pathname); } catch (e) { /* a bad URL */ }
+    if (!file) {
+      notFound();
       return;
     }
-    const [prefix, dir] = roots.find(([p]) => pathname.startsWith(p));
-    let file = path.join(dir, pathname.slice(prefix.length));
-    if (!file.startsWith(dir)) {
-      response.writeHead(403).end();
-      return;
-    }
-    if (pathname.endsWith('/')) file = path.join(file, 'index.html');
     fs.stat(file, (error, stat) => {
       if (error || !stat.isFile()) {
-        response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found');
+        notFound();
         return;
       }
       response.writeHead(200, {

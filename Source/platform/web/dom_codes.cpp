@@ -1,5 +1,8 @@
 #include "platform/web/dom_codes.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "input/KeyTable.h"
 
 namespace plat {
@@ -53,6 +56,21 @@ int ScancodeFromDomCode(std::string_view code) {
 
 uint8_t KeyCodeFromDomCode(std::string_view code) {
     return input::KeyCodeFromScancode(ScancodeFromDomCode(code));
+}
+
+int DomWheel::Notches(double deltaY, int deltaMode) {
+    if (!std::isfinite(deltaY) || deltaY == 0) return 0;
+    const int away = deltaY < 0 ? 1 : -1;
+    if (deltaMode != kPixel) {
+        pixels_ = 0;
+        return away;
+    }
+    if ((pixels_ < 0) != (deltaY < 0)) pixels_ = 0;
+    pixels_ += deltaY;
+    const double size = std::fabs(pixels_);
+    if (size < kHalfNotchPixels) return 0;
+    pixels_ = 0;
+    return away * int(std::max(1.0, std::min(std::round(size / kNotchPixels), 100.0)));
 }
 
 }  // namespace plat

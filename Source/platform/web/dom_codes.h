@@ -1,6 +1,7 @@
 // The browser's physical key names (KeyboardEvent.code: "KeyA", "Digit1",
 // "ArrowUp", "Numpad1" ...) as the scancodes of the key table, so that a key
-// in the browser gives the same key code as the same key under SDL.
+// in the browser gives the same key code as the same key under SDL; and the
+// browser's wheel deltas as the notches SDL reports.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,24 @@ int ScancodeFromDomCode(std::string_view code);
 
 // Our key code of a KeyboardEvent.code; 0 for keys outside the key table.
 uint8_t KeyCodeFromDomCode(std::string_view code);
+
+// WheelEvent.deltaY as wheel notches, positive away from the user as SDL
+// counts them (the browser's deltas are positive toward the user). A wheel
+// reports about 50 to 120 pixels a notch depending on the browser and the
+// system, or lines or pages: an event of lines or pages, or of at least
+// kHalfNotchPixels, is one notch (more when one event carries several
+// notches' worth of pixels); the small deltas of a touchpad add up to that
+// first, and turning the other way starts the count again.
+class DomWheel {
+public:
+    static constexpr double kNotchPixels = 100;
+    static constexpr double kHalfNotchPixels = kNotchPixels / 2;
+    enum DeltaMode { kPixel = 0, kLine = 1, kPage = 2 };  // WheelEvent.deltaMode
+
+    int Notches(double deltaY, int deltaMode);
+
+private:
+    double pixels_ = 0;  // toward the user, not yet a notch
+};
 
 }  // namespace plat

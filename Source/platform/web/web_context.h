@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "platform/timer_threads.h"
+#include "platform/web/dom_codes.h"
 
 namespace plat::web {
 
@@ -61,17 +62,23 @@ struct WebShared {
     TickEvents ticks;
     HWND mainWindow = nullptr;
 
-    // Why the game is held: the page is hidden, or the window lost the
-    // focus. Either releases the keys and buttons; the game goes on when the
-    // player clicks or presses a key on the page again.
+    // Why the game is held: the page is hidden, the window lost the focus,
+    // or the pointer was let go of while the game had it. Each releases the
+    // keys and buttons; the game goes on when the player clicks or presses a
+    // key on the page again (Esc quits).
     bool hidden = false;
     bool held = false;
+    // The game had the mouse when it was held: going on captures the
+    // pointer again.
+    bool recapture = false;
 
     // Queues a message and wakes the loop if it is waiting.
     bool Post(const Message& message, bool force = false);
     // The page was hidden or shown, the window lost or gained the focus.
     void OnVisibility(bool visible);
     void OnFocus(bool focused);
+    // The pointer capture ended while the game wanted it.
+    void OnPointerReleased() { Hold(); }
     // The player came back (a click or a key on the page while held).
     void Resume();
 
@@ -83,18 +90,39 @@ private:
 void WakeLoop();
 
 // The page's events feed the input state; registered for the whole life of
-// the backend.
-class WebInput final : public InputService {
+// the backend. Starts with DefaultInputConfig(), as the desktop does, until
+// the application installs the player's own.
+class WebInput final : public InputService, public ConfigurableInput {
 public:
     explicit WebInput(std::shared_ptr<WebShared> shared);
     ~WebInput() override;
     HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
+    void SetInputConfig(const InputConfig& config) override;
 
     // The game's keyboard and mouse read these (for the page's callbacks).
     WebShared& Shared() { return *shared_; }
     bool GrabWanted() const { return grabWanted_; }
     // Mouse movement in canvas pixels, with the fractions carried over.
     void AddMotion(double dx, double dy);
+    // Ends the hold at the player's click or key, capturing the pointer
+    // again when the game had it.
+    void GoOn(bool click);
+    // Asks the browser for the pointer (inside a click or key handler: the
+    // browser wants a gesture); false when the page has no pointer capture.
+    bool CapturePointer(bool click);
+
+    // The pointer capture's answers, for the page's callbacks. A browser
+    // refuses a capture for a moment after the player has ended one; one
+    // that keeps refusing clicks has none for this page, and then clicks are
+    // the game's.
+    static constexpr int kRefusalsToGiveUp = 3;
+    bool locked = false;  // the canvas has the pointer
+    int clickRefusals = 0;  // click requests refused in a row
+    bool lastRequestByClick = false;
+    // Buttons whose press captured the pointer: their release is not the
+    // game's either.
+    uint8_t capturingButtons = 0;
+    DomWheel wheel;
 
 private:
     void Grab(bool grab);

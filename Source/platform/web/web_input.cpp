@@ -1,11 +1,14 @@
-// The browser backend's input: the page's key, mouse, focus and visibility
-// events feed the input state the game's devices read. Keys are read by
+// The browser backend's input: the page's key, mouse, wheel, focus and
+// visibility events feed the input state the game's devices read, through
+// the same rules, bindings and wheel as the desktop's. Keys are read by
 // their physical position (KeyboardEvent.code) and become the key codes the
 // SDL backend gives the same keys. The mouse moves relatively: under pointer
 // lock by the browser's movement, else by the pointer's moves over the
-// canvas, in canvas pixels either way. Losing the focus or hiding the page
-// releases every key and button and holds the game until the player comes
-// back with a click or a key.
+// canvas, in canvas pixels either way. The click that captures the pointer
+// is not the game's. Losing the focus, hiding the page or losing the pointer
+// capture releases every key and button and holds the game until the player
+// comes back with a click or a key (which capture the pointer again); Esc
+// then quits.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -16,6 +19,21 @@
 #include "input/KeyTable.h"
 #include "platform/web/dom_codes.h"
 #include "platform/web/web_context.h"
+
+// Asks for the pointer; the browser answers with a pointerlockchange or a
+// pointerlockerror event (newer browsers also reject the promise, which
+// says nothing more). False when the page has no pointer lock.
+EM_JS(int, pexa_web_request_pointer, (), {
+    const canvas = document.getElementById('canvas');
+    if (!canvas || !canvas.requestPointerLock) return 0;
+    try {
+        const request = canvas.requestPointerLock();
+        if (request && request.catch) request.catch(() => {});
+    } catch (e) {
+        return 0;
+    }
+    return 1;
+});
 
 EM_JS(void, pexa_web_hold, (int held), {
     Module.pexaHeld = !!held;
@@ -66,19 +84,22 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
     WebShared& shared = self->Shared();
     const uint8_t code = KeyCodeFromDomCode(e->code);
+    const bool press = type == EMSCRIPTEN_EVENT_KEYDOWN;
     if (shared.held) {
-        // The key that brings the player back does nothing else.
-        if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat && !shared.hidden) shared.Resume();
-        return code != 0 && !BrowserKeeps(*e, code);
+        const bool goesOn = press && !e->repeat && !shared.hidden;
+        // Esc quits: the hold ends and the game reads the key as it always
+        // does. Any other key brings the player back and does nothing else.
+        if (!goesOn || code != input::key::kEscape) {
+            if (goesOn) self->GoOn(false);
+            return code != 0 && !BrowserKeeps(*e, code);
+        }
+        shared.Resume();
     }
     if (code == 0) return EM_FALSE;
-    InputState& input = *shared.input;
-    if (type == EMSCRIPTEN_EVENT_KEYUP) {
-        input.KeyUp(code);
-    } else if (!e->repeat) {
-        // Alt+Enter belongs to the window (full screen): the game's keyboard
-        // does not see that Enter.
-        if (!(code == input::key::kReturn && e->altKey)) input.KeyDown(code);
+    shared.input->KeyEvent(code, press, e->repeat, e->altKey);
+    if (press && !e->repeat) {
+        // A key is a gesture the browser may capture the pointer at.
+        if (self->GrabWanted() && !self->locked) self->CapturePointer(false);
         // Every key press also goes to the main window (accelerators,
         // Alt+Enter, F12).
         if (shared.mainWindow != nullptr)
@@ -123,22 +144,40 @@ uint8_t ButtonBit(unsigned short button) { return button == 0 ? 1 : button == 2 
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
     WebShared& shared = self->Shared();
+    const uint8_t bit = ButtonBit(e->button);
     if (shared.held) {
-        shared.Resume();
+        self->GoOn(true);
+        self->capturingButtons |= bit;
         return EM_TRUE;
     }
-    // A click is the gesture the browser wants before it locks the pointer.
-    if (self->GrabWanted() && !PointerLocked()) emscripten_request_pointerlock(kCanvas, EM_FALSE);
-    const uint8_t bit = ButtonBit(e->button);
-    if (bit != 0 && shared.input->focused) shared.input->ButtonDown(bit);
+    // A click is the gesture the browser wants before it captures the
+    // pointer; that click only captures it.
+    if (self->GrabWanted() && !self->locked && self->CapturePointer(true) &&
+        self->clickRefusals < WebInput::kRefusalsToGiveUp) {
+        self->capturingButtons |= bit;
+        return EM_TRUE;
+    }
+    shared.input->ButtonEvent(bit, true);
     return EM_TRUE;
 }
 
 EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
     const uint8_t bit = ButtonBit(e->button);
-    if (bit != 0) self->Shared().input->ButtonUp(bit);
+    if (self->capturingButtons & bit) {
+        self->capturingButtons &= uint8_t(~bit);
+        return EM_FALSE;
+    }
+    self->Shared().input->ButtonEvent(bit, false);
     return EM_FALSE;
+}
+
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* user) {
+    auto* self = static_cast<WebInput*>(user);
+    const int notches = self->wheel.Notches(e->deltaY, int(e->deltaMode));
+    if (!self->Shared().held) self->Shared().input->Wheel(notches);
+    // The page does not scroll under the game.
+    return EM_TRUE;
 }
 
 EM_BOOL OnFocusEvent(int type, const EmscriptenFocusEvent*, void* user) {
@@ -152,9 +191,25 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* 
 }
 
 EM_BOOL OnPointerLockChange(int, const EmscriptenPointerlockChangeEvent* e, void* user) {
-    // A lock asked for earlier and granted after the game let the mouse go.
-    if (e->isActive && !static_cast<WebInput*>(user)->GrabWanted()) emscripten_exit_pointerlock();
+    auto* self = static_cast<WebInput*>(user);
     g_pointer.known = false;
+    const bool wasLocked = self->locked;
+    self->locked = e->isActive;
+    if (e->isActive) {
+        self->clickRefusals = 0;
+        // A lock asked for earlier and granted after the game let the mouse go.
+        if (!self->GrabWanted()) emscripten_exit_pointerlock();
+    } else if (wasLocked && self->GrabWanted()) {
+        // Let go of by the player (Esc) or the browser: the game cannot be
+        // aimed without it.
+        self->Shared().OnPointerReleased();
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL OnPointerLockError(int, const void*, void* user) {
+    auto* self = static_cast<WebInput*>(user);
+    if (self->lastRequestByClick && self->clickRefusals < WebInput::kRefusalsToGiveUp) ++self->clickRefusals;
     return EM_FALSE;
 }
 
@@ -162,6 +217,7 @@ EM_BOOL OnPointerLockChange(int, const EmscriptenPointerlockChangeEvent* e, void
 
 void WebShared::Hold() {
     const bool wasHeld = held;
+    if (!wasHeld) recapture = input->mouseAcquired;
     held = true;
     ticks.SetPaused(true, TickEvents::Clock::now());
     // Keys and buttons released elsewhere would never be seen going up.
@@ -196,6 +252,7 @@ WebInput::WebInput(std::shared_ptr<WebShared> shared) : shared_(std::move(shared
     // background is hidden, and says so at once).
     shared_->input->focused = true;
     shared_->input->onMouseGrab = [this](bool grab) { Grab(grab); };
+    SetInputConfig(DefaultInputConfig());
     g_input = this;
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
@@ -205,12 +262,14 @@ WebInput::WebInput(std::shared_ptr<WebShared> shared) : shared_(std::move(shared
     emscripten_set_mouseleave_callback(kCanvas, this, EM_TRUE, OnMouseLeave);
     emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouseDown);
     emscripten_set_mouseup_callback(document, this, EM_TRUE, OnMouseUp);
+    emscripten_set_wheel_callback(kCanvas, this, EM_TRUE, OnWheel);
     // The window's own focus only: listened to in the capture phase, the
     // focus moving between the page's elements would count too.
     emscripten_set_blur_callback(window, this, EM_FALSE, OnFocusEvent);
     emscripten_set_focus_callback(window, this, EM_FALSE, OnFocusEvent);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibilityChange);
     emscripten_set_pointerlockchange_callback(document, this, EM_TRUE, OnPointerLockChange);
+    emscripten_set_pointerlockerror_callback(document, this, EM_TRUE, OnPointerLockError);
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden)
         shared_->OnVisibility(false);
@@ -228,6 +287,8 @@ HRESULT WebInput::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+void WebInput::SetInputConfig(const InputConfig& config) { shared_->input->SetConfig(config); }
+
 void WebInput::AddMotion(double dx, double dy) {
     const double scale = CanvasScale();
     const double x = dx * scale + restX_;
@@ -239,20 +300,32 @@ void WebInput::AddMotion(double dx, double dy) {
     if (wholeX != 0 || wholeY != 0) shared_->input->AddMouseMotion(int32_t(wholeX), int32_t(wholeY));
 }
 
+bool WebInput::CapturePointer(bool click) {
+    lastRequestByClick = click;
+    return pexa_web_request_pointer() != 0;
+}
+
+void WebInput::GoOn(bool click) {
+    WebShared& shared = *shared_;
+    shared.Resume();
+    if (shared.held || !shared.recapture) return;
+    shared.recapture = false;
+    // Wanted before the game's mouse is acquired again, so that a capture
+    // granted first is kept.
+    grabWanted_ = true;
+    CapturePointer(click);
+}
+
 void WebInput::Grab(bool grab) {
     grabWanted_ = grab;
     restX_ = restY_ = 0;
-    if (grab) {
-        // Granted at the next click or key (the browser wants a gesture).
-        if (!PointerLocked()) emscripten_request_pointerlock(kCanvas, EM_TRUE);
-    } else if (PointerLocked()) {
-        emscripten_exit_pointerlock();
-    }
+    // Asked for at the next click or key (the browser wants a gesture).
+    if (!grab && PointerLocked()) emscripten_exit_pointerlock();
 }
 
 }  // namespace plat::web
 
 // The page's "go on" (a click on its pause notice).
 extern "C" EMSCRIPTEN_KEEPALIVE void pexa_web_resume() {
-    if (plat::web::g_input != nullptr) plat::web::g_input->Shared().Resume();
+    if (plat::web::g_input != nullptr) plat::web::g_input->GoOn(true);
 }
