@@ -35,6 +35,8 @@ BOOL CPexaApp::InitInstance() {
 
     AfxGetMainWnd()->ShowWindow(SW_SHOW);
     AfxGetMainWnd()->UpdateWindow();
+    // The start-up has succeeded: only now are the run's outputs emptied.
+    if (m_pSession) m_pSession->Begin();
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
 #include "display/CDD.h"
+#include "framework/FilePaths.h"
+#include "framework/RegularFile.h"
 #include "framework/framework.h"
 #include "pexa.h"
 #include "platform/headless.h"
@@ -28,6 +31,9 @@
 #endif
 
 namespace {
+
+// A MANIFEST longer than this is read only so far.
+constexpr off_t kMaxManifestBytes = 64 * 1024;
 
 bool IsFile(const std::string& path) {
     struct stat st {};
@@ -76,43 +82,64 @@ int Usage(const std::string& error) {
     return 2;
 }
 
-// The path with every link and "..", as far as it exists, resolved.
-std::string Resolved(const std::string& path) {
+// The files of the data folder that an output must never replace: those its
+// MANIFEST names, and the MANIFEST itself. A folder without one (an installed
+// copy) has its pictures and sounds, every .bmp and .wav file in it.
+std::vector<std::string> DataFiles(const std::string& dataDir) {
+    std::vector<std::string> names;
+    std::string why;
+    struct stat st {};
+    const std::string manifest = dataDir + "/MANIFEST";
+    if (const int fd = OpenRegularFile(manifest, &why, nullptr, &st); fd >= 0) {
+        names.push_back("MANIFEST");
+        std::string text(size_t(std::min<off_t>(st.st_size, kMaxManifestBytes)), '\0');
+        const ssize_t n = read(fd, text.data(), text.size());
+        close(fd);
+        text.resize(n > 0 ? size_t(n) : 0);
+        for (size_t pos = 0; pos < text.size();) {
+            size_t nl = text.find('\n', pos);
+            if (nl == std::string::npos) nl = text.size();
+            const std::string name = text.substr(pos, nl - pos);
+            if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..")
+                names.push_back(name);
+            pos = nl + 1;
+        }
+        return names;
+    }
     std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
-    return ec ? std::filesystem::path(path).lexically_normal().string() : p.string();
+    for (std::filesystem::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (ext == ".bmp" || ext == ".wav") names.push_back(it->path().filename().string());
+    }
+    return names;
 }
 
-// Whether two paths name one file: the same device and inode when both
-// exist, else the same resolved path.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return Resolved(a) == Resolved(b);
-}
-
-// An output (--trace, --record) naming the same file as another output or as
-// a file the run reads (--demo, the document): the message, or "".
-std::string SharedFile(const PexaOptions& options) {
+// An output (--trace, --record) naming, or reaching through links, the same
+// file as the other output or a file the run reads (--demo, the document,
+// the settings file, the data folder's files): the message, or "".
+std::string SharedFile(const PexaOptions& options, const std::string& configPath, const std::string& dataDir) {
     struct Named {
-        const char* what;
+        std::string what;
         std::string path;
         bool written;
     };
-    const Named files[] = {
+    std::vector<Named> files = {
         {"--trace", options.strTrace, true},
         {"--record", options.strRecord, true},
         {"--demo", options.strDemo, false},
         {"the document", options.docArgs.empty() ? std::string() : options.docArgs[0], false},
+        {"the settings file", configPath, false},
     };
-    for (size_t i = 0; i < std::size(files); ++i)
-        for (size_t j = i + 1; j < std::size(files); ++j) {
+    if (!options.strTrace.empty() || !options.strRecord.empty())
+        for (const std::string& name : DataFiles(dataDir))
+            files.push_back({"the data file " + name, dataDir + "/" + name, false});
+    for (size_t i = 0; i < files.size(); ++i)
+        for (size_t j = i + 1; j < files.size(); ++j) {
             const Named& a = files[i];
             const Named& b = files[j];
             if (a.path.empty() || b.path.empty() || !(a.written || b.written)) continue;
             if (SameFile(a.path, b.path))
-                return std::string(a.what) + " and " + b.what + " name the same file, " + a.path;
+                return a.what + " and " + b.what + " name the same file, " + a.path;
         }
     return "";
 }
@@ -218,7 +245,7 @@ int RunProgram(const std::vector<std::string>& args) {
     // The document is opened after the move into the data folder.
     for (std::string& doc : options.docArgs) doc = Absolute(doc, startDir);
     // Before any output is created (and so emptied).
-    if (std::string shared = SharedFile(options); !shared.empty()) return Usage(shared);
+    if (std::string shared = SharedFile(options, configPath, dataDir); !shared.empty()) return Usage(shared);
 
     // A game run ends cleanly on SIGINT, SIGTERM and SIGHUP; the about box
     // keeps the display's own handling.

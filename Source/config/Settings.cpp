@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -452,6 +453,74 @@ bool MakeFolders(const std::string& dir, std::string* error) {
     return true;
 }
 
+// What a file that is no regular file is, for a message.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a plain file";
+}
+
+// The file --force may replace at path: path itself when it is a regular
+// file or missing, the file a symbolic link names when that is a regular
+// file (the link stays). Anything else is refused by name: replacing a
+// device node, a pipe or a socket would only put a plain file in its place.
+bool ReplaceableTarget(const std::string& path, std::string* target, std::string* error) {
+    *target = path;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        *error = "pexa: " + path + ": " + ErrnoText(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) return true;
+    if (!S_ISLNK(st.st_mode)) {
+        *error = "pexa: " + path + " is " + KindOf(st.st_mode) + "; not replaced";
+        return false;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real || ::stat(real, &st) != 0) {
+        const int err = errno;
+        std::free(real);
+        *error = "pexa: " + path + " is a symbolic link to nothing that can be written (" + ErrnoText(err) +
+                 "); not replaced";
+        return false;
+    }
+    *target = real;
+    std::free(real);
+    if (!S_ISREG(st.st_mode)) {
+        *error = "pexa: " + path + " is a symbolic link to " + KindOf(st.st_mode) + ", " + *target + "; not replaced";
+        return false;
+    }
+    return true;
+}
+
+// Holds back the signals that would end the program while a temporary file
+// exists: it is renamed into place or removed first, and a signal that came
+// meanwhile takes its course when this goes. Faults (SIGSEGV and the like)
+// are not held: they cannot wait.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t all;
+        sigfillset(&all);
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&all, sig);
+        m_bHeld = ::pthread_sigmask(SIG_BLOCK, &all, &m_old) == 0;
+    }
+    ~HeldSignals() {
+        if (m_bHeld) ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t m_old;
+    bool m_bHeld;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -645,13 +714,18 @@ bool WriteSettingsFile(const std::string& path, const PexaSettings& settings, bo
     if (path.empty() || path.back() == '/') return fail("pexa: no file name to write the settings to: " + path);
     struct stat st;
     if (!force && ::lstat(path.c_str(), &st) == 0) return fail(exists);
-
+    // What is replaced: the file at path, or the file a link there names.
+    std::string target = path;
     std::string why;
-    const std::string dir = ParentFolder(path);
+    if (force && !ReplaceableTarget(path, &target, &why)) return fail(why);
+
+    const std::string dir = ParentFolder(target);
     if (!MakeFolders(dir, &why)) return fail(why);
 
     const std::string text = FormatSettings(settings);
-    std::string tmp = path + ".XXXXXX";
+    // From here until the temporary file is renamed or removed.
+    HeldSignals held;
+    std::string tmp = target + ".XXXXXX";
     Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) return fail("pexa: cannot write in " + dir + ": " + ErrnoText(errno));
     struct TmpFile {
@@ -664,7 +738,8 @@ bool WriteSettingsFile(const std::string& path, const PexaSettings& settings, bo
         return fail("pexa: cannot write " + tmp + ": " + ErrnoText(errno));
 
     if (force) {
-        if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("pexa: cannot write " + path + ": " + ErrnoText(errno));
+        if (::rename(tmp.c_str(), target.c_str()) != 0)
+            return fail("pexa: cannot write " + target + ": " + ErrnoText(errno));
         cleanup.name.clear();
     } else {
         // Publish without ever replacing a file that appeared meanwhile.

@@ -163,8 +163,12 @@ std::string FormatSettings(const PexaSettings& settings);
 
 // Writes FormatSettings(settings) to path, creating missing parent folders
 // with mode 0700. The file is written to a temporary file beside it and then
-// renamed, so there is never a half-written settings file. Without force an
-// existing file is never replaced, even one that appears meanwhile. False
+// renamed, so there is never a half-written settings file; a signal that
+// comes meanwhile ends the program only once the temporary file is renamed
+// or removed. Without force an existing file is never replaced, even one
+// that appears meanwhile; with force only a regular file is, or the regular
+// file a symbolic link names (the link stays): a directory, a device, a
+// named pipe, a socket or a link to one of them is refused by name. False
 // with a message ("pexa: ...") on failure.
 bool WriteSettingsFile(const std::string& path, const PexaSettings& settings, bool force,
                        std::string* error);

@@ -26,6 +26,7 @@ bool PexaNoSound() { return g_bNoSound; }
 void SetPexaNoSound(bool bNoSound) { g_bNoSound = bNoSound; }
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void SetPexaNoSound(bool bNoSound) { g_bNoSound = bNoSound; }
 #include <cmath>
 #include <cstring>
 
+#include "framework/FilePaths.h"
 #include "replay/Trace.h"
 #include "input/CKeyboard.h"
 #include "pexaView.h"
@@ -49,10 +51,22 @@ constexpr double kBucketRatio = 1.001;
 const double kLogRatio = std::log(kBucketRatio);
 const size_t kBuckets = size_t(std::ceil(std::log(1e5 / kBucketLowMs) / kLogRatio)) + 1;
 
-// Creates (or truncates) an output file without waiting: a named pipe that no
-// program reads is refused instead of blocking the start.
-FILE* CreateOutput(const std::string& path, std::string* why) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+// Opens an output file for writing without emptying it and without waiting:
+// a named pipe that no program reads is refused instead of blocking the
+// start. *created: the file did not exist and was made here (at *made, the
+// path it was made at, a dangling link's target for one).
+FILE* OpenOutput(const std::string& path, std::string* why, bool* created, std::string* made) {
+    constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    *created = false;
+    int fd = -1;
+    for (int tries = 0; tries < 8 && fd < 0; ++tries) {
+        fd = ::open(path.c_str(), kFlags);
+        if (fd >= 0 || errno != ENOENT) break;
+        *made = ResolvePath(path);
+        fd = ::open(made->c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        *created = fd >= 0;
+        if (fd < 0 && errno != EEXIST) break;  // else it appeared meanwhile: open that
+    }
     if (fd < 0) {
         *why = errno == ENXIO ? "a named pipe that no program reads" : std::strerror(errno);
         return nullptr;
@@ -63,6 +77,8 @@ FILE* CreateOutput(const std::string& path, std::string* why) {
     if (!f) {
         *why = std::strerror(errno);
         ::close(fd);
+        if (*created) ::unlink(made->c_str());
+        *created = false;
     }
     return f;
 }
@@ -116,6 +132,7 @@ CSession::CSession() = default;
 
 CSession::~CSession() {
     if (g_pSoundObserver == this) g_pSoundObserver = nullptr;
+    if (!m_bBegun) Discard();
 }
 
 bool CSession::Open(const PexaOptions& options, std::string* error) {
@@ -142,11 +159,13 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
     } else {
         SetPexaStartSeed(std::nullopt);
     }
-    auto create = [&](const std::string& path, File* out) {
+    // Opened now, so that a file that cannot be written stops the run before
+    // it starts; emptied only by Begin.
+    auto open = [&](const std::string& path, Output* out) {
         if (path.empty()) return true;
         std::string why;
-        out->reset(CreateOutput(path, &why));
-        if (!*out) {
+        out->file.reset(OpenOutput(path, &why, &out->bCreated, &out->strMade));
+        if (!out->file) {
             *error = path + ": " + why;
             return false;
         }
@@ -154,9 +173,41 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
     };
     m_strTrace = options.strTrace;
     m_strRecord = options.strRecord;
-    if (!create(m_strTrace, &m_trace) || !create(m_strRecord, &m_record)) return false;
+    if (!open(m_strTrace, &m_trace) || !open(m_strRecord, &m_record)) {
+        Discard();
+        return false;
+    }
     g_pSoundObserver = this;
     return true;
+}
+
+void CSession::Begin() {
+    if (m_bBegun) return;
+    m_bBegun = true;
+    for (Output* out : {&m_trace, &m_record}) {
+        if (!out->file) continue;
+        // A regular file loses its old content now; a pipe or a device has none.
+        struct stat st {};
+        const int fd = ::fileno(out->file.get());
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(fd, 0) != 0)
+            m_bWriteFailed = true;
+    }
+}
+
+// Closes the outputs of a run that never began: an existing file keeps what
+// it held; one made by Open goes again (unless another file has taken its
+// name meanwhile).
+void CSession::Discard() {
+    for (Output* out : {&m_trace, &m_record}) {
+        if (!out->file) continue;
+        struct stat mine {}, there {};
+        const bool same = ::fstat(::fileno(out->file.get()), &mine) == 0 &&
+                          ::lstat(out->strMade.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+                          mine.st_ino == there.st_ino;
+        out->file.reset();
+        if (out->bCreated && same) ::unlink(out->strMade.c_str());
+        out->bCreated = false;
+    }
 }
 
 // The demo's line for the next tick. At the demo's end (or at a line that is
@@ -184,13 +235,14 @@ void CSession::ReadAhead() {
 void CSession::OnSoundPlayed(const std::string& strFileName, BOOL) { m_sounds.push_back(strFileName); }
 
 void CSession::InstallInput() {
-    if (!m_bDemo && !m_record) return;
+    if (!m_bDemo && !m_record.file) return;
     plat::Services services = plat::Installed();
-    services.input = std::make_shared<CReplayInput>(services.input, &m_input, m_bDemo, m_record != nullptr);
+    services.input = std::make_shared<CReplayInput>(services.input, &m_input, m_bDemo, m_record.file != nullptr);
     plat::Install(std::move(services));
 }
 
 void CSession::BeforeTick(CPexaView*) {
+    Begin();
     m_input.StartTick(m_bHaveNext ? &m_next : nullptr);
     m_sounds.clear();
     m_tickStart = std::chrono::steady_clock::now();
@@ -204,10 +256,10 @@ bool CSession::Write(File& file, const std::string& text) {
 }
 
 void CSession::WriteRecordHeader() {
-    if (m_bRecordHeader || !m_record) return;
+    if (m_bRecordHeader || !m_record.file) return;
     m_bRecordHeader = true;
     std::optional<uint32_t> seed = PexaUsedSeed();
-    Write(m_record, FormatDemoHeader(seed ? *seed : 0, g_rules));
+    Write(m_record.file, FormatDemoHeader(seed ? *seed : 0, g_rules));
 }
 
 void CSession::AfterTick(CPexaView* pView) {
@@ -215,8 +267,8 @@ void CSession::AfterTick(CPexaView* pView) {
     m_lastTick = end;
     if (m_bTimedemo) m_tickTimes.Add(std::chrono::duration<double, std::milli>(end - m_tickStart).count());
     ++m_nTicks;
-    if (pView && m_trace) Write(m_trace, FormatTraceLine(m_nTicks, *pView, m_sounds) + "\n");
-    if (pView && m_record) {
+    if (pView && m_trace.file) Write(m_trace.file, FormatTraceLine(m_nTicks, *pView, m_sounds) + "\n");
+    if (pView && m_record.file) {
         WriteRecordHeader();
         DemoTick tick;
         if (m_input.m_bMouseRead) {
@@ -226,11 +278,11 @@ void CSession::AfterTick(CPexaView* pView) {
         }
         for (int k = 0; k < 256; ++k)
             if (m_input.m_abReadKeys[k] & 0x80) tick.keys.push_back(uint8_t(k));
-        Write(m_record, FormatDemoTick(tick));
+        Write(m_record.file, FormatDemoTick(tick));
     }
     if (m_bFlushEachTick) {
-        if (m_trace && std::fflush(m_trace.get()) != 0) m_bWriteFailed = true;
-        if (m_record && std::fflush(m_record.get()) != 0) m_bWriteFailed = true;
+        if (m_trace.file && std::fflush(m_trace.file.get()) != 0) m_bWriteFailed = true;
+        if (m_record.file && std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
     }
     m_sounds.clear();
     ReadAhead();
@@ -245,9 +297,13 @@ void CSession::RequestEnd() {
 
 bool CSession::Close(std::string* error) {
     if (g_pSoundObserver == this) g_pSoundObserver = nullptr;
+    if (!m_bBegun) {
+        Discard();
+        return true;
+    }
     WriteRecordHeader();
     bool ok = !m_bWriteFailed;
-    std::string failed = !m_strTrace.empty() && m_trace ? m_strTrace : m_strRecord;
+    std::string failed = !m_strTrace.empty() && m_trace.file ? m_strTrace : m_strRecord;
     auto close = [&](File& file, const std::string& path) {
         if (!file) return;
         FILE* f = file.release();
@@ -257,8 +313,8 @@ bool CSession::Close(std::string* error) {
             failed = path;
         }
     };
-    close(m_trace, m_strTrace);
-    close(m_record, m_strRecord);
+    close(m_trace.file, m_strTrace);
+    close(m_record.file, m_strRecord);
     if (!ok) *error = failed + ": could not be written completely";
     return ok;
 }

@@ -64,10 +64,15 @@ public:
     CSession(const CSession&) = delete;
     CSession& operator=(const CSession&) = delete;
 
-    // Opens the demo (reading its header and first tick) and creates the
-    // trace and recording files; false with a message when one cannot be
-    // read or made. Sets the start seed.
+    // Opens the demo (reading its header and first tick) and opens (or
+    // creates) the trace and recording files without emptying them; false
+    // with a message when one cannot be read or made. Sets the start seed.
     bool Open(const PexaOptions& options, std::string* error);
+    // Once the start-up has succeeded (at the latest at the first tick): the
+    // trace and the recording lose what they held and are written from here
+    // on. A run that never begins leaves an existing file as it was and
+    // removes one that Open made.
+    void Begin();
     // Once the platform's services are installed, before the game starts:
     // puts the demo's (and the recording's) devices where the game's input
     // devices are made.
@@ -87,8 +92,8 @@ public:
     }
     void RequestEnd();
 
-    // Flushes and closes the files and, for --timedemo, prints the figures.
-    // False with a message when a file could not be written completely.
+    // Flushes and closes the files (after Begin; else as Begin says). False
+    // with a message when a file could not be written completely.
     bool Close(std::string* error);
 
     long Ticks() const { return m_nTicks; }
@@ -104,8 +109,14 @@ private:
         void operator()(FILE* f) const;
     };
     using File = std::unique_ptr<FILE, FileCloser>;
+    struct Output {
+        File file;
+        bool bCreated = false;  // made by Open, at strMade
+        std::string strMade;
+    };
 
     void ReadAhead();
+    void Discard();
     void WriteRecordHeader();
     bool Write(File& file, const std::string& text);
     void OnSoundPlayed(const std::string& strFileName, BOOL bLooping) override;
@@ -122,10 +133,11 @@ private:
     long m_nLimit = -1;  // -1: none (yet)
     long m_nTicks = 0;
     bool m_bEndRequested = false;
-    File m_trace;
-    File m_record;
+    Output m_trace;
+    Output m_record;
     std::string m_strTrace;
     std::string m_strRecord;
+    bool m_bBegun = false;
     bool m_bRecordHeader = false;
     bool m_bWriteFailed = false;
     CDemoInput m_input;

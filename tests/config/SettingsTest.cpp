@@ -3,12 +3,17 @@
 // blocking or crashing), --set over the file, the file --write-config writes,
 // and where the file is looked for.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -449,6 +454,119 @@ TEST_F(SettingsFile, WritingNeverReplacesAFileUnlessForced) {
     EXPECT_EQ(ReadAll(path), FormatSettings(PexaSettings{}));
     // The file and the link, and no temporary file beside them.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
+// A UNIX socket bound at name in the working directory (relative, so that
+// a long scratch path does not matter); the descriptor, or -1.
+int BindSocket(const std::string& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, name.c_str(), sizeof addr.sun_path - 1);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --force over each name is refused with a message naming it and saying
+// what it is (`kind`); the entry is the same one afterwards (type and inode),
+// and no temporary file was left beside it.
+void ExpectForceRefused(const ScratchDir& dir, const std::vector<std::pair<std::string, std::string>>& cases) {
+    const std::vector<std::string> before = Entries(dir.Path());
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        struct stat was {}, now {};
+        ASSERT_EQ(::lstat(path.c_str(), &was), 0);
+        std::string error;
+        EXPECT_FALSE(WriteSettingsFile(path, PexaSettings{}, true, &error));
+        EXPECT_EQ(error.rfind("pexa: " + path + " is ", 0), 0u) << error;
+        EXPECT_NE(error.find(kind), std::string::npos) << error;
+        EXPECT_NE(error.find("not replaced"), std::string::npos) << error;
+        ASSERT_EQ(::lstat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_mode & S_IFMT, was.st_mode & S_IFMT);
+        EXPECT_EQ(now.st_ino, was.st_ino);
+    }
+    EXPECT_EQ(Entries(dir.Path()), before);
+}
+
+TEST_F(SettingsFile, ForceReplacesNoPipeSocketFolderOrLinkToOne) {
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    int sock = -1;
+    {
+        WorkingDir cwd(dir.Path());
+        sock = BindSocket("socket");
+    }
+    ASSERT_GE(sock, 0) << std::strerror(errno);
+    fs::create_directory(dir.File("folder"));
+    for (const char* target : {"fifo", "socket", "folder"})
+        fs::create_symlink(target, dir.File(std::string("to-") + target));
+    fs::create_symlink("missing.ini", dir.File("dangling"));
+    fs::create_symlink("loop", dir.File("loop"));
+    ExpectForceRefused(dir, {
+                                {"fifo", "a named pipe"},
+                                {"socket", "a socket"},
+                                {"folder", "a directory"},
+                                {"to-fifo", "a symbolic link to a named pipe"},
+                                {"to-socket", "a symbolic link to a socket"},
+                                {"to-folder", "a symbolic link to a directory"},
+                                {"dangling", "a symbolic link to nothing"},
+                                {"loop", "a symbolic link to nothing"},
+                            });
+    EXPECT_FALSE(fs::exists(dir.File("missing.ini")));
+    ::close(sock);
+}
+
+TEST_F(SettingsFile, ForceReplacesNoDeviceNodeOrLinkToOne) {
+    // The null device's and the first loop device's numbers: nodes made here
+    // only, never written.
+    if (::mknod(dir.File("chardev").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0 ||
+        ::mknod(dir.File("blockdev").c_str(), S_IFBLK | 0600, makedev(7, 0)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here (mknod: " << std::strerror(errno) << ")";
+    fs::create_symlink(dir.File("chardev"), dir.File("to-chardev"));
+    fs::create_symlink("blockdev", dir.File("to-blockdev"));
+    ExpectForceRefused(dir, {
+                                {"chardev", "a character device"},
+                                {"blockdev", "a block device"},
+                                {"to-chardev", "a symbolic link to a character device"},
+                                {"to-blockdev", "a symbolic link to a block device"},
+                            });
+}
+
+// A link to a regular file is written through: the link stays, the file it
+// names gets the settings, and no temporary file is left in either folder.
+TEST_F(SettingsFile, ForceWritesThroughALinkToARegularFile) {
+    fs::create_directory(dir.File("real"));
+    fs::create_directory(dir.File("conf"));
+    WriteText(dir.File("real/pexa.ini"), "# mine\n");
+    const struct {
+        const char* link;
+        std::string target;
+    } cases[] = {
+        {"conf/relative.ini", "../real/pexa.ini"},
+        {"conf/absolute.ini", dir.File("real/pexa.ini")},
+        {"conf/chain.ini", "relative.ini"},
+    };
+    for (const auto& c : cases) fs::create_symlink(c.target, dir.File(c.link));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        WriteText(dir.File("real/pexa.ini"), "# mine\n");
+        std::string error;
+        ASSERT_TRUE(WriteSettingsFile(dir.File(c.link), PexaSettings{}, true, &error)) << error;
+        EXPECT_TRUE(fs::is_symlink(dir.File(c.link)));
+        EXPECT_EQ(fs::read_symlink(dir.File(c.link)).string(), c.target);
+        EXPECT_EQ(ReadAll(dir.File("real/pexa.ini")), FormatSettings(PexaSettings{}));
+        EXPECT_EQ(Entries(dir.File("real")), std::vector<std::string>{"pexa.ini"});
+        EXPECT_EQ(Entries(dir.File("conf")), (std::vector<std::string>{"absolute.ini", "chain.ini", "relative.ini"}));
+    }
 }
 
 TEST_F(SettingsFile, WritingIntoAPlaceThatCannotHoldItFails) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "input/CKeyboard.h"
 #include "support/BmpBuilder.h"
@@ -230,7 +231,9 @@ TEST(Program, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
 }
 
 // An output naming the same file as another output or as a file the run
-// reads is refused before anything is created or emptied.
+// reads (the demo, the document, the settings file, the data folder's files),
+// by any path or link to it, a dangling one included, is refused before
+// anything is created or emptied.
 TEST(Program, OutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
     ScratchDir dir("program-same");
     const std::string demo = "pexa-demo 1\nseed 3\n0 0 0\n";
@@ -238,40 +241,127 @@ TEST(Program, OutputsNamingOneFileAreRefusedBeforeAnythingIsWritten) {
         std::ofstream(dir.File("d.demo")) << demo;
         std::ofstream(dir.File("doc.pexa")) << "keep";
         std::ofstream(dir.File("old.jsonl")) << "old";
+        std::ofstream(dir.File("my.ini")) << "# mine\n";
     }
     fs::create_directories(dir.File("sub"));
+    fs::create_directories(dir.File("conf/pexa"));
+    std::ofstream(dir.File("conf/pexa/pexa.ini")) << "# mine\n";
     fs::create_symlink(dir.File("old.jsonl"), dir.File("link.jsonl"));
     fs::create_hard_link(dir.File("d.demo"), dir.File("hard.demo"));
-    const std::vector<std::string> base{"--headless", "--frames", "2", "--data", PEXA_TEST_DATA_DIR};
-    const std::vector<std::vector<std::string>> cases = {
-        {"--trace", "new.jsonl", "--record", "new.jsonl"},
-        {"--trace", "new.jsonl", "--record", "sub/../new.jsonl"},
-        {"--trace", "link.jsonl", "--record", "old.jsonl"},
-        {"--trace", "d.demo", "--demo", "d.demo"},
-        {"--record", dir.File("d.demo"), "--demo", "d.demo"},
-        {"--record", "hard.demo", "--demo", "d.demo"},
-        {"--trace", "doc.pexa", "doc.pexa"},
-        {"--record", "/dev/stdout", "--trace", "/dev/stdout"},
+    fs::create_symlink("new.jsonl", dir.File("dangling.jsonl"));
+    fs::create_symlink("dangling.jsonl", dir.File("dangling2.jsonl"));
+    fs::create_symlink("sub/../new.jsonl", dir.File("dangling3.jsonl"));
+    // The data folder in use: a copy with its MANIFEST, and one without (as
+    // installed), whose pictures and sounds are kept all the same.
+    std::unique_ptr<ScratchDir> data = CopyOfData("program-same-data");
+    std::unique_ptr<ScratchDir> installed = CopyOfData("program-same-installed");
+    fs::remove(installed->File("MANIFEST"));
+    fs::create_symlink(data->Path(), dir.File("data"));
+    fs::create_symlink(data->File("back.bmp"), dir.File("to-back.bmp"));
+    const std::vector<std::string> kept{"back.bmp", "BGM.wav", "MANIFEST"};
+    std::map<std::string, std::string> before;
+    for (const std::string& name : kept) before[name] = ReadText(data->File(name));
+    const std::string installedBack = ReadText(installed->File("back.bmp"));
+
+    const std::string env = "XDG_CONFIG_HOME=" + dir.File("conf");
+    const struct {
+        std::vector<std::string> extra;
+        std::string message;
+        const ScratchDir* data = nullptr;
+    } cases[] = {
+        {{"--trace", "new.jsonl", "--record", "new.jsonl"}, "--trace and --record"},
+        {{"--trace", "new.jsonl", "--record", "sub/../new.jsonl"}, "--trace and --record"},
+        {{"--trace", "link.jsonl", "--record", "old.jsonl"}, "--trace and --record"},
+        {{"--trace", "dangling.jsonl", "--record", "new.jsonl"}, "--trace and --record"},
+        {{"--trace", "dangling2.jsonl", "--record", "dangling3.jsonl"}, "--trace and --record"},
+        {{"--trace", "d.demo", "--demo", "d.demo"}, "--trace and --demo"},
+        {{"--record", dir.File("d.demo"), "--demo", "d.demo"}, "--record and --demo"},
+        {{"--record", "hard.demo", "--demo", "d.demo"}, "--record and --demo"},
+        {{"--trace", "doc.pexa", "doc.pexa"}, "--trace and the document"},
+        {{"--record", "/dev/stdout", "--trace", "/dev/stdout"}, "--trace and --record"},
+        {{"--trace", "conf/pexa/pexa.ini"}, "--trace and the settings file"},
+        {{"--record", "my.ini", "--config", "my.ini"}, "--record and the settings file"},
+        {{"--trace", "data/back.bmp"}, "--trace and the data file back.bmp"},
+        {{"--record", "to-back.bmp"}, "--record and the data file back.bmp"},
+        {{"--trace", "data/BGM.wav"}, "--trace and the data file BGM.wav"},
+        {{"--trace", "new.jsonl", "--record", "data/MANIFEST"}, "--record and the data file MANIFEST"},
+        {{"--trace", installed->File("back.bmp")}, "--trace and the data file back.bmp", installed.get()},
     };
-    for (const auto& extra : cases) {
-        std::vector<std::string> args = base;
-        args.insert(args.end(), extra.begin(), extra.end());
-        SCOPED_TRACE(extra[0] + " " + extra[1] + " " + extra[2] + (extra.size() > 3 ? " " + extra[3] : ""));
-        ProgramResult r = RunPexa(args, dir.Path(), {}, 20);
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--headless", "--frames", "2", "--data", (c.data ? c.data : data.get())->Path()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::string named;
+        for (const std::string& a : c.extra) named += " " + a;
+        SCOPED_TRACE(named);
+        ProgramResult r = RunPexa(args, dir.Path(), {env}, 20);
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find("name the same file"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("pexa: " + c.message + " name the same file, "), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
         EXPECT_FALSE(fs::exists(dir.File("new.jsonl")));
         EXPECT_EQ(ReadText(dir.File("d.demo")), demo);
         EXPECT_EQ(ReadText(dir.File("doc.pexa")), "keep");
         EXPECT_EQ(ReadText(dir.File("old.jsonl")), "old");
+        EXPECT_EQ(ReadText(dir.File("my.ini")), "# mine\n");
+        EXPECT_EQ(ReadText(dir.File("conf/pexa/pexa.ini")), "# mine\n");
+        for (const std::string& name : kept) EXPECT_TRUE(ReadText(data->File(name)) == before[name]) << name;
+        EXPECT_TRUE(ReadText(installed->File("back.bmp")) == installedBack);
     }
-    // Different files still go together.
-    ProgramResult ok = RunPexa({"--headless", "--data", PEXA_TEST_DATA_DIR, "--demo", "d.demo", "--trace", "t.jsonl",
+    // Different files still go together, new ones beside the settings and
+    // the data among them.
+    ProgramResult ok = RunPexa({"--headless", "--data", data->Path(), "--demo", "d.demo", "--trace", "t.jsonl",
                                 "--record", "r.demo", "doc.pexa"},
-                               dir.Path(), {}, 20);
+                               dir.Path(), {env}, 20);
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ReadText(dir.File("r.demo")), demo);
+    ok = RunPexa({"--headless", "--data", data->Path(), "--demo", "d.demo", "--trace", "data/t.jsonl", "--record",
+                  "conf/pexa/r.demo"},
+                 dir.Path(), {env}, 20);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ReadText(dir.File("conf/pexa/r.demo")), demo);
+    EXPECT_EQ(Lines(ReadText(data->File("t.jsonl"))).size(), 1u);
+}
+
+// A start that fails (a data folder without its pictures, no display) leaves
+// the outputs as they were: an existing recording and trace keep every byte,
+// and no new file is left behind.
+TEST(Program, AFailedStartLeavesTheOutputsAsTheyWere) {
+    ScratchDir dir("program-failed-start");
+    std::unique_ptr<ScratchDir> data = CopyOfData("program-failed-start-data");
+    for (const auto& entry : fs::directory_iterator(data->Path()))
+        if (entry.path().extension() == ".bmp") fs::remove(entry.path());
+    std::string game = "pexa-demo 1\nseed 7\n";
+    while (game.size() < 1024) game += "3 -2 1 c8\n";
+    std::ofstream(dir.File("mygame.demo")) << game;
+    std::ofstream(dir.File("old.jsonl")) << "{\"tick\":1}\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"no pictures", {"--headless", "--frames", "5", "--data", data->Path()}, {}},
+        {"no display",
+         {"--windowed", "--frames", "5", "--data", PEXA_TEST_DATA_DIR},
+         {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* trace : {"old.jsonl", "new.jsonl"}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--record", "mygame.demo", "--trace", trace});
+            ProgramResult r = RunPexa(args, dir.Path(), c.env, 30);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(ReadText(dir.File("mygame.demo")), game);
+            EXPECT_EQ(ReadText(dir.File("old.jsonl")), "{\"tick\":1}\n");
+            EXPECT_FALSE(fs::exists(dir.File("new.jsonl")));
+        }
+    }
+    // A start that succeeds replaces them.
+    ProgramResult r = RunPexa({"--headless", "--frames", "3", "--data", PEXA_TEST_DATA_DIR, "--record",
+                               "mygame.demo", "--trace", "old.jsonl"},
+                              dir.Path(), {}, 30);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(ReadText(dir.File("mygame.demo"))).size(), 2u + 3u);
+    EXPECT_EQ(Lines(ReadText(dir.File("old.jsonl"))).size(), 3u);
 }
 
 // What the program prints must arrive: a full standard output is a failure.
