@@ -33,8 +33,9 @@ void ShowInProcess(const std::string& text, const std::string& caption, SDL_Wind
 
 // In the box process: ends every process that shows the box. SDL shows it
 // from a child of its own (a fork for its X11 box, or zenity), in this
-// process's group; one that left the group was re-parented to us (a child
-// subreaper), so the children are ended by name first. Async-signal-safe.
+// process's group; a descendant that left the group and lost its parent was
+// re-parented to this process (a child subreaper), so the children are ended
+// one by one first, then the group. Async-signal-safe.
 void EndBoxProcesses(int) {
     // "/proc/PID/task/PID/children", without the stdio functions.
     char number[16];
