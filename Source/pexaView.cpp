@@ -213,7 +213,16 @@ void CPexaView::LoadPictures() {
     // start-up.
     for (const Picture& row : kPictures) {
         const int nId = m_pCDD->m_nSurfaces;
-        if (!LoadPicture(nId, row)) AfxMessageBox("Failed Create CDD");
+        const unsigned boxes = AfxMessageBoxesShown();
+        if (!LoadPicture(nId, row)) {
+            // A picture without a surface: the start-up will fail. Its first
+            // box is kept (the picture's own, else this one); every later
+            // problem goes to standard error, and one box at the end says
+            // how many.
+            if (AfxMessageBoxesShown() != boxes) AfxHoldMessageBoxes();
+            AfxMessageBox("Failed Create CDD");
+            AfxHoldMessageBoxes();
+        }
         if (row.keyed) m_pCDD->SetColorKey(nId, 0, 0);
         this->*row.member = nId;
         m_pCDD->m_nSurfaces = nId + 1;

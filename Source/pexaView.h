@@ -73,7 +73,9 @@ public:
     void OpenDevices(HWND hWnd);
     // Every picture of the table under the display's next ids, with its
     // colour key, then the display palette from back.bmp. A picture file that
-    // cannot be opened throws CFileException.
+    // cannot be opened throws CFileException. Once a picture got no surface,
+    // the start-up fails after the rest: its later problems go to standard
+    // error only (AfxHoldMessageBoxes).
     void LoadPictures();
     // Makes one picture of the table as picture nId of the display: reads its
     // file. FALSE when it could not be made (LoadPictures shows the message).

@@ -81,6 +81,14 @@
     });
   }
   $('box-ok').addEventListener('click', () => { if (closeBox) closeBox(); });
+  // Problems told without a box (a start-up that failed already said so in
+  // one): listed in the message area under the game.
+  function note(text, caption) {
+    const line = document.createElement('div');
+    line.textContent = caption + ': ' + text;
+    $('notes').appendChild(line);
+    $('notes').classList.remove('hidden');
+  }
   // Ahead of the program's own key handlers (registered later, also on the
   // window's capture phase): while a box is up its keys are the box's.
   window.addEventListener('keydown', event => {
@@ -143,6 +151,7 @@
       }],
       onAbort: what => setStatus('The game stopped: ' + what),
       pexaMessageBox: messageBox,
+      pexaNote: note,
       pexaSetFullscreen: setFullscreen,
       pexaOnFirstFrame: () => setStatus(demoBytes ? 'Playing the demo' : ''),
       pexaOnHold: held => $('held').classList.toggle('hidden', !held),

@@ -491,17 +491,22 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName) {
     }
     if (!frame) return doc;
 
+    // After a failed start-up, one box tells of the problems that went to
+    // standard error only.
     try {
         frame->InitialUpdateFrame(doc, TRUE);
     } catch (const CFileException& e) {
         // The start-up could not go on: report the file and give up.
         AfxMessageBox(e.Message());
+        AfxReleaseMessageBoxes();
         doc->OnCloseDocument();
         return nullptr;
     } catch (const CUserException&) {
+        AfxReleaseMessageBoxes();
         doc->OnCloseDocument();
         return nullptr;
     }
+    AfxReleaseMessageBoxes();
     return doc;
 }
 
@@ -674,10 +679,39 @@ int AfxWinMain(CWinApp* pApp, const std::vector<std::string>& args) {
 // ---------------------------------------------------------------------------
 // Free functions
 
+namespace {
+
+struct HeldBoxes {
+    bool holding = false;
+    unsigned held = 0;
+    unsigned shown = 0;
+} g_boxes;
+
+}  // namespace
+
 int AfxMessageBox(const std::string& text) {
+    if (g_boxes.holding) {
+        ++g_boxes.held;
+        plat::Dialogs().Note(text, "pexa");
+        return IDOK;
+    }
+    ++g_boxes.shown;
     plat::Dialogs().MessageBox(text, "pexa");
     return IDOK;
 }
+
+void AfxHoldMessageBoxes() { g_boxes.holding = true; }
+
+void AfxReleaseMessageBoxes() {
+    const unsigned held = g_boxes.held;
+    g_boxes.holding = false;
+    g_boxes.held = 0;
+    if (held == 0) return;
+    AfxMessageBox(held == 1 ? "1 more problem was written to standard error."
+                            : std::to_string(held) + " more problems were written to standard error.");
+}
+
+unsigned AfxMessageBoxesShown() { return g_boxes.shown; }
 
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!hWnd) return FALSE;

@@ -385,6 +385,16 @@ int AfxWinMain(CWinApp* pApp, const std::vector<std::string>& args);
 // A modal box with an OK button on the backend; returns 1 (IDOK).
 int AfxMessageBox(const std::string& text);
 
+// A damaged data folder can have dozens of problems, and a box each would
+// have to be clicked through one by one. Once the start-up is known to fail,
+// AfxHoldMessageBoxes sends every further box to standard error only (the
+// backend's Note); AfxReleaseMessageBoxes, when the start-up has ended,
+// shows one box saying how many were held, and boxes are shown again.
+void AfxHoldMessageBoxes();
+void AfxReleaseMessageBoxes();
+// The boxes shown so far (held ones are not counted).
+unsigned AfxMessageBoxesShown();
+
 // Posts a message to a window (safe from any thread).
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Hides the mouse cursor over the window.

@@ -70,6 +70,10 @@ ResetAtExit::~ResetAtExit() {
     g_ownerMutex.unlock();
 }
 
+void DialogService::Note(const std::string& text, const std::string& caption) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
 WindowService& Window() { return Current(g_table.window); }
 DialogService& Dialogs() { return Current(g_table.dialogs); }
 VideoService& Video() { return Current(g_table.video); }

@@ -257,6 +257,10 @@ class DialogService {
 public:
     virtual ~DialogService() = default;
     virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+    // A problem told without a box, on standard error as "caption: text"; a
+    // backend with a place for such lines (the page's message area) shows it
+    // there too.
+    virtual void Note(const std::string& text, const std::string& caption);
 };
 
 // What the platform draws over the presented frame (pause, help and volume

@@ -23,10 +23,18 @@ fresh_workdir() {
   export XDG_CONFIG_HOME="$WORK/config"
 }
 
+# The exit status that ctest counts as a skipped test (SKIP_RETURN_CODE).
+E2E_SKIP=77
+skip() {
+  echo "SKIPPED: $*"
+  exit "$E2E_SKIP"
+}
+
+# need_tools TOOL...: the script is skipped, naming the first tool missing.
 need_tools() {
   local t
   for t in "$@"; do
-    command -v "$t" >/dev/null 2>&1 || fail "$t is not installed"
+    command -v "$t" >/dev/null 2>&1 || skip "$t is not installed"
   done
 }
 
@@ -58,13 +66,17 @@ trap end_program_and_xvfb EXIT
 ends_whole() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 
 # start_xvfb [WxHxDEPTH]: starts Xvfb (screen 1024x768x24 unless given) on
-# a display number of its own choosing and exports DISPLAY.
+# a display number of its own choosing and exports DISPLAY. XVFB_FONTS, when
+# set, is the server's font path.
 # -displayfd makes the server itself take the first free number (through its
 # lock file), so scripts running side by side never share or kill a server.
+XVFB_FONTS=""
 start_xvfb() {
   local numberfile="$WORK/xvfb.display" screen=${1:-1024x768x24}
+  local fonts=()
+  [ -z "$XVFB_FONTS" ] || fonts=(-fp "$XVFB_FONTS")
   rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "${fonts[@]}" 3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_for 10 "Xvfb to choose its display" '[ -s "$numberfile" ] || ! kill -0 "$XVFB_PID"'
   kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
@@ -103,4 +115,48 @@ hold_key() {
   xdotool keydown "$1"
   sleep "${2:-0.25}"
   xdotool keyup "$1"
+}
+
+# Message boxes. SDL draws a box of its own with the X server's core fonts
+# (a window whose WM_NAME has the type UTF-8, which `xdotool search --name`
+# does not match); without those fonts it starts zenity from the PATH. Which
+# one a machine shows depends on what it has installed, so the scripts about
+# boxes run once each way that this machine can show.
+X_CORE_FONTS=/usr/share/fonts/X11/misc
+# box_ways: "sdl" (the core fonts are installed) and "zenity" (zenity is on
+# the PATH), one a line; each way that cannot be shown is named on standard
+# error.
+box_ways() {
+  if [ -e "$X_CORE_FONTS/fonts.dir" ]; then echo sdl; else echo "no $X_CORE_FONTS: SDL's own box is not tried" >&2; fi
+  if command -v zenity >/dev/null 2>&1; then echo zenity; else echo "zenity is not installed: its box is not tried" >&2; fi
+}
+# use_box_way WAY: the next start_xvfb and the program started with
+# `env "${GAME_ENV[@]}"` show the box that way: SDL's own with the core fonts
+# and a PATH without zenity, zenity's with no core fonts for SDL's box.
+GAME_ENV=()
+use_box_way() {
+  case $1 in
+    sdl) XVFB_FONTS="$X_CORE_FONTS,built-ins"
+         mkdir -p "$WORK/no-tools"
+         GAME_ENV=(PATH="$WORK/no-tools") ;;
+    zenity) XVFB_FONTS=built-ins
+            GAME_ENV=() ;;
+    *) fail "no box way $1" ;;
+  esac
+}
+
+# top_windows_named NAME: the windows whose name (WM_NAME of any type, as
+# xwininfo reads it) is exactly NAME, one a line.
+top_windows_named() {
+  xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\":" '$1 ~ /^0x/ && $2 == name { print $1 }'
+}
+# box_window: the first message box up that is not the game's own window.
+box_window() {
+  local w
+  for w in $(top_windows_named pexa); do
+    if [ "$(xdotool getwindowpid "$w" 2>/dev/null || true)" != "$PEXA_PID" ]; then
+      echo "$w"
+      return 0
+    fi
+  done
 }

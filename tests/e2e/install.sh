@@ -19,18 +19,31 @@ WORK=$(realpath "$WORK")
 PREFIX="$WORK/prefix"
 # The installed program reads no settings of the user running the tests.
 export XDG_CONFIG_HOME="$WORK/config"
-METAINFO=share/metainfo/io.github.pexa.Pexa.metainfo.xml
-DESKTOP=share/applications/pexa.desktop
-MANPAGE=share/man/man6/pexa.6
+# The build's install folders under the prefix (ctest passes them; run by
+# hand, the program is looked for under the prefix).
+SHARE=${PEXA_INSTALL_DATADIR:-share}
+MAN=${PEXA_INSTALL_MANDIR:-$SHARE/man}
+for dir in "${PEXA_INSTALL_BINDIR:-}" "$SHARE" "$MAN"; do
+  [[ "$dir" != /* ]] || skip "the build installs into an absolute folder ($dir), not under a prefix"
+done
+METAINFO=$SHARE/metainfo/io.github.pexa.Pexa.metainfo.xml
+DESKTOP=$SHARE/applications/pexa.desktop
+MANPAGE=$MAN/man6/pexa.6
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "cmake --install failed"
 
-for f in bin/pexa share/pexa/back.bmp share/pexa/fire.bmp share/pexa/BGM.wav share/pexa/041.wav \
-         share/pexa/resources/strings.txt share/pexa/resources/menus.txt \
-         share/pexa/resources/accelerators.txt share/pexa/resources/dialogs.txt \
-         "$DESKTOP" "$METAINFO" "$MANPAGE" share/icons/hicolor/scalable/apps/pexa.svg; do
+if [ -n "${PEXA_INSTALL_BINDIR:-}" ]; then
+  PROGRAM=$PEXA_INSTALL_BINDIR/pexa
+else
+  PROGRAM=$(cd "$PREFIX" && find . -type f -name pexa | sed 's|^\./||')
+  [ "$(printf '%s\n' "$PROGRAM" | grep -c .)" -eq 1 ] || fail "not one program named pexa under the prefix: $PROGRAM"
+fi
+for f in "$PROGRAM" "$SHARE/pexa/back.bmp" "$SHARE/pexa/fire.bmp" "$SHARE/pexa/BGM.wav" "$SHARE/pexa/041.wav" \
+         "$SHARE/pexa/resources/strings.txt" "$SHARE/pexa/resources/menus.txt" \
+         "$SHARE/pexa/resources/accelerators.txt" "$SHARE/pexa/resources/dialogs.txt" \
+         "$DESKTOP" "$METAINFO" "$MANPAGE" "$SHARE/icons/hicolor/scalable/apps/pexa.svg"; do
   [ -s "$PREFIX/$f" ] || fail "$f was not installed"
 done
-[ -x "$PREFIX/bin/pexa" ] || fail "bin/pexa is not executable"
+[ -x "$PREFIX/$PROGRAM" ] || fail "$PROGRAM is not executable"
 grep -qx 'Exec=pexa' "$PREFIX/$DESKTOP" || fail "the desktop entry does not start pexa"
 grep -qx 'Icon=pexa' "$PREFIX/$DESKTOP" || fail "the desktop entry has no icon"
 
@@ -39,14 +52,14 @@ grep -qx 'Icon=pexa' "$PREFIX/$DESKTOP" || fail "the desktop entry has no icon"
 data_names() { find "$1" -mindepth 1 -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort; }
 LC_ALL=C sort "$DATA/MANIFEST" >"$WORK/manifest.sorted"
 [ "$(wc -l <"$WORK/manifest.sorted")" -eq 31 ] || fail "the MANIFEST does not name 31 files"
-data_names "$PREFIX/share/pexa" >"$WORK/installed.sorted"
-diff -u "$WORK/manifest.sorted" "$WORK/installed.sorted" >&2 || fail "share/pexa does not hold exactly the generated files"
+data_names "$PREFIX/$SHARE/pexa" >"$WORK/installed.sorted"
+diff -u "$WORK/manifest.sorted" "$WORK/installed.sorted" >&2 || fail "$SHARE/pexa does not hold exactly the generated files"
 [ "$(grep -c '\.bmp$' "$WORK/installed.sorted")" -eq 18 ] || fail "not 18 pictures installed"
 for f in BGM Bomb_p Bomb_e 011 012 013 021 022 023 031 032 033 041; do
-  [ -s "$PREFIX/share/pexa/$f.wav" ] || fail "$f.wav was not installed"
+  [ -s "$PREFIX/$SHARE/pexa/$f.wav" ] || fail "$f.wav was not installed"
 done
 while read -r f; do
-  cmp -s "$DATA/$f" "$PREFIX/share/pexa/$f" || fail "the installed $f differs from the generated one"
+  cmp -s "$DATA/$f" "$PREFIX/$SHARE/pexa/$f" || fail "the installed $f differs from the generated one"
 done <"$WORK/manifest.sorted"
 
 # A screenshot and other leftovers in the data folder are not installed (a
@@ -56,7 +69,7 @@ cp "$DATA/back.bmp" "$WORK/data/pexa-0000.bmp"
 echo notes >"$WORK/data/notes.txt"
 cmake -DCMAKE_INSTALL_PREFIX="$WORK/prefix-stray" -DPEXA_INSTALL_DATA_FROM="$WORK/data" \
       -P "$BUILD/cmake_install.cmake" >"$WORK/install-stray.log" || fail "the install from the copied folder failed"
-data_names "$WORK/prefix-stray/share/pexa" | diff -u "$WORK/manifest.sorted" - >&2 \
+data_names "$WORK/prefix-stray/$SHARE/pexa" | diff -u "$WORK/manifest.sorted" - >&2 \
   || fail "files beside the generated ones were installed"
 # ... and a folder missing a generated file is refused, not half installed.
 rm "$WORK/data/fire.bmp"
@@ -75,7 +88,7 @@ grep -q 'MANIFEST is missing' "$WORK/install-nolist.log" || fail "the failed ins
 # A packager's staged install (DESTDIR) puts everything under the stage.
 DESTDIR="$WORK/stage" cmake --install "$BUILD" --prefix /usr >"$WORK/install-stage.log" \
   || fail "cmake --install with DESTDIR failed"
-for f in bin/pexa share/pexa/back.bmp share/pexa/resources/dialogs.txt "$DESKTOP" "$METAINFO" "$MANPAGE"; do
+for f in "$PROGRAM" "$SHARE/pexa/back.bmp" "$SHARE/pexa/resources/dialogs.txt" "$DESKTOP" "$METAINFO" "$MANPAGE"; do
   [ -s "$WORK/stage/usr/$f" ] || fail "$f was not staged under DESTDIR"
 done
 
@@ -94,22 +107,22 @@ MANPAGER=cat man -l "$PREFIX/$MANPAGE" >"$WORK/man.txt" 2>&1 || fail "man -l can
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$PREFIX/$MANPAGE" 2>&1 >/dev/null) || true
 [ -z "$warnings" ] || { echo "$warnings" >&2; fail "the manual page has warnings"; }
 # Every option the program knows is in the manual page.
-for option in $("$PREFIX/bin/pexa" --help | grep -oE '^  --[a-z-]+'); do
+for option in $("$PREFIX/$PROGRAM" --help | grep -oE '^  --[a-z-]+'); do
   grep -qE -- "${option}([^a-z-]|$)" "$WORK/man.txt" || fail "the manual page does not describe $option"
 done
 
 # From an empty folder, the installed program reads the installed data.
 cd "$WORK/empty"
-version=$("$PREFIX/bin/pexa" --version) || fail "the installed program does not run"
+version=$("$PREFIX/$PROGRAM" --version) || fail "the installed program does not run"
 [[ "$version" =~ ^pexa\ ([0-9]+\.[0-9]+\.[0-9]+)$ ]] || fail "--version printed '$version'"
 number=${BASH_REMATCH[1]}
 grep -q "<release version=\"$number\"" "$PREFIX/$METAINFO" || fail "the metadata has no release $number"
 head -n 1 "$PREFIX/$MANPAGE" | grep -qF "\"pexa $number\"" || fail "the manual page is not of version $number"
-"$PREFIX/bin/pexa" --headless --frames 5 --trace t.jsonl >out.log 2>err.log || { cat err.log >&2; fail "the installed program did not run"; }
+"$PREFIX/$PROGRAM" --headless --frames 5 --trace t.jsonl >out.log 2>err.log || { cat err.log >&2; fail "the installed program did not run"; }
 [ "$(wc -l <t.jsonl)" -eq 5 ] || fail "the installed program did not run 5 ticks"
 grep -q '"back":1201' t.jsonl || fail "the installed back.bmp was not read"
 # ... and its own resource files (the about box's texts, with the version).
-PEXA_RESOURCES= "$PREFIX/bin/pexa" --headless --about 2>about.log || fail "--about failed"
+PEXA_RESOURCES= "$PREFIX/$PROGRAM" --headless --about 2>about.log || fail "--about failed"
 grep -qF "pexa 버전 $number" about.log || { cat about.log >&2; fail "the installed about box does not show version $number"; }
 [ -z "$(ls "$WORK/empty" | grep -v -e '^t.jsonl$' -e '\.log$')" ] || fail "the program left files in the folder it ran in"
 echo "install: ok"

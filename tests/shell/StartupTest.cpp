@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "MainFrm.h"
 #include "display/CBmpImage.h"
@@ -198,9 +199,10 @@ std::vector<FaultCase> FaultCases() {
         {"DisplayObject", [](auto& f) { f.displayCreate = true; },
          {"Failed DirectDrawCreateEX", "Failed Create CDD"}, false},
         {"Palette", [](auto& f) { f.paletteSet = true; }, {"Failed Create Palette"}, true},
-        // No picture gets a surface: every one says so, then the start-up gives up.
+        // No picture gets a surface: the first says so, the other 17 go to
+        // standard error, one box counts them, and the start-up gives up.
         {"PictureSurfaces", [](auto& f) { f.surfaceCreate = true; },
-         std::vector<std::string>(18, "Failed Create CDD"), false},
+         {"Failed Create CDD", "17 more problems were written to standard error."}, false},
         {"TimerEvent", [](auto& f) { f.timerEvent = true; }, {}, true},
     };
 }
@@ -246,19 +248,21 @@ TEST_F(StartupTest, WithoutASoundDeviceTheGameIsSilent) {
     EXPECT_TRUE(headless->PlayedSounds().empty());
 }
 
-// A picture that gets no surface: its boxes in place, the other pictures
-// and the palette still loaded (with theirs), and then the start-up gives up
-// as for a missing picture, so the game never runs without it.
+// A picture that gets no surface: its box in place, the other pictures and
+// the palette still loaded, and then the start-up gives up as for a missing
+// picture, so the game never runs without it.
 TEST_F(StartupTest, ABrokenPictureShowsItsMessagesThenEndsTheStartUp) {
     const std::string text = "this is not a picture";
     m_dir->Write("enemy.bmp", std::vector<uint8_t>(text.begin(), text.end()));
     ClearPictureFailures();
+    ::testing::internal::CaptureStderr();
     CPexaView* view = Start();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(view, nullptr);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
-    ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(Boxes()[0], "enemy.bmp BMP 파일이 아닙니다.");
-    EXPECT_EQ(Boxes()[1], "Failed Create CDD");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"enemy.bmp BMP 파일이 아닙니다.",
+                                                 "1 more problem was written to standard error."}));
+    EXPECT_NE(err.find("pexa: Failed Create CDD\n"), std::string::npos) << err;
     ASSERT_EQ(PictureFailures().size(), 1u);
     EXPECT_EQ(PictureFailures()[0].strFile, "enemy.bmp");
     // The timer was never started.
@@ -268,6 +272,73 @@ TEST_F(StartupTest, ABrokenPictureShowsItsMessagesThenEndsTheStartUp) {
     ClearPictureFailures();
 }
 
+// A damaged data folder is not one box per fault: once a picture got no
+// surface the start-up is known to fail, its first box stays, every later
+// problem goes to standard error only (in order, each as "pexa: text"), and
+// one closing box says how many. Boxes before that fault are not affected,
+// and a picture missing altogether afterwards is one of the problems.
+struct DamagedCase {
+    const char* name;
+    std::vector<std::string> empty;    // pictures emptied
+    std::vector<std::string> missing;  // pictures removed
+    bool noSound;                      // the sound device fails first
+    std::vector<std::string> boxes;
+    std::vector<std::string> errLines;  // all of standard error, in order
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kNoHeader = " BMPHEADER를 읽을 수없습니다.";
+
+std::vector<DamagedCase> DamagedCases() {
+    std::vector<std::string> all;
+    for (const Row& row : kTable) all.push_back(row.file);
+    // Every picture emptied: 18 times the picture's own message and "Failed
+    // Create CDD", then the palette's; the first of the 37 is a box.
+    std::vector<std::string> everyLine;
+    for (const Row& row : kTable) {
+        everyLine.push_back(std::string("pexa: ") + row.file + kNoHeader);
+        everyLine.push_back("pexa: Failed Create CDD");
+    }
+    everyLine.push_back("pexa: Failed Create Palette");
+    everyLine.push_back("pexa: 36 more problems were written to standard error.");
+    return {
+        {"EveryPictureEmpty", all, {}, false,
+         {"back.bmp" + kNoHeader, "36 more problems were written to standard error."}, everyLine},
+        {"EmptyThenMissing", {"chara.bmp", "enemy.bmp"}, {"fire.bmp"}, true,
+         {"Failed Create Sound", "chara.bmp" + kNoHeader, "4 more problems were written to standard error."},
+         {"pexa: Failed Create Sound", "pexa: chara.bmp" + kNoHeader, "pexa: Failed Create CDD",
+          "pexa: enemy.bmp" + kNoHeader, "pexa: Failed Create CDD", "pexa: fire.bmp: No such file or directory",
+          "pexa: 4 more problems were written to standard error."}},
+    };
+}
+
+class DamagedData : public StartupTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedData, ShowsTheFirstFaultAndCountsTheRest) {
+    const DamagedCase& c = GetParam();
+    for (const std::string& name : c.empty) m_dir->Write(name, {});
+    for (const std::string& name : c.missing) fs::remove(m_dir->File(name));
+    headless->Faults().soundCreate = c.noSound;
+    ClearPictureFailures();
+    ::testing::internal::CaptureStderr();
+    CPexaView* view = Start();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(Boxes(), c.boxes);
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.errLines) << err;
+    ClearPictureFailures();
+    // Boxes are shown again after the start-up ended.
+    AfxMessageBox("again");
+    EXPECT_EQ(Boxes().back(), "again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DamagedData, ::testing::ValuesIn(DamagedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A 16-colour background: as a 4-bit picture (ImageMagick) it gets no
 // surface and no palette, and the start-up gives up after both boxes; as an
 // 8-bit picture with a 16-entry table it is shown, without the palette.
@@ -276,7 +347,7 @@ TEST_F(StartupTest, ASixteenColourBackgroundCannotMakeThePalette) {
     ASSERT_TRUE(RunQuiet("convert -size 400x600 gradient:red-blue -colors 16 -type Palette BMP3:" +
                          ShellQuote(m_dir->File("back.bmp"))));
     EXPECT_EQ(Start(), nullptr);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Failed Create CDD", "Failed Create Palette"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Failed Create CDD", "1 more problem was written to standard error."}));
     ClearPictureFailures();
 }
 

@@ -54,6 +54,10 @@ EM_ASYNC_JS(void, pexa_web_message_box, (const char* text, const char* caption),
     if (Module.pexaMessageBox) await Module.pexaMessageBox(t, c);
 });
 
+EM_JS(void, pexa_web_note, (const char* text, const char* caption), {
+    if (Module.pexaNote) Module.pexaNote(UTF8ToString(text), UTF8ToString(caption));
+});
+
 namespace plat::web {
 
 void WakeLoop() { pexa_web_wake(); }
@@ -121,6 +125,11 @@ public:
         // standard error.
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         pexa_web_message_box(text.c_str(), caption.c_str());
+    }
+    // In the page's message area, under the game, rather than a box each.
+    void Note(const std::string& text, const std::string& caption) override {
+        DialogService::Note(text, caption);
+        pexa_web_note(text.c_str(), caption.c_str());
     }
 };
 
