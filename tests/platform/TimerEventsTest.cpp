@@ -326,18 +326,19 @@ TEST_F(ThreadPacingTest, KillWaitsForTheCallbackInProgress) {
 }
 
 TEST_F(ThreadPacingTest, StopFromACallbackEndsTheThreadAndANewEventStartsAnother) {
-    const UINT first = timer.TimeSetEvent(1, 1, Record, 0, plat::kTimePeriodic);
-    ASSERT_NE(first, 0u);
     UINT refused = 1;
-    log.during = [&](UINT id) {
-        if (id != first) return;
+    bool stopped = false;
+    log.during = [&](UINT) {
+        if (stopped) return;
+        stopped = true;
         pacing->Stop();
         // The thread is ending: it takes no new event.
         refused = timer.TimeSetEvent(1, 1, Record, 0, plat::kTimePeriodic);
     };
+    const UINT first = timer.TimeSetEvent(1, 1, Record, 0, plat::kTimePeriodic);
+    ASSERT_NE(first, 0u);
     ASSERT_TRUE(AwaitFired(1));
     EXPECT_EQ(refused, 0u);
-    log.during = nullptr;
     EXPECT_EQ(timer.TimeKillEvent(first), plat::kTimerNoError);
     // From this thread a new event starts a new pacing thread.
     const UINT second = timer.TimeSetEvent(1, 1, Record, 0, plat::kTimePeriodic);
