@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <new>
 
 #include "platform/audio.h"
@@ -15,7 +13,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
-#include "platform/timer_periods.h"
+#include "platform/timer_events.h"
 
 namespace plat {
 
@@ -69,7 +67,9 @@ public:
           input_(std::make_shared<InputState>()),
           mixer_(std::make_shared<Mixer>(DeviceFormat{kHeadlessAudioRate, 2})),
           soundHooks_(std::make_shared<HeadlessSoundHooks>(faults_)),
-          inputHooks_(std::make_shared<HeadlessInputHooks>(faults_)) {
+          inputHooks_(std::make_shared<HeadlessInputHooks>(faults_)),
+          ticks_(std::make_shared<BackToBackPacing>()),
+          timer_(ticks_) {
         input_->focused = true;
     }
 
@@ -100,8 +100,7 @@ public:
     }
 
     void PostQuit(int exitCode) override {
-        // WM_QUIT must not be lost, even behind a full queue.
-        queue_.Post(Message{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0}, true);
+        queue_.PostQuit(exitCode);
     }
 
     void MessageBox(const std::string& text, const std::string& caption) override {
@@ -146,24 +145,17 @@ public:
 
     UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override {
         if (faults_->timerCaps) return kTimerError;
-        return periods_.GetDevCaps(caps, size);
+        return timer_.TimeGetDevCaps(caps, size);
     }
-    UINT TimeBeginPeriod(UINT ms) override { return periods_.Begin(ms); }
-    UINT TimeEndPeriod(UINT ms) override { return periods_.End(ms); }
+    UINT TimeBeginPeriod(UINT ms) override { return timer_.TimeBeginPeriod(ms); }
+    UINT TimeEndPeriod(UINT ms) override { return timer_.TimeEndPeriod(ms); }
 
-    UINT TimeSetEvent(UINT delay, UINT, TimerCallback callback, DWORD_PTR user, UINT flags) override {
-        if (faults_->timerEvent || callback == nullptr || !periods_.Allows(delay)) return 0;
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        const UINT id = NextFreeTimerId(&nextTimerId_, timers_);
-        if (id == 0) return 0;
-        timers_[id] = TimerEvent{callback, user, (flags & kTimePeriodic) != 0};
-        return id;
+    UINT TimeSetEvent(UINT delay, UINT resolution, TimerCallback callback, DWORD_PTR user, UINT flags) override {
+        if (faults_->timerEvent) return 0;
+        return timer_.TimeSetEvent(delay, resolution, callback, user, flags);
     }
 
-    UINT TimeKillEvent(UINT id) override {
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        return timers_.erase(id) != 0 ? kTimerNoError : kTimerError;
-    }
+    UINT TimeKillEvent(UINT id) override { return timer_.TimeKillEvent(id); }
 
     bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {
         return display_->GetPresentedFrame(pixels, palette);
@@ -175,18 +167,17 @@ public:
     std::string PresentPathReason() const override { return ""; }
     PresentStats GetPresentStats() const override { return PresentStats{}; }
 
-    void Shutdown() override {
-        std::lock_guard<std::mutex> lock(timerMutex_);
-        timers_.clear();
-    }
+    void Shutdown() override { timer_.Shutdown(); }
 
     // Test controls ------------------------------------------------------------
 
     HeadlessFaults& Faults() override { return *faults_; }
 
-    void SetTimerCaps(UINT periodMin, UINT periodMax) override { periods_.SetCaps(TimerCaps{periodMin, periodMax}); }
+    void SetTimerCaps(UINT periodMin, UINT periodMax) override {
+        timer_.Periods().SetCaps(TimerCaps{periodMin, periodMax});
+    }
 
-    std::vector<UINT> ActivePeriods() const override { return periods_.Active(); }
+    std::vector<UINT> ActivePeriods() const override { return timer_.Periods().Active(); }
 
     void SetKeys(const uint8_t keys[256]) override {
         if (keys != nullptr) std::memcpy(input_->keys.data(), keys, 256);
@@ -252,35 +243,11 @@ public:
     void ClearPlayedSounds() override { soundHooks_->played.clear(); }
     const std::vector<std::string>& MessageBoxes() const override { return boxes_; }
 
-    void FireTimers() override {
-        std::vector<UINT> ids;
-        {
-            std::lock_guard<std::mutex> lock(timerMutex_);
-            for (const auto& entry : timers_) ids.push_back(entry.first);
-        }
-        for (const UINT id : ids) {
-            TimerEvent event;
-            {
-                // A callback may have killed a later event meanwhile.
-                std::lock_guard<std::mutex> lock(timerMutex_);
-                const auto it = timers_.find(id);
-                if (it == timers_.end()) continue;
-                event = it->second;
-                if (!event.periodic) timers_.erase(it);
-            }
-            event.callback(id, 0, event.user, 0, 0);
-        }
-    }
+    void FireTimers() override { ticks_->Idle(); }
 
     size_t PendingMessages() const override { return queue_.Size(); }
 
 private:
-    struct TimerEvent {
-        TimerCallback callback = nullptr;
-        DWORD_PTR user = 0;
-        bool periodic = false;
-    };
-
     std::shared_ptr<HeadlessFaults> faults_;
     std::shared_ptr<DisplayShared> display_;
     std::shared_ptr<InputState> input_;
@@ -288,11 +255,9 @@ private:
     std::shared_ptr<HeadlessSoundHooks> soundHooks_;
     std::shared_ptr<HeadlessInputHooks> inputHooks_;
     MessageQueue queue_;
-
-    mutable std::mutex timerMutex_;
-    TimerPeriods periods_;
-    std::map<UINT, TimerEvent> timers_;
-    UINT nextTimerId_ = 1;
+    // Timer events fire back to back, whenever the queue runs dry.
+    std::shared_ptr<BackToBackPacing> ticks_;
+    EventTimer timer_;
 
     std::vector<std::string> boxes_;
     Overlay overlay_;

@@ -1,9 +1,12 @@
-// A bounded first-in first-out queue of messages, safe from any thread.
+// The message queue of every backend: bounded, first in first out, safe from
+// any thread, with a hook that wakes the loop waiting for it.
 #pragma once
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -14,13 +17,16 @@ public:
     // The most messages waiting at once; posts beyond it fail.
     static constexpr size_t kCapacity = 65536;
 
-    // force: queue even when full (WM_QUIT).
-    bool Post(const Message& message, bool force = false) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!force && messages_.size() >= kCapacity) return false;
-        messages_.push_back(message);
-        return true;
-    }
+    // wake: called on the posting thread after each message is queued (not
+    // under the queue's lock), to wake a loop that sleeps until there is one.
+    explicit MessageQueue(std::function<void()> wake = {}) : wake_(std::move(wake)) {}
+    MessageQueue(const MessageQueue&) = delete;
+    MessageQueue& operator=(const MessageQueue&) = delete;
+
+    // False when the queue is full.
+    bool Post(const Message& message) { return Push(message, false); }
+    // Queues WM_QUIT behind what is waiting; never refused, even when full.
+    void PostQuit(int exitCode) { Push(Message{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0}, true); }
 
     bool TryTake(Message* out) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -36,6 +42,17 @@ public:
     }
 
 private:
+    bool Push(const Message& message, bool force) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!force && messages_.size() >= kCapacity) return false;
+            messages_.push_back(message);
+        }
+        if (wake_) wake_();
+        return true;
+    }
+
+    const std::function<void()> wake_;
     mutable std::mutex mutex_;
     std::deque<Message> messages_;
 };

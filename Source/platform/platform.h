@@ -336,8 +336,9 @@ public:
     virtual UINT TimeBeginPeriod(UINT ms) = 0;
     virtual UINT TimeEndPeriod(UINT ms) = 0;
     // Returns the event id, 0 on failure (a delay outside the caps). The
-    // callback runs on a timer thread (SDL) or inside GetMessage when the
-    // queue is empty (headless). Periodic events keep to start + n * delay.
+    // callback runs on a timer thread (SDL) or inside GetMessage: when the
+    // queue is empty (headless), when it is due (the browser). Periodic
+    // events keep to start + n * delay.
     virtual UINT TimeSetEvent(UINT delay, UINT resolution, TimerCallback callback,
                               DWORD_PTR user, UINT flags) = 0;
     // Stops the event: once it returns, the callback has finished (unless

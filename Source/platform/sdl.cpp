@@ -19,7 +19,7 @@ std::optional<Services> CreateSdlServices(const SdlOptions& options) {
     services.video = CreateSdlVideo(shared);
     services.audio = CreateSdlAudio();
     services.input = input;
-    services.timer = std::make_shared<ThreadTimer>();
+    services.timer = std::make_shared<EventTimer>(std::make_shared<ThreadPacing>());
     return services;
 }
 

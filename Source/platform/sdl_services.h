@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
-#include <mutex>
 #include <string>
 
+#include "platform/message_queue.h"
 #include "platform/sdl_context.h"
 
 namespace plat {
@@ -48,9 +47,8 @@ private:
 
     // Posted messages wait here; posting threads only write to wakeFd_, so a
     // timer thread never talks to the display server.
-    std::mutex postMutex_;
-    std::deque<Message> posted_;
     int wakeFd_ = -1;
+    MessageQueue queue_;
     int displayFd_ = -1;  // the X connection, once the window is open
     unsigned long xWindow_ = 0;
     void* xDisplay_ = nullptr;

@@ -12,14 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <mutex>
 
 #ifdef PEXA_HAVE_X11
 #include <X11/Xlib.h>
 #endif
 
-#include "platform/message_queue.h"
 #include "platform/signals.h"
 
 #include "platform/sdl_context.h"
@@ -65,7 +62,14 @@ bool IsInvisibleDriver(const char* driver) {
 }  // namespace
 
 SdlWindow::SdlWindow(std::shared_ptr<SdlShared> shared, std::shared_ptr<SdlInput> input, bool fullscreen)
-    : events_(SDL_INIT_EVENTS), shared_(std::move(shared)), input_(std::move(input)), fullscreen_(fullscreen) {}
+    : events_(SDL_INIT_EVENTS),
+      shared_(std::move(shared)),
+      input_(std::move(input)),
+      queue_([this] {
+          const uint64_t one = 1;
+          [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+      }),
+      fullscreen_(fullscreen) {}
 
 SdlWindow::~SdlWindow() {
     // A window destroyed from outside makes its own destruction fail: the
@@ -207,25 +211,10 @@ bool SdlWindow::IsWindowGone(const SDL_Event& event) const {
 }
 
 bool SdlWindow::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    {
-        std::lock_guard<std::mutex> lock(postMutex_);
-        if (posted_.size() >= MessageQueue::kCapacity) return false;
-        posted_.push_back(Message{hwnd, message, wParam, lParam});
-    }
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
-    return true;
+    return queue_.Post(Message{hwnd, message, wParam, lParam});
 }
 
-void SdlWindow::PostQuit(int exitCode) {
-    // WM_QUIT is never refused, even behind a full queue.
-    {
-        std::lock_guard<std::mutex> lock(postMutex_);
-        posted_.push_back(Message{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
-    }
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
-}
+void SdlWindow::PostQuit(int exitCode) { queue_.PostQuit(exitCode); }
 
 void SdlWindow::WaitForWork() {
     pollfd fds[3];
@@ -261,14 +250,7 @@ bool SdlWindow::GetMessage(Message* out) {
             *out = mainWindow_ == nullptr ? Message{nullptr, WM_QUIT, 0, 0} : Message{mainWindow_, WM_CLOSE, 0, 0};
             return out->message != WM_QUIT;
         }
-        {
-            std::lock_guard<std::mutex> lock(postMutex_);
-            if (!posted_.empty()) {
-                *out = posted_.front();
-                posted_.pop_front();
-                return out->message != WM_QUIT;
-            }
-        }
+        if (queue_.TryTake(out)) return out->message != WM_QUIT;
         WaitForWork();
     }
 }

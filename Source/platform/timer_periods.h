@@ -1,6 +1,6 @@
-// What every timer service keeps the same way: the caps it reports, the
+// What every timer service keeps the same way: the caps it reports and the
 // resolutions begun and ended in pairs (they change nothing on these
-// systems, but an end without its begin is an error), and event ids.
+// systems, but an end without its begin is an error).
 #pragma once
 
 #include <algorithm>
@@ -53,17 +53,5 @@ private:
     TimerCaps caps_ = kDefaultCaps;
     std::vector<UINT> periods_;
 };
-
-// The next id not in `used` (a map by id), counting on from *next; never 0.
-// 0 when none is found in a bounded number of tries.
-template <typename Map>
-UINT NextFreeTimerId(UINT* next, const Map& used) {
-    for (int tries = 0; tries < 1024; ++tries) {
-        UINT id = (*next)++;
-        if (id == 0) id = (*next)++;
-        if (used.count(id) == 0) return id;
-    }
-    return 0;
-}
 
 }  // namespace plat

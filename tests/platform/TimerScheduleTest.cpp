@@ -1,7 +1,7 @@
-// Deadlines of the timer threads: absolute, so lateness never adds up.
+// Deadlines of timer events: absolute, so lateness never adds up.
 #include <gtest/gtest.h>
 
-#include "platform/timer_threads.h"
+#include "platform/timer_events.h"
 
 namespace {
 

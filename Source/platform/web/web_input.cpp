@@ -103,7 +103,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
         // Every key press also goes to the main window (accelerators,
         // Alt+Enter, F12).
         if (shared.mainWindow != nullptr)
-            shared.Post(Message{shared.mainWindow, WM_KEYDOWN, code, Modifiers(*e)});
+            shared.queue.Post(Message{shared.mainWindow, WM_KEYDOWN, code, Modifiers(*e)});
     }
     return BrowserKeeps(*e, code) ? EM_FALSE : EM_TRUE;
 }
@@ -219,7 +219,7 @@ void WebShared::Hold() {
     const bool wasHeld = held;
     if (!wasHeld) recapture = input->mouseAcquired;
     held = true;
-    ticks.SetPaused(true, TickEvents::Clock::now());
+    ticks->SetPaused(true, LoopPacing::Clock::now());
     // Keys and buttons released elsewhere would never be seen going up.
     if (input->focused) input->FocusLost();
     if (!wasHeld) pexa_web_hold(1);
@@ -229,7 +229,7 @@ void WebShared::Resume() {
     if (!held || hidden) return;
     held = false;
     if (!input->focused) input->FocusGained();
-    ticks.SetPaused(false, TickEvents::Clock::now());
+    ticks->SetPaused(false, LoopPacing::Clock::now());
     pexa_web_hold(0);
     WakeLoop();
 }

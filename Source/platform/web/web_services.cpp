@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/web/web_backend.h"
+#include "platform/timer_events.h"
 #include "platform/web/web_context.h"
 
 namespace plat {
@@ -18,7 +19,7 @@ std::optional<Services> CreateWebServices() {
     services.video = web::CreateWebVideo(shared);
     services.audio = web::CreateWebAudio();
     services.input = std::make_shared<web::WebInput>(shared);
-    services.timer = web::CreateWebTimer(shared);
+    services.timer = std::make_shared<EventTimer>(shared->ticks);
     return services;
 }
 

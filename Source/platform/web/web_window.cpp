@@ -66,12 +66,6 @@ bool HasCanvas() { return pexa_web_has_canvas() != 0; }
 
 void NotifyEnded(int status) { pexa_web_notify_end(status); }
 
-bool WebShared::Post(const Message& message, bool force) {
-    if (!queue.Post(message, force)) return false;
-    WakeLoop();
-    return true;
-}
-
 namespace {
 
 // The longest sleep with nothing due: the loop looks again now and then.
@@ -92,24 +86,22 @@ public:
     void SetMainWindow(HWND hwnd) override { shared_->mainWindow = hwnd; }
 
     bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
-        return shared_->Post(Message{hwnd, message, wParam, lParam});
+        return shared_->queue.Post(Message{hwnd, message, wParam, lParam});
     }
 
     bool GetMessage(Message* out) override {
         if (out == nullptr) return false;
         for (;;) {
             if (shared_->queue.TryTake(out)) return out->message != WM_QUIT;
-            const auto now = TickEvents::Clock::now();
-            shared_->ticks.FireDue(now);
+            shared_->ticks->FireDue(LoopPacing::Clock::now());
             if (shared_->queue.TryTake(out)) return out->message != WM_QUIT;
-            const double due = shared_->ticks.MsUntilNext(TickEvents::Clock::now());
+            const double due = shared_->ticks->MsUntilNext(LoopPacing::Clock::now());
             pexa_web_wait(due < 0 ? kIdleWaitMs : std::min(due, kIdleWaitMs));
         }
     }
 
     void PostQuit(int exitCode) override {
-        // WM_QUIT is never refused, even behind a full queue.
-        shared_->Post(Message{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0}, true);
+        shared_->queue.PostQuit(exitCode);
     }
 
     void HideCursor() override { pexa_web_hide_cursor(); }
