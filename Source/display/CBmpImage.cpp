@@ -61,6 +61,19 @@ const char* TooLarge(const BITMAPINFOHEADER& bih) {
     return nullptr;
 }
 
+// Why a header of this length is not read, or empty. Every field is read at
+// its place in the 40-byte Windows info header and the colour table at block
+// offset 40; in a file whose header is shorter (the 12-byte OS/2 core header,
+// the 16- to 39-byte ones) those places hold the colour table and the pixel
+// rows start before offset 40 + 4 * colours, so nothing read there would be
+// the picture's, and a block cut at its pixel rows would end inside the
+// table.
+std::string ShortHeader(const BITMAPINFOHEADER& bih) {
+    if (bih.biSize >= kInfoHeaderBytes) return {};
+    return "its info header is " + std::to_string(bih.biSize) + " bytes; only pictures with the " +
+           std::to_string(kInfoHeaderBytes) + "-byte Windows info header or a longer one can be read";
+}
+
 // A refusal: the message box text and the reason in plain English.
 struct Problem {
     const char* message;
@@ -74,6 +87,7 @@ Problem CheckBlock(const BYTE* block, size_t size) {
     if (size < kInfoHeaderBytes) return {kMsgRead, "the file ends inside its info header"};
     BITMAPINFOHEADER bih;
     std::memcpy(&bih, block, sizeof bih);
+    if (std::string why = ShortHeader(bih); !why.empty()) return {kMsgRead, std::move(why)};
     if (bih.biHeight < 0) return {kMsgNotBmp, "its rows are stored top row first (negative height)"};
     if (bih.biWidth <= 0 || bih.biHeight <= 0) return {kMsgNotBmp, "its width or height is not positive"};
     const uint32_t colors = ColorCount(bih);
@@ -211,7 +225,12 @@ CBmpImage::~CBmpImage() {
     }
 }
 
-const BYTE* CBmpImage::GetColorTable() const { return m_pDIB ? m_pDIB + kInfoHeaderBytes : nullptr; }
+const BYTE* CBmpImage::GetColorTable() const {
+    // Only a table wholly inside the block, as it is from every picture
+    // taken, also once the pixel rows are given up.
+    if (!m_pDIB || kInfoHeaderBytes + size_t(m_nNumColors) * 4 > m_nDIBSize) return nullptr;
+    return m_pDIB + kInfoHeaderBytes;
+}
 
 bool CBmpImage::IsDrawable8Bit() const {
     return (m_pBits != nullptr || m_bBitsReleased) && m_pbmih != nullptr && m_pbmih->biBitCount == 8 &&
@@ -287,6 +306,12 @@ BOOL CBmpImage::LoadBmpFile() {
     }
     BITMAPINFOHEADER peek;
     if (peekInfoHeader(&peek)) {
+        // A short header's sizes are not where a 40-byte one's are: its
+        // refusal says so, not that the picture is too large.
+        if (std::string why = ShortHeader(peek); !why.empty()) {
+            Fail(kMsgRead, std::move(why));
+            return FALSE;
+        }
         if (const char* why = TooLarge(peek)) {
             Fail(kMsgRead, why);
             return FALSE;

@@ -82,6 +82,8 @@ public:
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     int GetNumColors() const { return m_nNumColors; }
+    // The GetNumColors() entries (blue, green, red, reserved) at block offset
+    // 40; null when the block does not hold them all.
     const BYTE* GetColorTable() const;
     const BYTE* GetBits() const { return m_pBits; }
     int GetPaletteSize() const { return m_nNumColors * 4; }

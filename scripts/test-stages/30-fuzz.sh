@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The libFuzzer targets (BMP reader, WAV reader, the sound device and mixer
-# behind the WAV reader, demo reader), each for PEXA_FUZZ_SECONDS (60) at
-# once, from the seed corpora in tests/fuzz/corpus (the two sound targets
-# share the WAV seeds).
+# The libFuzzer targets (BMP reader, a picture file's way through the display
+# at start-up, WAV reader, the sound device and mixer behind the WAV reader,
+# demo reader), each for PEXA_FUZZ_SECONDS (60) at once, from the seed
+# corpora in tests/fuzz/corpus (the two picture targets share the BMP seeds,
+# the two sound targets the WAV seeds).
 # Built with clang, AddressSanitizer and UndefinedBehaviorSanitizer. A crash,
 # a sanitizer report, a leak, a hang or running out of memory fails.
 source "$(dirname "$0")/../common.sh"
@@ -17,9 +18,10 @@ cmake --build "$dir" -j "$PEXA_JOBS" --target pexa_fuzzers
 out="$dir/fuzz-runs"
 mkdir -p "$out"
 pids=()
-targets=(bmp wav sound demo_parse demo)
+targets=(bmp picture wav sound demo_parse demo)
 seeds() {
   case $1 in
+    picture) echo bmp ;;
     sound) echo wav ;;
     demo_parse) echo demo ;;
     *) echo "$1" ;;

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "support/BmpBuilder.h"
+#include "support/ByteWriter.h"
 #include "support/HeadlessFixture.h"
 #include "support/ToolFiles.h"
 #include "display/CBmpImage.h"
+#include "display/CDD.h"
 
 namespace {
 
@@ -113,6 +115,118 @@ TEST_F(BmpImageTest, InfoHeaderSizeOtherThan40MovesOnlyThePixelRows) {
     EXPECT_EQ(img->GetColorTable(), img->m_pDIB + 40);
     EXPECT_EQ(img->GetBits(), img->m_pDIB + 124 + 1024);
     EXPECT_EQ(img->GetBits()[0], b.pixel(0, b.height - 1));
+}
+
+// An 8-bit picture laid out the way a file with an info header of
+// `headerBytes` is: the 12-byte core header (16-bit sizes, 3-byte colour
+// entries), or else the first `headerBytes` of the 40-byte header with the
+// colour table right behind. Entries 0 to 7 are black, so the fields that a
+// 40-byte reading takes from the table (compression, colour count) are 0.
+std::vector<uint8_t> ShortHeaderBmp(uint32_t headerBytes, int w, int h) {
+    const bool core = headerBytes == 12;
+    const size_t entryBytes = core ? 3 : 4;
+    const size_t stride = (size_t(w) + 3) & ~size_t{3};
+    const uint32_t offBits = uint32_t(14 + headerBytes + 256 * entryBytes);
+    std::vector<uint8_t> out;
+    Put16(out, 0x4D42);
+    Put32(out, uint32_t(offBits + stride * size_t(h)));
+    Put32(out, 0);
+    Put32(out, offBits);
+    if (core) {
+        Put32(out, 12);
+        Put16(out, uint32_t(w));
+        Put16(out, uint32_t(h));
+        Put16(out, 1);
+        Put16(out, 8);
+    } else {
+        std::vector<uint8_t> header;
+        Put32(header, headerBytes);
+        Put32(header, uint32_t(w));
+        Put32(header, uint32_t(h));
+        Put16(header, 1);
+        Put16(header, 8);
+        header.resize(40, 0);
+        out.insert(out.end(), header.begin(), header.begin() + headerBytes);
+    }
+    for (int i = 0; i < 256; ++i) {
+        uint8_t entry[4] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+        if (i < 8) std::memset(entry, 0, sizeof entry);
+        out.insert(out.end(), entry, entry + entryBytes);
+    }
+    for (int y = h - 1; y >= 0; --y)
+        for (size_t x = 0; x < stride; ++x) out.push_back(uint8_t(x + 3 * size_t(y)));
+    return out;
+}
+
+// The background's way through the display at start-up: the picture loaded
+// into a surface (which then holds its rows, and the image only its headers
+// and colour table), its colour key, and the display palette from its
+// colour table; then a lost display, whose flip copies the picture in again.
+// A picture whose info header is shorter than 40 bytes is refused by name,
+// with the cannot-read message: it never gets as far as the palette or the
+// copy, which would otherwise read the colour table or the info header past
+// the part of the file the image keeps.
+TEST_F(BmpImageTest, ABackgroundWithAShortInfoHeaderIsRefusedBeforeThePalette) {
+    auto forged = [](uint32_t biSize, uint32_t clrUsed = 0) {
+        BmpBuilder b;
+        b.width = 8;
+        b.height = 6;
+        b.biSize = biSize;  // the 40-byte layout, the field saying less
+        b.clrUsed = clrUsed;
+        return b.Bytes();
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"the usual 40-byte header", ShortHeaderBmp(40, 8, 6), true},
+        {"a 12-byte core header", ShortHeaderBmp(12, 8, 6), false},
+        {"a 16-byte header", ShortHeaderBmp(16, 8, 6), false},
+        {"a 36-byte header", ShortHeaderBmp(36, 8, 6), false},
+        {"biSize 12 on a 40-byte header", forged(12), false},
+        {"biSize 39 on a 40-byte header", forged(39), false},
+        {"biSize 0", forged(0), false},
+        {"biSize 0 with one colour", forged(0, 1), false},
+    };
+    ScratchDir dir("bmp-short-header");
+    WorkingDir cd(dir.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearPictureFailures();
+        const size_t boxesBefore = headless->MessageBoxes().size();
+        dir.Write("back.bmp", c.bytes);
+        CDD dd(nullptr);
+        ASSERT_TRUE(dd.Create());
+        EXPECT_EQ(dd.LoadSurface(0, "back.bmp"), c.loads ? TRUE : FALSE);
+        dd.SetColorKey(0, 0, 0);
+        CBmpImage* image = dd.m_pImage[0];
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(dd.SetPalette(image), c.loads ? TRUE : FALSE);
+        headless->LoseSurfaces();
+        dd.Flip();
+        if (c.loads) {
+            EXPECT_EQ(headless->MessageBoxes().size(), boxesBefore);
+            EXPECT_TRUE(image->BitsReleased());
+            ASSERT_NE(dd.m_pPalette, nullptr);
+            EXPECT_EQ(dd.m_pPalette[200].red, 100);
+            EXPECT_EQ(dd.m_pPalette[200].green, 55);
+            EXPECT_EQ(dd.m_pPalette[200].blue, 200);
+            const RECT rc{0, 0, 8, 6};
+            ASSERT_TRUE(dd.Blit(0, 0, 0, &rc));
+            EXPECT_EQ(headless->BackBufferPixels()[5 * 640 + 1], 1 + 3 * 5);  // pixel (1, 5)
+            continue;
+        }
+        ASSERT_EQ(headless->MessageBoxes().size(), boxesBefore + 1);
+        EXPECT_EQ(headless->MessageBoxes().back(), "back.bmp" + kReadMsg);
+        ExpectEmpty(*image);
+        EXPECT_EQ(dd.m_pSurface[0], nullptr);
+        EXPECT_EQ(dd.m_pPalette, nullptr);
+        ASSERT_EQ(PictureFailures().size(), 1u);
+        EXPECT_NE(PictureFailures()[0].strReason.find("info header"), std::string::npos)
+            << PictureFailures()[0].strReason;
+    }
+    ClearPictureFailures();
 }
 
 TEST_F(BmpImageTest, ShortOrForeignFilesGiveTheirMessagesInOneBox) {
