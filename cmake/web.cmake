@@ -18,6 +18,11 @@ set(PEXA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 # frame costs about what it does natively. Browsers since 2021 have them.
 add_compile_options(-msimd128 -msse2 -mbulk-memory)
 add_link_options(-msimd128 -mbulk-memory)
+# C++ exceptions caught as on the desktop (a missing or damaged picture is
+# reported by the catch blocks of its loading): Emscripten's own exceptions,
+# since ASYNCIFY cannot unwind through WebAssembly's.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 # The page is downloaded: no debug information in it unless asked for (the
 # default RelWithDebInfo build would otherwise ship megabytes of it).
 option(PEXA_WEB_DEBUG_INFO "Keep debug information in pexa.wasm and pexa-node.wasm" OFF)

@@ -1,7 +1,8 @@
 // The program under node (pexa-node.js): compiled whole and optimised before
 // it starts rather than tier by tier while it runs, so that --timedemo times
 // the game and not the compiler; and the environment's PEXA_* variables (the
-// resource folder, for one) reach the program.
+// resource folder, for one) reach the program. Files open as they do
+// natively: without waiting when the program asks so (O_NONBLOCK).
 (function () {
   const v8 = require('v8');
   v8.setFlagsFromString('--no-liftoff');
@@ -11,5 +12,37 @@
     for (const name of Object.keys(process.env)) {
       if (name.startsWith('PEXA_') || name === 'HOME' || name === 'XDG_CONFIG_HOME') ENV[name] = process.env[name];
     }
+  });
+  // Emscripten drops O_NONBLOCK before node opens a file, so opening a named
+  // pipe waited for its other end where the native program's open returns at
+  // once and the program then refuses the pipe by name. Node gets the flag;
+  // an output that is not a plain file (a pipe that has a reader, a device)
+  // is then opened again blocking, as the native program makes it after its
+  // check. Such a file has no position to write at: it is written in order.
+  Module.preRun.push(function () {
+    const fs = require('fs');
+    const kNonBlock = 0o4000, kCreate = 0o100, kExclusive = 0o200, kAccess = 0o3;  // Emscripten's libc
+    const flagsForNode = NODEFS.flagsForNode;
+    NODEFS.flagsForNode = flags => flagsForNode(flags) | (flags & kNonBlock ? fs.constants.O_NONBLOCK : 0);
+    const open = FS.open;
+    FS.open = function (path, flags) {
+      const stream = open.apply(this, arguments);
+      if (stream.nfd === undefined) return stream;
+      const st = fs.fstatSync(stream.nfd);
+      if (st.isFile() || st.isDirectory()) return stream;
+      stream.seekable = false;
+      if (typeof flags === 'number' && flags & kNonBlock && flags & kAccess) {
+        let nfd;
+        try {
+          nfd = fs.openSync(stream.path, flagsForNode(flags & ~(kNonBlock | kCreate | kExclusive)), mode);
+        } catch (e) {
+          FS.close(stream);
+          throw e.code in ERRNO_CODES ? new FS.ErrnoError(ERRNO_CODES[e.code]) : e;
+        }
+        fs.closeSync(stream.nfd);
+        stream.nfd = nfd;
+      }
+      return stream;
+    };
   });
 })();

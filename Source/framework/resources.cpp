@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <unordered_map>
 
+#include "framework/RegularFile.h"
 #include "input/KeyTable.h"
 #include "platform/platform.h"
 
@@ -104,13 +105,44 @@ bool ForEachLine(const std::string& text, std::string* error, Fn fn) {
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *out = ss.str();
-    return true;
+// The resource files are a few kilobytes; anything past this is not one.
+constexpr size_t kMaxResourceFileBytes = size_t{1} << 20;
+
+enum class ReadResult { kRead, kMissing, kRefused };
+
+// Reads a resource file whole. Only a regular file of at most
+// kMaxResourceFileBytes is read, and the open never waits (a named pipe, a
+// device): anything else is refused with its reason in *why.
+ReadResult ReadFile(const std::string& path, std::string* out, std::string* why) {
+    OpenFailure failure;
+    struct stat st {};
+    const int fd = OpenRegularFile(path, why, &failure, &st);
+    if (fd < 0) return failure == OpenFailure::kMissing ? ReadResult::kMissing : ReadResult::kRefused;
+    const std::string tooLarge = "larger than " + std::to_string(kMaxResourceFileBytes >> 20) + " MiB";
+    auto refuse = [&](std::string text) {
+        ::close(fd);
+        *why = std::move(text);
+        return ReadResult::kRefused;
+    };
+    if (uint64_t(st.st_size) > kMaxResourceFileBytes) return refuse(tooLarge);
+    // Room for one byte past the length tells a file that grew; it may grow
+    // up to the cap, and one byte past the cap refuses it.
+    out->assign(size_t(st.st_size) + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == out->size()) {
+            if (got > kMaxResourceFileBytes) return refuse(tooLarge);
+            out->resize(kMaxResourceFileBytes + 1);
+        }
+        const ssize_t n = ::read(fd, out->data() + got, out->size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse(std::strerror(errno));
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    out->resize(got);
+    return ReadResult::kRead;
 }
 
 }  // namespace
@@ -370,9 +402,10 @@ bool CResources::LoadFolder(const std::string& dir, std::string* error) {
     for (const Part& p : parts) {
         std::string path = m_strFolder + "/" + p.file;
         std::string text;
-        if (!ReadFile(path, &text)) continue;
         std::string why;
-        if (!(this->*p.parse)(text, &why)) {
+        const ReadResult read = ReadFile(path, &text, &why);
+        if (read == ReadResult::kMissing) continue;
+        if (read == ReadResult::kRefused || !(this->*p.parse)(text, &why)) {
             *error = path + ": " + why;
             return false;
         }

@@ -51,7 +51,8 @@ struct CDialogTemplate {
 class CResources {
 public:
     // Reads every resource file of dir; false with a reason on the first bad
-    // file. Missing files leave their tables empty.
+    // file: one that is not a regular file, is larger than 1 MiB or does not
+    // parse. Missing files leave their tables empty.
     bool LoadFolder(const std::string& dir, std::string* error);
     // Parsers for one file's text (tests use them directly).
     bool ParseStrings(const std::string& text, std::string* error);

@@ -5,15 +5,18 @@
 #  - builds it (scripts/build-web.sh: Emscripten, the page in build-web/site/
 #    and the same program for node, build-web/pexa-node.js);
 #  - under node, every golden demo must write its golden trace byte for byte,
-#    the packed pictures and sounds must be the desktop build's, and a game
-#    the node build records must replay the same in the desktop program;
+#    the packed pictures and sounds must be the desktop build's, a game the
+#    node build records must replay the same in the desktop program, and it
+#    refuses named pipes and reports missing or damaged pictures with the
+#    desktop program's messages and exit status;
 #  - in headless Chromium (Debian's chromium through puppeteer-core, served
 #    from 127.0.0.1): the title picture pixel for pixel, a click and Enter
 #    starting the game, keys and mouse, golden demos through ?demo= giving the
 #    desktop program's traces, a game recorded in the page and saved with its
 #    button replaying the same natively, the pause of a hidden page, the sound
 #    reaching Web Audio's output, the message box overlay, the page without
-#    WebAssembly; screenshots in build-web/test-out/;
+#    WebAssembly, a missing or damaged picture named as the desktop program
+#    names it; screenshots in build-web/test-out/;
 #  - the figures: node's --timedemo against the desktop program's, the page's
 #    size and its time to the first title frame (build-web/test-out/figures.json).
 # A part whose tool cannot be had says SKIPPED loudly and the rest still runs.
@@ -51,8 +54,8 @@ PEXA_JOBS="$PEXA_JOBS" bash "$PEXA_ROOT/scripts/build-web.sh"
 rm -rf "$PEXA_WEB_OUT"
 mkdir -p "$PEXA_WEB_OUT"
 
-echo "== web: the node build against the golden traces"
-node --test --test-reporter=spec "$tests/golden.test.mjs" || failed=1
+echo "== web: the node build against the golden traces and the desktop program's refusals"
+node --test --test-reporter=spec "$tests/golden.test.mjs" "$tests/inputs.test.mjs" || failed=1
 
 browser=1
 if ! [ -x /usr/bin/chromium ]; then
@@ -68,7 +71,7 @@ fi
 
 if [ "$browser" -eq 1 ]; then
   echo "== web: the page in headless Chromium"
-  node --test --test-reporter=spec --test-concurrency=1 "$tests/page.test.mjs" || failed=1
+  node --test --test-reporter=spec --test-concurrency=1 "$tests/page.test.mjs" "$tests/pictures.test.mjs" || failed=1
   echo "== web: figures"
   (cd "$tests" && node bench.mjs) || failed=1
 else

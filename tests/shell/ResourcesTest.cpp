@@ -1,10 +1,15 @@
-// The resource files the shell reads at start, their parsers, and the
-// commands they lead to: accelerators routed to the frame, the document and
-// the application, the about box, and a document that is never written.
+// The resource files the shell reads at start, the files it refuses in their
+// place, their parsers, and the commands they lead to: accelerators routed to
+// the frame, the document and the application, the about box, and a document
+// that is never written.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "MainFrm.h"
 #include "timer/CMMTimer.h"
@@ -123,6 +128,48 @@ TEST(ResourceParsers, RefuseBrokenFilesNamingTheLine) {
         error.clear();
         EXPECT_FALSE((res.*parse)(text, &error));
         EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+// A resource file that is not a regular file, or too large to be one, is
+// refused by name without waiting on it or reading it whole; the game runs on
+// without the resources.
+TEST(ResourceFiles, OnlyRegularFilesOfAtMostOneMiBAreRead) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* file;
+        std::function<bool(const std::string& path)> make;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"strings.txt", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+         "not a regular file (a named pipe)"},
+        {"menus.txt", [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; },
+         "not a regular file (a character device)"},
+        {"accelerators.txt", [](const std::string& path) { return fs::create_directory(path); },
+         "Is a directory"},
+        // Well-formed, only too long.
+        {"dialogs.txt",
+         [](const std::string& path) {
+             std::ofstream out(path);
+             for (int i = 0; i < (2 << 20) / 16; ++i) out << "# a comment ...\n";
+             return bool(out);
+         },
+         "larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDir dir("resources-refused");
+        for (const auto& entry : fs::directory_iterator(PEXA_SOURCE_DIR "/resources"))
+            if (entry.path().extension() == ".txt" && entry.path().filename() != c.file)
+                fs::copy_file(entry.path(), fs::path(dir.Path()) / entry.path().filename());
+        ASSERT_TRUE(c.make(dir.File(c.file)));
+        const ProgramResult r = RunPexa({"--headless", "--frames", "5", "--data", PEXA_TEST_DATA_DIR}, "",
+                                        {"PEXA_RESOURCES=" + dir.Path()}, 30);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("pexa: resources: " + dir.File(c.file) + ": " + c.reason + "\n"), std::string::npos)
+            << r.err;
     }
 }
 
