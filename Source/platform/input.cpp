@@ -374,11 +374,10 @@ void InputState::ReadMouse(MouseState* out) {
 
 void InputState::OnKeyboardAcquired(bool afterLoss) {
     // Presses made before the game first takes the keyboard are not the
-    // game's. Taken up again after a focus loss, it keeps those made since
-    // the focus came back (the loss cleared the earlier ones): a short tap
-    // of Escape that ends a pause begun by the focus loss happens before the
-    // game's first ticks after it have taken the keyboard up again, and must
-    // still quit.
+    // game's. Taken up again after a focus loss it keeps those made since the
+    // focus came back (the loss cleared the others): the game reads nothing
+    // while paused, so the short tap of Escape that ends a focus-loss pause
+    // comes before the re-acquire, and must still quit.
     if (afterLoss) return;
     keysPressed.fill(0);
     padPressed &= ~kPadKeyboardBits;

@@ -470,6 +470,7 @@ TEST_F(SettingsFile, TheWrittenFileReadsBackToTheDefaults) {
         EXPECT_EQ(seen[d.section + "." + d.key], d.value) << d.section << "." << d.key;
     EXPECT_EQ(seen["keys.up"], "Up, W");
     EXPECT_EQ(seen["keys.weapon4"], "Keypad 4, 4");
+    EXPECT_EQ(seen["keys.start"], "Return, Keypad Enter");
     EXPECT_EQ(seen["controller.fire"], "righttrigger");
     EXPECT_EQ(seen["display.scale"], "integer");
     EXPECT_EQ(seen["mouse.sensitivity"], "1");
