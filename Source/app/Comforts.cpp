@@ -69,6 +69,7 @@ void CComforts::SetPaused(bool paused, bool help) {
         m_screen.lines = {"PAUSED", "", "P or Pause: go on", "F1: keys   Esc: quit"};
     }
     if (changed && pauseSound) pauseSound(paused);
+    if (changed && pauseInput) pauseInput(paused);
     Update();
 }
 

@@ -44,6 +44,7 @@ public:
     // Where the effects go (each may be left empty).
     std::function<void(const ComfortScreen&)> show;
     std::function<void(bool paused)> pauseSound;
+    std::function<void(bool paused)> pauseInput;  // mouse movement while paused is dropped
     std::function<void(int volume, int music, int effects, bool mute)> setVolumes;
 
     // A key pressed (the key code, no modifiers held); true when it was one

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "app/CommandLine.h"
 #include "app/Screenshot.h"
@@ -144,12 +145,22 @@ std::string SharedFile(const PexaOptions& options, const std::string& configPath
     return "";
 }
 
-// SIGINT, SIGTERM and SIGHUP end the run before its next tick, for as long
-// as the run lasts (platform/signals.h).
+// Why standard output could not be flushed at the end of the run, or 0.
+int g_stdoutError = 0;
+
+// SIGINT, SIGTERM, SIGHUP and the other signals that would end the process
+// end the run before its next tick, for as long as the run lasts
+// (platform/signals.h).
 class StopSignals {
 public:
     StopSignals() { plat::InstallSignalHandlers(); }
-    ~StopSignals() { plat::RestoreSignalHandlers(); }
+    ~StopSignals() {
+        // What is still buffered for standard output goes while SIGPIPE is
+        // handled: a closed pipe there is a failed write (reported), not the
+        // end of the program.
+        if (std::fflush(stdout) != 0) g_stdoutError = errno;
+        plat::RestoreSignalHandlers();
+    }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 };
@@ -247,8 +258,8 @@ int RunProgram(const std::vector<std::string>& args) {
     // Before any output is created (and so emptied).
     if (std::string shared = SharedFile(options, configPath, dataDir); !shared.empty()) return Usage(shared);
 
-    // A game run ends cleanly on SIGINT, SIGTERM and SIGHUP; the about box
-    // keeps the display's own handling.
+    // A game run ends cleanly on SIGINT, SIGTERM, SIGHUP and the like; the
+    // about box keeps the display's own handling.
     std::optional<StopSignals> signals;
     if (!options.bAbout) signals.emplace();
 
@@ -368,7 +379,7 @@ int PexaMain(const std::vector<std::string>& args) {
     int status = RunProgram(args);
     // What was printed must have arrived: a full disk or a closed pipe on
     // standard output is a failure too.
-    int err = 0;
+    int err = std::exchange(g_stdoutError, 0);
     if (std::fflush(stdout) != 0) err = errno;
     if (err != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "pexa: standard output: %s\n", err ? std::strerror(err) : "write error");

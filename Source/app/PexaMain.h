@@ -6,11 +6,12 @@
 #include <vector>
 
 // Returns the exit status: 0 after a game that ended normally (also by
-// SIGINT, and by SIGTERM or SIGHUP in a window), 1 when it could not start
-// (a picture missing or unusable, no display, ...), when a headless run
-// stopped early, when an output file or standard output could not be
-// written, 2 for a bad command line or demo, 128 + the signal's number for a
-// headless run ended by SIGTERM or SIGHUP.
+// SIGINT, and in a window by any of the signals that end a run), 1 when it
+// could not start (a picture missing or unusable, no display, ...), when a
+// headless run stopped early, when an output file or standard output could
+// not be written, 2 for a bad command line or demo, 128 + the signal's number
+// for a headless run ended by SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU or SIGXFSZ.
 int PexaMain(const std::vector<std::string>& args);
 
 // The folders searched, in order, for the pictures and sounds when --data is

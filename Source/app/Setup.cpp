@@ -65,6 +65,7 @@ void ConnectComforts(CComforts* pComforts) {
         plat::Video().SetOverlay(overlay);
     };
     pComforts->pauseSound = [](bool paused) { plat::Audio().SetPaused(paused); };
+    pComforts->pauseInput = [](bool paused) { plat::SetInputPaused(paused); };
     pComforts->setVolumes = [](int volume, int music, int effects, bool mute) {
         plat::Audio().SetVolumes(volume, music, effects, mute);
     };

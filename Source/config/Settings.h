@@ -96,7 +96,7 @@ struct PexaSettings {
         bool bEnabled = true;
         int nDeadZone = 8000;                // 0..32767, stick travel ignored around the centre
         float fCrosshairSpeed = 12.0f;       // 0..100 pixels per tick at full tilt
-        float fCrosshairAcceleration = 1.5f; // 0..10: speed * tilt^this, tilt 0..1 past the dead zone
+        float fCrosshairAcceleration = 1.5f; // 0.2..5: speed * tilt^this, tilt 0..1 past the dead zone
         int nTriggerThreshold = 8000;        // 0..32767, trigger travel that counts as pressed
         std::array<PadInput, kPadActionCount> bindings = {
             PadInput::kRightTrigger, PadInput::kLeftTrigger,

@@ -24,7 +24,7 @@ constexpr ActionInfo kActions[kGameActionCount] = {
     {"weapon2", key::kNumpad2, {key::kNumpad2, key::k2}},
     {"weapon3", key::kNumpad3, {key::kNumpad3, key::k3}},
     {"weapon4", key::kNumpad4, {key::kNumpad4, key::k4}},
-    {"start", key::kReturn, {key::kReturn, 0}},
+    {"start", key::kReturn, {key::kReturn, key::kNumpadEnter}},
     {"quit", key::kEscape, {key::kEscape, 0}},
 };
 

@@ -41,7 +41,8 @@ const char* ReservedKeyUse(uint8_t nCode);
 class CKeyBindings {
 public:
     // The default bindings: arrows and WASD walk, the keypad's and the top
-    // row's 1 to 4 pick the weapon, Return starts, Escape quits.
+    // row's 1 to 4 pick the weapon, Return and Keypad Enter start, Escape
+    // quits.
     CKeyBindings();
 
     // Replaces the keys of one action by 1 to kMaxKeysPerAction key codes

@@ -140,6 +140,7 @@ public:
     }
 
     void SetInputConfig(const InputConfig& config) override { input_->SetConfig(config); }
+    void SetInputPaused(bool paused) override { input_->paused = paused; }
 
     // Timer --------------------------------------------------------------------
 
@@ -183,11 +184,19 @@ public:
         if (keys != nullptr) std::memcpy(input_->keys.data(), keys, 256);
     }
 
+    void PressKey(uint8_t code, bool down) override {
+        if (!down) {
+            input_->KeyUp(code);
+        } else if (input_->focused) {
+            input_->KeyDown(code);
+        }
+    }
+
     void SetMouse(int32_t dx, int32_t dy, uint8_t buttons) override {
         input_->mouseButtons = buttons & 3;
-        // Like real motion, movement counts only while a mouse is acquired
-        // and the window has the focus.
-        if (input_->focused && input_->mouseAcquired) {
+        // Like real motion, movement counts only while a mouse is acquired,
+        // the window has the focus and the game is not paused.
+        if (input_->TakesMotion()) {
             input_->mouseDx = dx;
             input_->mouseDy = dy;
         }

@@ -31,8 +31,13 @@ public:
 
     // Input for the following reads.
     virtual void SetKeys(const uint8_t keys[256]) = 0;
-    // As with a real mouse, movement counts only while a mouse is acquired and
-    // the window has the focus (the first acquire drops what came before).
+    // One key going down or up, as the window reports it: a key pressed and
+    // released between two reads reads as down once; a key pressed while the
+    // window has no focus is not seen.
+    virtual void PressKey(uint8_t code, bool down) = 0;
+    // As with a real mouse, movement counts only while a mouse is acquired,
+    // the window has the focus and the game is not paused (the first acquire
+    // drops what came before).
     // The movement the next mouse read reports (replacing any movement not
     // read yet) and the buttons held from now on: bit 0 left, bit 1 right.
     virtual void SetMouse(int32_t dx, int32_t dy, uint8_t buttons) = 0;

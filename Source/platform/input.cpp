@@ -91,6 +91,7 @@ public:
         if (!state_->focused) return E_ACCESSDENIED;
         CheckLost();
         if (acquired_) return S_OK;
+        const bool afterLoss = lost_;
         acquired_ = true;
         lost_ = false;
         releaseOwed_ = false;
@@ -98,7 +99,7 @@ public:
         if (kind_ == DeviceKind::Mouse) {
             state_->OnMouseAcquired();
         } else {
-            state_->OnKeyboardAcquired();
+            state_->OnKeyboardAcquired(afterLoss);
         }
         return S_OK;
     }
@@ -178,7 +179,8 @@ InputConfig DefaultInputConfig() {
         {key::kNumpad3, key::kNumpad3}, {key::kNumpad4, key::kNumpad4},
         {0x02, key::kNumpad1},        {0x03, key::kNumpad2},  // top-row 1, 2
         {0x04, key::kNumpad3},        {0x05, key::kNumpad4},  // top-row 3, 4
-        {key::kReturn, key::kReturn}, {key::kEscape, key::kEscape},
+        {key::kReturn, key::kReturn}, {key::kNumpadEnter, key::kReturn},
+        {key::kEscape, key::kEscape},
     };
     return config;
 }
@@ -256,7 +258,7 @@ void InputState::ButtonDown(uint8_t bit) {
 }
 
 void InputState::AddMouseMotion(int32_t dx, int32_t dy) {
-    if (!focused || !mouseAcquired) return;
+    if (!TakesMotion()) return;
     mouseDx = SaturatingAdd(mouseDx, dx);
     mouseDy = SaturatingAdd(mouseDy, dy);
 }
@@ -389,7 +391,13 @@ void InputState::ReadMouse(MouseState* out) {
     mousePressed = 0;
 }
 
-void InputState::OnKeyboardAcquired() {
+void InputState::OnKeyboardAcquired(bool afterLoss) {
+    // Presses made before the game first takes the keyboard are not the
+    // game's. Taken up again after a focus loss it keeps those made since the
+    // focus came back (the loss cleared the others): the game reads nothing
+    // while paused, so the short tap of Escape that ends a focus-loss pause
+    // comes before the re-acquire, and must still quit.
+    if (afterLoss) return;
     keysPressed.fill(0);
     padPressed &= ~kPadKeyboardBits;
 }
@@ -422,6 +430,13 @@ bool SetInputConfig(const InputConfig& config) {
     auto* target = dynamic_cast<ConfigurableInput*>(&Input());
     if (target == nullptr) return false;
     target->SetInputConfig(config);
+    return true;
+}
+
+bool SetInputPaused(bool paused) {
+    auto* target = dynamic_cast<ConfigurableInput*>(&Input());
+    if (target == nullptr) return false;
+    target->SetInputPaused(paused);
     return true;
 }
 

@@ -49,7 +49,7 @@ struct MouseConfig {
 struct ControllerConfig {
     int32_t deadZone = 8000;            // 0 to 32767, of the sticks
     float crosshairSpeed = 12.0f;       // pixels per tick at full tilt
-    float crosshairAcceleration = 1.5f; // exponent of the response curve
+    float crosshairAcceleration = 1.5f; // exponent of the response curve, 0.2 to 5
     int32_t triggerThreshold = 8000;    // 0 to 32767
 
     std::string fire = "righttrigger";   // the left mouse button
@@ -91,8 +91,8 @@ struct InputConfig {
 };
 
 // The bindings the program uses unless told otherwise: arrows and W/A/S/D
-// walk, keypad 1-4 and the top row's 1-4 choose the weapons, Return starts,
-// Escape quits; the mouse and controller defaults above.
+// walk, keypad 1-4 and the top row's 1-4 choose the weapons, Return and
+// Keypad Enter start, Escape quits; the mouse and controller defaults above.
 InputConfig DefaultInputConfig();
 
 // What is wrong with a configuration, one sentence each (empty when
@@ -107,11 +107,18 @@ std::vector<std::string> CheckInputConfig(const InputConfig& config);
 // themselves).
 bool SetInputConfig(const InputConfig& config);
 
+// The game is paused (true) or goes on (false): mouse movement made while
+// paused is dropped, so going on brings no jump of the crosshair. Keys still
+// count (Escape quits from a pause). False when the service in use takes no
+// configuration.
+bool SetInputPaused(bool paused);
+
 // An input service that takes a configuration.
 class ConfigurableInput {
 public:
     virtual ~ConfigurableInput() = default;
     virtual void SetInputConfig(const InputConfig& config) = 0;
+    virtual void SetInputPaused(bool paused) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -141,9 +148,10 @@ struct InputState {
     // still reads as down once.
     std::array<uint8_t, 256> keysPressed{};
 
-    // Movement gathered while a mouse is acquired and the window has the
-    // focus, reported and cleared by the next mouse read.
+    // Movement gathered while a mouse is acquired, the window has the focus
+    // and the game is not paused, reported and cleared by the next mouse read.
     bool mouseAcquired = false;
+    bool paused = false;
     int32_t mouseDx = 0;
     int32_t mouseDy = 0;
     uint8_t mouseButtons = 0;  // bit 0 left, bit 1 right (physical)
@@ -186,6 +194,8 @@ struct InputState {
     void ButtonDown(uint8_t bit);
     void ButtonUp(uint8_t bit) { mouseButtons = static_cast<uint8_t>(mouseButtons & ~bit); }
     void AddMouseMotion(int32_t dx, int32_t dy);
+    // Whether movement reported now counts (the rule AddMouseMotion keeps).
+    bool TakesMotion() const { return focused && mouseAcquired && !paused; }
     // Wheel notches, positive away from the user (SDL's sense): each one
     // chooses the previous weapon, each one toward the user the next, while
     // the wheel chooses weapons and a mouse is acquired.
@@ -203,7 +213,8 @@ struct InputState {
     // What the devices hand the game.
     void ReadKeyboard(uint8_t out[256]);
     void ReadMouse(MouseState* out);
-    void OnKeyboardAcquired();
+    // afterLoss: the keyboard was lost with the focus and is taken up again.
+    void OnKeyboardAcquired(bool afterLoss);
     void OnMouseAcquired();
 
 private:

@@ -189,6 +189,7 @@ public:
     // Starts with DefaultInputConfig(), until the application installs the
     // player's own.
     void SetInputConfig(const InputConfig& config) override;
+    void SetInputPaused(bool paused) override { shared_->input->paused = paused; }
     // Takes the key, mouse, controller and focus events; true when the event
     // was one of them.
     bool HandleEvent(const SDL_Event& event);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 
 namespace plat {
 
@@ -34,9 +35,11 @@ void OnSignal(int sig) {
     errno = saved;
 }
 
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_old[3];
-bool g_installed[3] = {};
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                           SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+constexpr size_t kSignalCount = std::size(kSignals);
+struct sigaction g_old[kSignalCount];
+bool g_installed[kSignalCount] = {};
 bool g_any = false;
 
 }  // namespace
@@ -49,7 +52,7 @@ void InstallSignalHandlers() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < kSignalCount; ++i) {
         g_installed[i] = false;
         // A signal ignored when the program started (nohup, a background job)
         // stays ignored.
@@ -61,7 +64,7 @@ void InstallSignalHandlers() {
 void RestoreSignalHandlers() {
     if (!g_any) return;
     g_any = false;
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kSignalCount; ++i)
         if (g_installed[i]) sigaction(kSignals[i], &g_old[i], nullptr);
     g_pending.store(0);
     DrainSignalWake();

@@ -1,8 +1,11 @@
-// SIGINT, SIGTERM and SIGHUP: each only notes the signal and wakes the main
-// loop, which ends the run before its next tick (a window closes as with its
-// close button), so every file ends on a whole line. While a modal box is up
-// nothing can be asked of the main loop: the program ends at once instead. A
-// signal that was ignored when the program started stays ignored.
+// The signals that end a process unless it handles them (INT, TERM, HUP,
+// QUIT, USR1, USR2, PIPE, ALRM, VTALRM, PROF, XCPU, XFSZ): each only notes the
+// signal and wakes the main loop, which ends the run before its next tick (a
+// window closes as with its close button), so every file ends on a whole
+// line. A write that raised SIGPIPE (a closed pipe) or SIGXFSZ (the file size
+// limit) fails as any other write does, and the run ends. While a modal box
+// is up nothing can be asked of the main loop: the program ends at once
+// instead. A signal that was ignored when the program started stays ignored.
 #pragma once
 
 namespace plat {

@@ -17,7 +17,7 @@ TEST(Setup, HelpListsTheLiveBindings) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     const std::vector<std::string> lines = HelpLines(s);
     EXPECT_TRUE(HasLine(lines, "Walk: I / Down, S / Left, A / Right, D"));
-    EXPECT_TRUE(HasLine(lines, "Start: Return   Quit: Q, Escape"));
+    EXPECT_TRUE(HasLine(lines, "Start: Return, Keypad Enter   Quit: Q, Escape"));
     const ComfortOptions c = ComfortOptionsFromSettings(s);
     EXPECT_EQ(c.quitKeys, (std::vector<uint8_t>{0x10, 0x01}));
     EXPECT_EQ(c.helpLines, lines);

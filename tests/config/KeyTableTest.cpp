@@ -216,10 +216,11 @@ TEST_F(Bindings, DefaultKeysDriveTheGamesCodes) {
         {{"3"}, {0x51}},
         {{"4", "Keypad 4"}, {0x4B}},
         {{"Return"}, {0x1C}},
+        {{"Keypad Enter"}, {0x1C}},
         {{"Escape"}, {0x01}},
         {{"W", "D", "2"}, {0xC8, 0xCD, 0x50}},
         // Keys no action has never reach the game, even those whose codes the game reads.
-        {{"Space", "F1", "Keypad Enter", "Q"}, {}},
+        {{"Space", "F1", "Keypad 5", "Q"}, {}},
     };
     for (const auto& c : cases) {
         std::string held;

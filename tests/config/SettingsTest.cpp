@@ -19,11 +19,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/MessageText.h"
 #include "config/Settings.h"
 #include "input/KeyTable.h"
+#include "platform/input.h"
 #include "support/ToolFiles.h"
 
 namespace fs = std::filesystem;
@@ -105,13 +107,13 @@ TEST_F(SettingsFile, GoodLinesSetTheirValues) {
              s.keys.Bind(kActionUp, &space, 1);
              s.keys.Bind(kActionQuit, quit, 3);
          }},
-        {"[controller]\nenabled = false\ndead_zone = 32767\ncrosshair_speed = 0\ncrosshair_acceleration = 10\n"
+        {"[controller]\nenabled = false\ndead_zone = 32767\ncrosshair_speed = 0\ncrosshair_acceleration = 5\n"
          "trigger_threshold = 0\nfire = a\nload = dpdown\nweapon_next = righttrigger\naim_x = leftx\n",
          [](PexaSettings& s) {
              s.controller.bEnabled = false;
              s.controller.nDeadZone = 32767;
              s.controller.fCrosshairSpeed = 0;
-             s.controller.fCrosshairAcceleration = 10;
+             s.controller.fCrosshairAcceleration = 5;
              s.controller.nTriggerThreshold = 0;
              s.controller.bindings[kPadFire] = PadInput::kA;
              s.controller.bindings[kPadLoad] = PadInput::kDpDown;
@@ -228,6 +230,47 @@ TEST_F(SettingsFile, EachBadLineIsOneWarningAndKeepsTheDefault) {
         EXPECT_NE(warnings[0].find(c.message), std::string::npos) << warnings[0];
         EXPECT_LT(warnings[0].size(), prefix.size() + 400) << warnings[0];
         EXPECT_EQ(warnings[0].find('\n'), std::string::npos) << warnings[0];
+    }
+}
+
+// The response curve's range is the one the controller uses: a value inside
+// it is taken as written (and the controller takes it unchanged), one outside
+// it is a warning and keeps the default, in the file and through --set alike.
+TEST_F(SettingsFile, CrosshairAccelerationTakesExactlyTheControllersRange) {
+    const struct {
+        const char* value;
+        bool taken;
+        float want;
+    } cases[] = {
+        {"0.19", false, 0}, {"0.2", true, 0.2f}, {"5", true, 5.0f},
+        {"5.01", false, 0}, {"0", false, 0},     {"10", false, 0},
+    };
+    const float fallback = PexaSettings{}.controller.fCrosshairAcceleration;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string warning =
+            std::string("[controller] crosshair_acceleration: expected a number from 0.2 to 5, got \"") + c.value +
+            "\"";
+        settings = PexaSettings{};
+        warnings.clear();
+        EXPECT_TRUE(Load(std::string("[controller]\ncrosshair_acceleration = ") + c.value + "\n"));
+        PexaSettings viaSet;
+        std::vector<std::string> setWarnings;
+        EXPECT_EQ(ApplySettingOverride(std::string("controller.crosshair_acceleration=") + c.value, &viaSet,
+                                       &setWarnings),
+                  c.taken);
+        for (const auto& [got, said] : {std::pair{&settings, &warnings}, std::pair{&viaSet, &setWarnings}}) {
+            EXPECT_EQ(got->controller.fCrosshairAcceleration, c.taken ? c.want : fallback);
+            if (c.taken) {
+                EXPECT_EQ(*said, std::vector<std::string>{});
+                plat::InputConfig input;
+                input.controller.crosshairAcceleration = got->controller.fCrosshairAcceleration;
+                EXPECT_EQ(plat::CheckInputConfig(input), std::vector<std::string>{});
+            } else {
+                ASSERT_EQ(said->size(), 1u) << ToString(*said);
+                EXPECT_NE(said->front().find(warning), std::string::npos) << said->front();
+            }
+        }
     }
 }
 
@@ -432,6 +475,7 @@ TEST_F(SettingsFile, TheWrittenFileReadsBackToTheDefaults) {
         EXPECT_EQ(seen[d.section + "." + d.key], d.value) << d.section << "." << d.key;
     EXPECT_EQ(seen["keys.up"], "Up, W");
     EXPECT_EQ(seen["keys.weapon4"], "Keypad 4, 4");
+    EXPECT_EQ(seen["keys.start"], "Return, Keypad Enter");
     EXPECT_EQ(seen["controller.fire"], "righttrigger");
     EXPECT_EQ(seen["display.scale"], "integer");
     EXPECT_EQ(seen["mouse.sensitivity"], "1");
@@ -589,7 +633,7 @@ TEST_F(SettingsFile, ChangedSettingsReadBackAsWritten) {
     s.sound.nMusicVolume = 0;
     s.mouse.fSensitivity = 0.3f;
     s.controller.fCrosshairSpeed = 7.25f;
-    s.controller.fCrosshairAcceleration = 0.1f;
+    s.controller.fCrosshairAcceleration = 0.25f;
     s.controller.bindings[kPadWalkX] = PadInput::kRightY;
     s.controller.bindings[kPadQuit] = PadInput::kGuide;
     s.game.bRestart = true;

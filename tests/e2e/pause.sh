@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # In a real window: P freezes the picture and the game (no tick while
-# paused) and P again goes on; moving the focus to another window pauses and
-# giving it back does not go on by itself; the volume and mute keys change the
-# level SDL's disk audio driver writes.
+# paused) and P again goes on; the mouse moved while paused does not move the
+# crosshair when the game goes on; moving the focus to another window pauses
+# and giving it back does not go on by itself; the volume and mute keys
+# change the level SDL's disk audio driver writes; a short tap of Escape
+# quits from a pause that began with a focus loss.
 # Usage: pause.sh PEXA DATADIR WORKDIR
 PEXA=$(realpath "$1")
 DATA=$(realpath "$2")
@@ -43,6 +45,19 @@ wait_for 3 "ticks after P again" '! still_for 0.3'
 shot playing
 same paused2 playing && fail "the picture stayed the same after going on"
 echo "P: paused and went on"
+
+# The mouse moved while paused: the crosshair is where it was on going on.
+crosshair() { echo "$(player_field live.jsonl 5),$(player_field live.jsonl 6)"; }
+xdotool key p
+sleep 0.3
+before=$(crosshair)
+xdotool mousemove_relative -- -150 -100
+sleep 0.3
+xdotool key p
+wait_for 3 "ticks after P again" '! still_for 0.3'
+after=$(crosshair)
+[ "$before" = "$after" ] || fail "the crosshair moved from $before to $after with the mouse moved while paused"
+echo "mouse: still at $after after the pause"
 
 # The focus goes to another window: paused; back: still paused until P.
 xmessage -title focus-thief -geometry 200x50+0+0 "another window" >/dev/null 2>&1 &
@@ -86,8 +101,20 @@ half=$(level 1)
 awk -v v="$half" 'BEGIN { exit !(v > 0.005) }' || fail "volume 50 is silent ($half)"
 echo "volume: peak $loud at 100, $muted muted, $zero at 0, $half at 50"
 
-hold_key Escape 0.2
-wait_for 5 "the program to end" '! kill -0 "$PEXA_PID"'
+# Paused by a focus loss, back: a tap of Escape of 50 ms quits.
+xmessage -title focus-thief-2 -geometry 200x50+0+0 "another window" >/dev/null 2>&1 &
+THIEF=$!
+wait_for 10 "the other window" "xdotool search --name focus-thief-2"
+xdotool windowfocus --sync "$(xdotool search --name focus-thief-2 | head -n 1)"
+sleep 0.3
+xdotool windowfocus --sync "$WIN"
+sleep 0.3
+still_for 0.5 || fail "the game went on by itself when the focus came back"
+xdotool keydown Escape
+sleep 0.05
+xdotool keyup Escape
+wait_for 5 "the program to end after a short tap of Escape" '! kill -0 "$PEXA_PID"'
+kill "$THIEF" 2>/dev/null || true
 status=0
 wait "$PEXA_PID" || status=$?
 PEXA_PID=""

@@ -219,6 +219,53 @@ TEST_F(SdlControls, FocusLossReleasesEveryKeyUntilPressedAgain) {
     EXPECT_EQ(ReadKeys(), std::set<int>{key::kRight});
 }
 
+// The game reads nothing while paused: a keyboard lost with the focus is
+// still lost when a pause that began with the loss ends. A tap made once the
+// focus is back (Escape, which ends the pause) is read once the keyboard is
+// taken up again, as the game's keyboard does it: one all-keys-up read, a
+// failed read, the acquire, then the read that sees the tap.
+TEST_F(SdlControls, ATapAfterTheFocusCameBackIsReadOnceTheKeyboardIsTakenUpAgain) {
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Drain();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    Drain();
+    uint8_t state[256];
+    ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
+    EXPECT_EQ(Down(state), std::set<int>{});
+    EXPECT_EQ(keyboard->GetDeviceState(256, state), DIERR_INPUTLOST);
+    ASSERT_EQ(keyboard->Acquire(), S_OK);
+    EXPECT_EQ(ReadKeys(), std::set<int>{key::kEscape});
+    EXPECT_EQ(ReadKeys(), std::set<int>{});
+}
+
+TEST_F(SdlControls, KeypadEnterStartsAsReturnDoes) {
+    for (SDL_Scancode sc : {SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_RETURN}) {
+        SCOPED_TRACE(SDL_GetScancodeName(sc));
+        PushKey(sc, true);
+        PushKey(sc, false);
+        Drain();
+        EXPECT_EQ(ReadKeys(), std::set<int>{key::kReturn});
+        EXPECT_EQ(ReadKeys(), std::set<int>{});
+    }
+}
+
+// Movement while the game is paused is dropped; before and after it counts.
+TEST_F(SdlControls, MovementWhilePausedIsDropped) {
+    PushMotion(5, 0);
+    Drain();
+    ASSERT_TRUE(plat::SetInputPaused(true));
+    PushMotion(-150, -100);
+    Drain();
+    ASSERT_TRUE(plat::SetInputPaused(false));
+    PushMotion(1, 2);
+    Drain();
+    const plat::MouseState m = ReadMouse();
+    EXPECT_EQ(m.lX, 6);
+    EXPECT_EQ(m.lY, 2);
+}
+
 // ---------------------------------------------------------------------------
 // Game controllers
 
@@ -611,6 +658,87 @@ TEST(SdlPadRecording, AGamePlayedWithAPadReplaysToTheSameTrace) {
     const std::string liveTrace = ReadText(live);
     EXPECT_GT(Lines(liveTrace).size(), 40u);
     EXPECT_TRUE(liveTrace == ReadText(replay)) << "the replay differs from the live trace";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
+
+namespace {
+
+// The crosshair ("player" fields 5 and 6) in a trace line, or {-1, -1}.
+std::pair<int, int> Crosshair(const std::string& line) {
+    const size_t at = line.find("\"player\":[");
+    int v[6] = {};
+    if (at == std::string::npos ||
+        std::sscanf(line.c_str() + at + 10, "%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
+        return {-1, -1};
+    return {v[4], v[5]};
+}
+
+// A game in a window with the settings' default bindings: Keypad Enter
+// starts it; mouse movement made during a P pause does not move the
+// crosshair when the game goes on; after a focus-loss pause a short tap of
+// Escape quits within a few ticks.
+TEST(SdlPlay, KeypadEnterStartsAndATapOfEscapeQuitsFromAFocusPause) {
+    ScopedEnv env;
+    UseSdlTestDrivers(env);
+    char pattern[] = "/tmp/pexa-play-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string live = dir + "/live.jsonl";
+
+    std::string failure;
+    std::pair<int, int> beforePause{-1, -1};
+    std::pair<int, int> afterPause{-2, -2};
+    size_t linesAtTap = 0;
+    std::thread player([&] {
+        auto waitFor = [&](const char* what, const std::function<bool(const TraceTail&)>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (done(ReadTail(live))) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (failure.empty()) failure = std::string("timed out waiting for ") + what;
+            return false;
+        };
+        auto ticks = [&](size_t n) {
+            const size_t from = ReadTail(live).lines;
+            return waitFor("ticks", [&](const TraceTail& t) { return t.lines >= from + n; });
+        };
+        // Down and up at once: shorter than a tick.
+        auto tap = [](SDL_Scancode sc) {
+            PushKey(sc, true);
+            PushKey(sc, false);
+        };
+        if (!ticks(3)) return;
+        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        if (!ticks(2)) return;
+        tap(SDL_SCANCODE_KP_ENTER);
+        const bool started = waitFor("play to start", [](const TraceTail& t) {
+            return t.last.find("\"title\":0,") != std::string::npos;
+        });
+        // Escape, held, ends the run whatever went wrong.
+        if (!started || !ticks(3)) return PushKey(SDL_SCANCODE_ESCAPE, true);
+        beforePause = Crosshair(ReadTail(live).last);
+        tap(SDL_SCANCODE_P);
+        PushMotion(-150, -100);
+        tap(SDL_SCANCODE_P);
+        if (!ticks(3)) return PushKey(SDL_SCANCODE_ESCAPE, true);
+        afterPause = Crosshair(ReadTail(live).last);
+        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        linesAtTap = ReadTail(live).lines;
+        tap(SDL_SCANCODE_ESCAPE);
+    });
+    const int status = PexaMain({"--windowed", "--data", PEXA_TEST_DATA_DIR, "--trace", live, "--frames", "400"});
+    player.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(beforePause.first, -1);
+    EXPECT_EQ(afterPause, beforePause) << "the crosshair moved with the paused mouse";
+    const size_t lines = Lines(ReadText(live)).size();
+    EXPECT_LE(lines, linesAtTap + 6) << "Escape did not quit from the focus-loss pause";
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

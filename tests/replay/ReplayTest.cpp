@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -95,25 +97,53 @@ TEST(HeadlessRun, NoSoundPlaysTheSameGame) {
     EXPECT_EQ(FirstDifference(want, got), "");
 }
 
-// A headless run started in the background, for a test to signal: the
-// three signals have their default actions in it, as in a terminal.
+// The signals that end a run after the tick it is in.
+constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
+                                SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+
+// How a background run's standard output and files are limited.
+struct RunLimits {
+    bool closedPipe = false;           // standard output: a pipe nobody reads
+    rlim_t fileBytes = RLIM_INFINITY;  // the largest file it may write
+};
+
+// A run started in the background, for a test to signal: the signals have
+// their default actions in it, as in a terminal. env: NAME=VALUE entries
+// added to the environment.
 class BackgroundRun {
 public:
-    BackgroundRun(const std::vector<std::string>& args, const std::string& errFile) {
+    BackgroundRun(const std::vector<std::string>& args, const std::string& errFile,
+                  const std::vector<std::string>& env = {}, RunLimits limits = {}) {
+        int pipeFds[2] = {-1, -1};
+        if (limits.closedPipe && pipe(pipeFds) == 0) close(pipeFds[0]);
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e) environment.push_back(*e);
+        environment.insert(environment.end(), env.begin(), env.end());
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv{const_cast<char*>(PEXA_EXECUTABLE)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         m_pid = fork();
-        if (m_pid != 0) return;
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+        if (m_pid != 0) {
+            if (pipeFds[1] >= 0) close(pipeFds[1]);
+            return;
+        }
+        for (int sig : kStopSignals) std::signal(sig, SIG_DFL);
+        const struct rlimit fileSize = {limits.fileBytes, limits.fileBytes};
+        if (limits.fileBytes != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &fileSize);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         const int null = open("/dev/null", O_RDWR);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (null >= 0) {
             dup2(null, 0);
-            dup2(null, 1);
+            dup2(pipeFds[1] >= 0 ? pipeFds[1] : null, 1);
         }
         if (err >= 0) dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(PEXA_EXECUTABLE)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     ~BackgroundRun() {
@@ -127,6 +157,12 @@ public:
     int Signal(int sig) {
         if (m_pid <= 0) return -1;
         kill(m_pid, sig);
+        return Wait();
+    }
+    // Waits (boundedly) for the end: the exit status, or -1 for a run killed
+    // or still going.
+    int Wait() {
+        if (m_pid <= 0) return -1;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         int status = 0;
         while (waitpid(m_pid, &status, WNOHANG) == 0) {
@@ -146,55 +182,103 @@ private:
     pid_t m_pid = -1;
 };
 
-// SIGINT, SIGTERM and SIGHUP in the middle of a headless run that records
-// and traces: the run ends after a whole tick, both files end with whole
-// lines, and the recording replays to the trace that was written.
+// Each signal that would end the process, in the middle of a run that
+// plays a demo, records and traces, headless and in a window (SDL's dummy
+// driver): the run ends after a whole tick, both files end with whole lines,
+// and the recording replays to the trace that was written. Headless, the
+// exit status is the shell's for a command the signal killed (Ctrl+C ends a
+// run as Escape does); a window closes as with its close button.
 TEST(HeadlessRun, ASignalEndsTheRunWithWholeFilesThatReplay) {
     ScratchDir dir("replay-signal");
     ASSERT_TRUE(RunQuiet("bash " + ShellQuote(std::string(PEXA_SOURCE_DIR) + "/tests/soak/make_demo.sh") +
                          " heavy 1000000 >" + ShellQuote(dir.File("long.demo"))));
     const struct {
-        int sig;
-        int status;
-    } cases[] = {{SIGINT, 0}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.sig));
-        const std::string trace = dir.File("t.jsonl");
-        const std::string record = dir.File("r.demo");
-        for (const std::string& f : {trace, record, dir.File("err.txt")}) fs::remove(f);
-        BackgroundRun run({"--headless", "--demo", dir.File("long.demo"), "--data", PEXA_TEST_DATA_DIR, "--trace",
-                           trace, "--record", record},
-                          dir.File("err.txt"));
-        // Well into the run: the trace has had its first blocks written.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        auto size = [&] {
-            std::error_code ec;
-            const uintmax_t n = fs::file_size(trace, ec);
-            return ec ? 0 : n;
-        };
-        while (run.Running() && size() < 200000 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(run.Running()) << "the run ended before the signal";
-        EXPECT_EQ(run.Signal(c.sig), c.status) << ReadText(dir.File("err.txt"));
+        const char* how;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        uintmax_t traced;  // bytes of trace before the signal
+    } runs[] = {
+        {"headless", {"--headless"}, {}, 200000},
+        {"window", {"--windowed"}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 8000},
+    };
+    for (const auto& how : runs) {
+        for (const int sig : kStopSignals) {
+            SCOPED_TRACE(std::string(how.how) + ", " + strsignal(sig));
+            const bool window = how.args[0] == "--windowed";
+            const int status = window || sig == SIGINT ? 0 : 128 + sig;
+            const std::string trace = dir.File("t.jsonl");
+            const std::string record = dir.File("r.demo");
+            for (const std::string& f : {trace, record, dir.File("err.txt")}) fs::remove(f);
+            std::vector<std::string> args = how.args;
+            for (const std::string& a : {std::string("--demo"), dir.File("long.demo"), std::string("--data"),
+                                         std::string(PEXA_TEST_DATA_DIR), std::string("--trace"), trace,
+                                         std::string("--record"), record})
+                args.push_back(a);
+            BackgroundRun run(args, dir.File("err.txt"), how.env);
+            // Well into the run: the trace has had its first blocks written.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            auto size = [&] {
+                std::error_code ec;
+                const uintmax_t n = fs::file_size(trace, ec);
+                return ec ? 0 : n;
+            };
+            while (run.Running() && size() < how.traced && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_TRUE(run.Running()) << "the run ended before the signal: " << ReadText(dir.File("err.txt"));
+            EXPECT_EQ(run.Signal(sig), status) << ReadText(dir.File("err.txt"));
 
-        const std::string traceText = ReadText(trace);
-        const std::string recordText = ReadText(record);
-        ASSERT_FALSE(traceText.empty());
-        EXPECT_EQ(traceText.back(), '\n');
-        ASSERT_FALSE(recordText.empty());
-        EXPECT_EQ(recordText.back(), '\n');
-        const std::vector<std::string> lines = Lines(traceText);
-        ASSERT_LT(lines.size(), 1000000u) << "the run was not cut short";
-        for (size_t t = 0; t < lines.size(); ++t) {
-            ASSERT_EQ(lines[t].rfind("{\"tick\":" + std::to_string(t + 1) + ",", 0), 0u) << "line " << t + 1;
-            ASSERT_EQ(lines[t].back(), '}') << "line " << t + 1;
+            const std::string traceText = ReadText(trace);
+            const std::string recordText = ReadText(record);
+            ASSERT_FALSE(traceText.empty());
+            EXPECT_EQ(traceText.back(), '\n');
+            ASSERT_FALSE(recordText.empty());
+            EXPECT_EQ(recordText.back(), '\n');
+            const std::vector<std::string> lines = Lines(traceText);
+            ASSERT_LT(lines.size(), 1000000u) << "the run was not cut short";
+            for (size_t t = 0; t < lines.size(); ++t) {
+                ASSERT_EQ(lines[t].rfind("{\"tick\":" + std::to_string(t + 1) + ",", 0), 0u) << "line " << t + 1;
+                ASSERT_EQ(lines[t].back(), '}') << "line " << t + 1;
+            }
+            // The header and one line per tick of the trace.
+            EXPECT_EQ(Lines(recordText).size(), lines.size() + 2);
+            if (!window) {
+                EXPECT_NE(ReadText(dir.File("err.txt")).find("pexa: ended by signal " + std::to_string(sig)),
+                          std::string::npos);
+            }
+            std::vector<std::string> replayed = Replay(dir, record, "replayed.jsonl");
+            EXPECT_EQ(FirstDifference(lines, replayed), "");
         }
-        // The header and one line per tick of the trace.
-        EXPECT_EQ(Lines(recordText).size(), lines.size() + 2);
-        EXPECT_NE(ReadText(dir.File("err.txt")).find("pexa: ended by signal " + std::to_string(c.sig)),
-                  std::string::npos);
-        std::vector<std::string> replayed = Replay(dir, record, "replayed.jsonl");
-        EXPECT_EQ(FirstDifference(lines, replayed), "");
+    }
+}
+
+// A write that fails because standard output is a closed pipe (SIGPIPE) or
+// because of the file size limit (SIGXFSZ) is a failed write: the signal does
+// not kill the program, the run ends with status 1, and the output that
+// failed is named.
+TEST(HeadlessRun, AWriteThatRaisesASignalIsAFailedWrite) {
+    ScratchDir dir("replay-write-signal");
+    const std::vector<std::string> title{"--headless", "--frames", "100000", "--data", PEXA_TEST_DATA_DIR};
+    const std::string big = dir.File("big.jsonl");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        RunLimits limits;
+        std::string message;
+    } cases[] = {
+        {"the trace into a closed pipe", {"--trace", "/dev/stdout"}, {true}, "/dev/stdout: could not be written"},
+        {"the timed demo's figures into a closed pipe",
+         {"--timedemo", "--demo", (kGolden / "enter_escape.demo").string(), "--data", PEXA_TEST_DATA_DIR},
+         {true},
+         "standard output: " + std::string(std::strerror(EPIPE))},
+        {"the trace past the file size limit", {"--trace", big}, {false, 64 << 10}, big + ": could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        if (args[0] == "--trace") args.insert(args.begin(), title.begin(), title.end());
+        BackgroundRun run(args, dir.File("err.txt"), {}, c.limits);
+        EXPECT_EQ(run.Wait(), 1) << ReadText(dir.File("err.txt"));
+        EXPECT_NE(ReadText(dir.File("err.txt")).find(c.message), std::string::npos) << ReadText(dir.File("err.txt"));
     }
 }
 

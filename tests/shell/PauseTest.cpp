@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/Comforts.h"
 #include "app/Setup.h"
@@ -132,6 +134,73 @@ TEST_F(PauseRun, EscapeWhilePausedStillQuits) {
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
     EXPECT_TRUE(app.m_bQuitReceived);
     EXPECT_EQ(app.dispatched, 4);  // the tick that read Escape
+}
+
+// A short tap of Escape (down and up before the next tick) quits from every
+// pause. After a focus loss the keyboard is lost and the first ticks after
+// the pause take it up again: the tap made before that still counts.
+TEST_F(PauseRun, ATapOfEscapeQuitsFromEveryPause) {
+    const struct {
+        const char* pause;
+        bool byFocus;
+    } cases[] = {{"P", false}, {"the focus loss", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pause);
+        comforts = CComforts{ComfortOptions{}};
+        ScriptedApp app;
+        app.m_pComforts = &comforts;
+        int tapAt = -1;
+        app.script = [&](CPexaView*, bool dispatched) {
+            if (dispatched && app.dispatched == 3) {
+                if (c.byFocus) {
+                    headless->SetFocus(false);
+                } else {
+                    Press(input::key::kP);
+                }
+            }
+            if (!dispatched && app.dropped == 10 && c.byFocus) headless->SetFocus(true);
+            if (!dispatched && app.dropped == 20) {
+                headless->PressKey(input::key::kEscape, true);
+                headless->PressKey(input::key::kEscape, false);
+                Press(input::key::kEscape);
+                tapAt = app.dispatched;
+            }
+            if (dispatched && app.dispatched == 100) {
+                ADD_FAILURE() << "Escape did not quit";
+                Close();
+            }
+        };
+        EXPECT_EQ(AfxWinMain(&app, {}), 0);
+        EXPECT_TRUE(app.m_bQuitReceived);
+        EXPECT_EQ(tapAt, 3);
+        // A few ticks at most: the lost keyboard's all-keys-up read and its
+        // acquire come first.
+        EXPECT_LE(app.dispatched, tapAt + 3);
+        AfxGetResources().Clear();
+    }
+}
+
+// Mouse movement made while paused is dropped: going on, the crosshair is
+// where it was, and movement after the pause moves it again.
+TEST_F(PauseRun, MovementWhilePausedIsDropped) {
+    ConnectComforts(&comforts);
+    ScriptedApp app;
+    app.m_pComforts = &comforts;
+    std::vector<std::pair<int, int>> crosshair;  // before each dispatched tick
+    app.script = [&](CPexaView* view, bool dispatched) {
+        ASSERT_NE(view, nullptr);
+        if (dispatched) crosshair.emplace_back(view->m_player.m_tx, view->m_player.m_ty);
+        if (dispatched && app.dispatched == 6) Press(input::key::kP);
+        if (!dispatched && app.dropped == 5) headless->SetMouse(-150, -100, 0);
+        if (!dispatched && app.dropped == 10) Press(input::key::kP);
+        if (dispatched && app.dispatched == 9) headless->SetMouse(20, 10, 0);
+        if (app.dispatched == 11) Close();
+    };
+    EXPECT_EQ(AfxWinMain(&app, {}), 0);
+    ASSERT_EQ(crosshair.size(), 11u);
+    // Ticks 7 to 9 come after the pause: nothing moved the crosshair.
+    for (size_t t = 6; t < 9; ++t) EXPECT_EQ(crosshair[t], crosshair[5]) << "tick " << t + 1;
+    EXPECT_EQ(crosshair[10], (std::pair{crosshair[5].first + 20, crosshair[5].second + 10}));
 }
 
 // The dimmed frame and its text are the platform's, over the frame shown:
