@@ -57,6 +57,7 @@ public:
     ~WebInput() override;
     HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
     void SetInputConfig(const InputConfig& config) override;
+    void SetInputPaused(bool paused) override { shared_->input->paused = paused; }
 
     // The game's keyboard and mouse read these (for the page's callbacks).
     WebShared& Shared() { return *shared_; }
