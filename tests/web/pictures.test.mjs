@@ -31,7 +31,10 @@ const cases = [
    boxes: ['back.bmp: No such file or directory'],
    line: 'pexa: cannot find the picture back.bmp in /data (the folder given by --data)'},
   {what: 'enemy.bmp not a picture', file: 'enemy.bmp', bytes: 'not a picture!!',
-   boxes: ['enemy.bmp BMP 파일이 아닙니다.', 'Failed Create CDD'],
+   // Once a picture gave no surface the further problems are held: listed
+   // under the game, with one closing box that counts them.
+   boxes: ['enemy.bmp BMP 파일이 아닙니다.', '1 more problem was written to standard error.'],
+   notes: ['Failed Create CDD'],
    line: 'pexa: picture /data/enemy.bmp: it does not start with "BM"'},
 ];
 
@@ -86,6 +89,8 @@ for (const c of cases) {
     assert.deepEqual(errors, []);
     assert.equal(await page.evaluate(() => Module.pexaExitStatus), 1);
     assert.deepEqual(boxes, c.boxes);
+    const notes = await page.evaluate(() => [...document.querySelectorAll('#notes > *')].map(n => n.textContent));
+    assert.deepEqual(notes.map(n => n.replace(/^.*: /, '')), c.notes ?? []);
     assert.ok(printed.includes(c.line), printed.join('\n'));
     // Line for line what the desktop program writes with the same data folder.
     if (fs.existsSync(kNativeProgram)) {
