@@ -12,7 +12,6 @@
 #include "MainFrm.h"
 #include "display/CBmpImage.h"
 #include "display/CDD.h"
-#include "input/KeyTable.h"
 #include "input/CKeyboard.h"
 #include "pexa.h"
 #include "pexaDoc.h"
