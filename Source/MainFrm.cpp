@@ -4,6 +4,8 @@
 
 #include "app/Comforts.h"
 #include "app/Screenshot.h"
+#include "input/KeyBindings.h"
+#include "input/KeyTable.h"
 #include "pexa.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame)
@@ -31,11 +33,11 @@ BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
     if (msg.message == WM_KEYDOWN) {
         const LPARAM mods = msg.lParam & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
         if (pComforts && pComforts->OnKeyDown(static_cast<uint8_t>(msg.wParam), mods != 0)) return TRUE;
-        if (msg.wParam == kKeyEnter && mods == plat::kModAlt) {
+        if (msg.wParam == DIK_RETURN && mods == plat::kModAlt) {
             plat::Window().SetFullscreen(!plat::Window().IsFullscreen());
             return TRUE;
         }
-        if (msg.wParam == kKeyF12 && mods == 0) {
+        if (ProgramKeyOf(static_cast<uint8_t>(msg.wParam)) == ProgramKey::kScreenshot && mods == 0) {
             std::string path, error;
             if (SaveScreenshot(&path, &error))
                 std::fprintf(stderr, "pexa: saved %s\n", path.c_str());

@@ -22,6 +22,3 @@ public:
 };
 DECLARE_DYNCREATE(CMainFrame)
 
-// Key codes of the keys the frame handles itself.
-constexpr UINT kKeyEnter = 0x1C;
-constexpr UINT kKeyF12 = 0x58;

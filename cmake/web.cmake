@@ -30,10 +30,10 @@ if(NOT PEXA_WEB_DEBUG_INFO)
   add_link_options(-g0)
 endif()
 
-# Everything of the desktop program but the SDL backend (and its signals and
-# scancode header check), with the browser backend.
+# Everything of the desktop program but the SDL backend (and its signals),
+# with the browser backend.
 file(GLOB_RECURSE PEXA_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Source/*.cpp)
-list(FILTER PEXA_CORE_SOURCES EXCLUDE REGEX "/Source/platform/(sdl[^/]*|keytable)\\.cpp$")
+list(FILTER PEXA_CORE_SOURCES EXCLUDE REGEX "/Source/platform/sdl[^/]*\\.cpp$")
 list(REMOVE_ITEM PEXA_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/Source/app/main.cpp
   ${CMAKE_SOURCE_DIR}/Source/platform/web/web_main.cpp)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "input/KeyBindings.h"
+
 CComforts::CComforts(ComfortOptions options) : m_options(std::move(options)) {}
 
 void CComforts::ApplyVolumes() {
@@ -12,23 +14,23 @@ void CComforts::ApplyVolumes() {
 
 bool CComforts::OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now) {
     if (modifiers) return false;
-    using namespace input::key;
-    switch (code) {
-    case kP:
-    case kPause:
+    const ProgramKey key = ProgramKeyOf(code);
+    switch (key) {
+    case ProgramKey::kPause:
         SetPaused(!m_bPaused, false);
         return true;
-    case kF1:
+    case ProgramKey::kHelp:
         SetPaused(!m_bHelp, !m_bHelp);
         return true;
-    case kMinus:
-    case kEquals:
-        m_options.nVolume = std::clamp(m_options.nVolume + (code == kEquals ? kVolumeStep : -kVolumeStep), 0, 100);
+    case ProgramKey::kVolumeDown:
+    case ProgramKey::kVolumeUp:
+        m_options.nVolume =
+            std::clamp(m_options.nVolume + (key == ProgramKey::kVolumeUp ? kVolumeStep : -kVolumeStep), 0, 100);
         m_options.bMute = false;
         ApplyVolumes();
         Notice("Volume " + std::to_string(m_options.nVolume) + "%", now);
         return true;
-    case kM:
+    case ProgramKey::kMute:
         m_options.bMute = !m_options.bMute;
         ApplyVolumes();
         Notice(m_options.bMute ? "Sound off" : "Volume " + std::to_string(m_options.nVolume) + "%", now);

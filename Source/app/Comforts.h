@@ -22,7 +22,7 @@ struct ComfortOptions {
     std::vector<std::string> helpLines;
     // The keys that quit the game: pressed while paused they end the pause,
     // so that the game's next tick sees them and quits as it always does.
-    std::vector<uint8_t> quitKeys = {input::key::kEscape};
+    std::vector<uint8_t> quitKeys = {DIK_ESCAPE};
 };
 
 // What the platform shows over the last frame.

@@ -4,19 +4,9 @@
 
 #include <memory>
 
+#include "input/KeyTable.h"
 #include "platform/platform.h"
 
-// Key codes of the key table.
-constexpr int DIK_ESCAPE = 0x01;
-constexpr int DIK_RETURN = 0x1C;
-constexpr int DIK_NUMPAD4 = 0x4B;
-constexpr int DIK_NUMPAD1 = 0x4F;
-constexpr int DIK_NUMPAD2 = 0x50;
-constexpr int DIK_NUMPAD3 = 0x51;
-constexpr int DIK_UP = 0xC8;
-constexpr int DIK_LEFT = 0xCB;
-constexpr int DIK_RIGHT = 0xCD;
-constexpr int DIK_DOWN = 0xD0;
 
 constexpr uint32_t DIRECTINPUT_VERSION = 0x0700;
 

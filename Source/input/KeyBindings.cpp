@@ -16,16 +16,32 @@ struct ActionInfo {
 };
 
 constexpr ActionInfo kActions[kGameActionCount] = {
-    {"up", key::kUp, {key::kUp, key::kW}},
-    {"down", key::kDown, {key::kDown, key::kS}},
-    {"left", key::kLeft, {key::kLeft, key::kA}},
-    {"right", key::kRight, {key::kRight, key::kD}},
-    {"weapon1", key::kNumpad1, {key::kNumpad1, key::k1}},
-    {"weapon2", key::kNumpad2, {key::kNumpad2, key::k2}},
-    {"weapon3", key::kNumpad3, {key::kNumpad3, key::k3}},
-    {"weapon4", key::kNumpad4, {key::kNumpad4, key::k4}},
-    {"start", key::kReturn, {key::kReturn, key::kNumpadEnter}},
-    {"quit", key::kEscape, {key::kEscape, 0}},
+    {"up", DIK_UP, {DIK_UP, DIK_W}},
+    {"down", DIK_DOWN, {DIK_DOWN, DIK_S}},
+    {"left", DIK_LEFT, {DIK_LEFT, DIK_A}},
+    {"right", DIK_RIGHT, {DIK_RIGHT, DIK_D}},
+    {"weapon1", DIK_NUMPAD1, {DIK_NUMPAD1, DIK_1}},
+    {"weapon2", DIK_NUMPAD2, {DIK_NUMPAD2, DIK_2}},
+    {"weapon3", DIK_NUMPAD3, {DIK_NUMPAD3, DIK_3}},
+    {"weapon4", DIK_NUMPAD4, {DIK_NUMPAD4, DIK_4}},
+    {"start", DIK_RETURN, {DIK_RETURN, DIK_NUMPADENTER}},
+    {"quit", DIK_ESCAPE, {DIK_ESCAPE, 0}},
+};
+
+struct ProgramKeyInfo {
+    uint8_t code;
+    ProgramKey key;
+    const char* use;
+};
+
+constexpr ProgramKeyInfo kProgramKeys[] = {
+    {DIK_F1, ProgramKey::kHelp, "help"},
+    {DIK_F12, ProgramKey::kScreenshot, "screenshots"},
+    {DIK_P, ProgramKey::kPause, "pause"},
+    {DIK_PAUSE, ProgramKey::kPause, "pause"},
+    {DIK_MINUS, ProgramKey::kVolumeDown, "volume down"},
+    {DIK_EQUALS, ProgramKey::kVolumeUp, "volume up"},
+    {DIK_M, ProgramKey::kMute, "mute"},
 };
 
 std::string_view Trim(std::string_view s) {
@@ -50,17 +66,16 @@ uint8_t GameActionCode(int nAction) {
     return nAction >= 0 && nAction < kGameActionCount ? kActions[nAction].code : 0;
 }
 
+ProgramKey ProgramKeyOf(uint8_t nCode) {
+    for (const ProgramKeyInfo& k : kProgramKeys)
+        if (k.code == nCode) return k.key;
+    return ProgramKey::kNone;
+}
+
 const char* ReservedKeyUse(uint8_t nCode) {
-    switch (nCode) {
-        case key::kF1: return "help";
-        case key::kF12: return "screenshots";
-        case key::kP:
-        case key::kPause: return "pause";
-        case key::kMinus: return "volume down";
-        case key::kEquals: return "volume up";
-        case key::kM: return "mute";
-        default: return nullptr;
-    }
+    for (const ProgramKeyInfo& k : kProgramKeys)
+        if (k.code == nCode) return k.use;
+    return nullptr;
 }
 
 CKeyBindings::CKeyBindings() {

@@ -34,8 +34,14 @@ int GameActionFromName(std::string_view name);
 // The key code the game reads for an action (kActionUp: 0xC8 ...).
 uint8_t GameActionCode(int nAction);
 
-// What a key the platform keeps for itself does ("help", "pause" ...), or
-// null when the key may be bound: F1, F12, P, Pause, "-", "=" and M.
+// The program's own keys, around the game and never bound to its actions:
+// F1 help, F12 a screenshot, P and Pause pause, "-" and "=" the volume, M
+// mute.
+enum class ProgramKey { kNone, kHelp, kScreenshot, kPause, kVolumeDown, kVolumeUp, kMute };
+ProgramKey ProgramKeyOf(uint8_t nCode);
+
+// What a key the program keeps for itself does ("help", "pause" ...), or
+// null when the key may be bound.
 const char* ReservedKeyUse(uint8_t nCode);
 
 class CKeyBindings {

@@ -173,12 +173,12 @@ InputConfig DefaultInputConfig() {
     config.keys = {
         {key::kUp, key::kUp},         {key::kDown, key::kDown},
         {key::kLeft, key::kLeft},     {key::kRight, key::kRight},
-        {0x11, key::kUp},             {0x1E, key::kLeft},  // W, A
-        {0x1F, key::kDown},           {0x20, key::kRight},  // S, D
+        {key::kW, key::kUp},          {key::kA, key::kLeft},
+        {key::kS, key::kDown},        {key::kD, key::kRight},
         {key::kNumpad1, key::kNumpad1}, {key::kNumpad2, key::kNumpad2},
         {key::kNumpad3, key::kNumpad3}, {key::kNumpad4, key::kNumpad4},
-        {0x02, key::kNumpad1},        {0x03, key::kNumpad2},  // top-row 1, 2
-        {0x04, key::kNumpad3},        {0x05, key::kNumpad4},  // top-row 3, 4
+        {key::k1, key::kNumpad1},     {key::k2, key::kNumpad2},
+        {key::k3, key::kNumpad3},     {key::k4, key::kNumpad4},
         {key::kReturn, key::kReturn}, {key::kNumpadEnter, key::kReturn},
         {key::kEscape, key::kEscape},
     };
@@ -423,6 +423,12 @@ HRESULT StateInputSystem::CreateDevice(DeviceKind kind, std::unique_ptr<InputDev
         if (FAILED(hr)) return hr;
     }
     out->reset(new (std::nothrow) StateDevice(kind, state_, hooks_));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT StateInputService::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) {
+    if (out == nullptr) return E_INVALIDARG;
+    out->reset(new (std::nothrow) StateInputSystem(state_, nullptr));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 

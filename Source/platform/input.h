@@ -246,4 +246,18 @@ private:
     std::shared_ptr<InputHooks> hooks_;
 };
 
+// The input service of a backend whose events feed one input state (SDL,
+// the browser): the game's devices read that state, and the configuration
+// and the pause go to it.
+class StateInputService : public InputService, public ConfigurableInput {
+public:
+    explicit StateInputService(std::shared_ptr<InputState> state) : state_(std::move(state)) {}
+    HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
+    void SetInputConfig(const InputConfig& config) override { state_->SetConfig(config); }
+    void SetInputPaused(bool paused) override { state_->paused = paused; }
+
+protected:
+    std::shared_ptr<InputState> state_;
+};
+
 }  // namespace plat

@@ -181,15 +181,13 @@ private:
 };
 
 // Input: the service the game's devices come from, and the events that feed it.
-class SdlInput final : public InputService, public ConfigurableInput {
+class SdlInput final : public StateInputService {
 public:
     explicit SdlInput(std::shared_ptr<SdlShared> shared);
     ~SdlInput() override;
-    HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
     // Starts with DefaultInputConfig(), until the application installs the
     // player's own.
     void SetInputConfig(const InputConfig& config) override;
-    void SetInputPaused(bool paused) override { shared_->input->paused = paused; }
     // Takes the key, mouse, controller and focus events; true when the event
     // was one of them.
     bool HandleEvent(const SDL_Event& event);

@@ -1,7 +1,6 @@
 // SDL input: key, mouse, controller and focus events feed the input state
 // that the game's keyboard and mouse devices read.
 #include <cstdio>
-#include <new>
 
 #include "platform/keytable.h"
 #include "platform/sdl_context.h"
@@ -9,7 +8,7 @@
 namespace plat {
 
 SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
-    : shared_(std::move(shared)), gamepads_(shared_->input) {
+    : StateInputService(shared->input), shared_(std::move(shared)), gamepads_(shared_->input) {
     // Controller events come whatever window has the focus; the input state
     // applies the focus rule to them as to the keys (SDL's own rule would
     // drop every press under the offscreen and dummy drivers).
@@ -26,14 +25,8 @@ SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
 
 SdlInput::~SdlInput() { shared_->input->onMouseGrab = nullptr; }
 
-HRESULT SdlInput::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) {
-    if (out == nullptr) return E_INVALIDARG;
-    out->reset(new (std::nothrow) StateInputSystem(shared_->input, nullptr));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 void SdlInput::SetInputConfig(const InputConfig& config) {
-    shared_->input->SetConfig(config);
+    StateInputService::SetInputConfig(config);
     gamepads_.Configure(shared_->input->Config().controller);
 }
 
@@ -53,7 +46,7 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        input.KeyEvent(KeyCodeFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
+        input.KeyEvent(KeyFromUsage(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
                        event.key.repeat != 0, (event.key.keysym.mod & KMOD_ALT) != 0);
         return true;
     case SDL_MOUSEMOTION:

@@ -303,7 +303,7 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
     case SDL_KEYDOWN: {
         // Every key press also goes to the main window, for the accelerators,
         // Alt+Enter and F12.
-        const uint8_t code = KeyCodeFromScancode(event.key.keysym.scancode);
+        const uint8_t code = KeyFromUsage(event.key.keysym.scancode);
         if (code == 0 || event.key.repeat != 0 || mainWindow_ == nullptr) return false;
         *out = Message{mainWindow_, WM_KEYDOWN, code, Modifiers(event.key.keysym.mod)};
         return true;

@@ -5,16 +5,9 @@
 #include <vector>
 
 #include "app/Comforts.h"
+#include "input/KeyTable.h"
 
 namespace {
-
-using input::key::kEscape;
-using input::key::kEquals;
-using input::key::kF1;
-using input::key::kM;
-using input::key::kMinus;
-using input::key::kP;
-using input::key::kPause;
 
 struct Recorder {
     std::vector<ComfortScreen> screens;
@@ -34,7 +27,7 @@ ComfortOptions Options() {
 }
 
 TEST(Comforts, PAndPauseToggleThePauseWithItsScreenAndTheSound) {
-    for (uint8_t key : {kP, kPause}) {
+    for (uint8_t key : {DIK_P, DIK_PAUSE}) {
         CComforts c(Options());
         Recorder r;
         r.Attach(c);
@@ -52,8 +45,8 @@ TEST(Comforts, PAndPauseToggleThePauseWithItsScreenAndTheSound) {
 
 TEST(Comforts, KeysWithModifiersAndGameKeysAreNotOurs) {
     CComforts c(Options());
-    EXPECT_FALSE(c.OnKeyDown(kP, true));
-    EXPECT_FALSE(c.OnKeyDown(input::key::kUp, false));
+    EXPECT_FALSE(c.OnKeyDown(DIK_P, true));
+    EXPECT_FALSE(c.OnKeyDown(DIK_UP, false));
     EXPECT_FALSE(c.Paused());
 }
 
@@ -75,25 +68,25 @@ TEST(Comforts, HelpIsAPauseShowingTheBindings) {
     CComforts c(Options());
     Recorder r;
     r.Attach(c);
-    c.OnKeyDown(kF1, false);
+    c.OnKeyDown(DIK_F1, false);
     EXPECT_TRUE(c.Paused());
     EXPECT_TRUE(c.HelpShown());
     EXPECT_EQ(r.screens.back().lines.front(), "Walk: Up, W");
     // P from the help screen goes back to the game; F1 from a pause shows help.
-    c.OnKeyDown(kP, false);
+    c.OnKeyDown(DIK_P, false);
     EXPECT_FALSE(c.Paused());
-    c.OnKeyDown(kP, false);
-    c.OnKeyDown(kF1, false);
+    c.OnKeyDown(DIK_P, false);
+    c.OnKeyDown(DIK_F1, false);
     EXPECT_TRUE(c.HelpShown());
-    c.OnKeyDown(kF1, false);
+    c.OnKeyDown(DIK_F1, false);
     EXPECT_FALSE(c.Paused());
     EXPECT_EQ(r.soundPauses, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST(Comforts, QuitKeyEndsThePauseSoTheGameSeesIt) {
     CComforts c(Options());
-    c.OnKeyDown(kP, false);
-    EXPECT_FALSE(c.OnKeyDown(kEscape, false));  // still the game's key
+    c.OnKeyDown(DIK_P, false);
+    EXPECT_FALSE(c.OnKeyDown(DIK_ESCAPE, false));  // still the game's key
     EXPECT_FALSE(c.Paused());
 }
 
@@ -104,17 +97,17 @@ TEST(Comforts, VolumeKeysStepClampAndMuteWithANoticeThatGoes) {
     Recorder r;
     r.Attach(c);
     const auto t0 = CComforts::Clock::now();
-    c.OnKeyDown(kEquals, false, t0);
+    c.OnKeyDown(DIK_EQUALS, false, t0);
     EXPECT_EQ(c.Volume(), 100);
     EXPECT_EQ(r.screens.back().notice, "Volume 100%");
-    for (int i = 0; i < 12; ++i) c.OnKeyDown(kMinus, false, t0);
+    for (int i = 0; i < 12; ++i) c.OnKeyDown(DIK_MINUS, false, t0);
     EXPECT_EQ(c.Volume(), 0);
-    c.OnKeyDown(kM, false, t0);
+    c.OnKeyDown(DIK_M, false, t0);
     EXPECT_TRUE(c.Muted());
     EXPECT_EQ(r.screens.back().notice, "Sound off");
     EXPECT_EQ(r.volumes.back(), (std::vector<int>{0, 100, 100, 1}));
     // A volume key unmutes.
-    c.OnKeyDown(kEquals, false, t0);
+    c.OnKeyDown(DIK_EQUALS, false, t0);
     EXPECT_FALSE(c.Muted());
     EXPECT_EQ(r.volumes.back(), (std::vector<int>{10, 100, 100, 0}));
     c.OnTick(t0 + CComforts::kNoticeTime / 2);

@@ -100,7 +100,7 @@ TEST(KeyTable, EveryScancodeMapsToTheCodeItHadBefore) {
     for (auto [sc, code] : kPreviousTable) previous[sc] = code;
     for (int sc = -1; sc <= SDL_NUM_SCANCODES; ++sc) {
         const auto it = previous.find(sc);
-        EXPECT_EQ(input::KeyCodeFromScancode(sc), it == previous.end() ? 0 : it->second)
+        EXPECT_EQ(plat::KeyFromUsage(sc), it == previous.end() ? 0 : it->second)
             << sc << " " << (sc >= 0 && sc < SDL_NUM_SCANCODES ? SDL_GetScancodeName(SDL_Scancode(sc)) : "");
     }
     EXPECT_EQ(input::AllKeys().size(), std::size(kPreviousTable));
@@ -108,12 +108,12 @@ TEST(KeyTable, EveryScancodeMapsToTheCodeItHadBefore) {
 
 TEST(KeyTable, RowsCarrySdlsScancodeNumbersAndNames) {
     for (const input::KeyInfo& k : input::AllKeys()) {
-        ASSERT_GE(k.scancode, 0);
-        ASSERT_LT(k.scancode, SDL_NUM_SCANCODES);
-        const std::string sdlName = SDL_GetScancodeName(SDL_Scancode(k.scancode));
-        EXPECT_EQ(k.name ? std::string(k.name) : std::string(), sdlName) << "scancode " << k.scancode;
-        EXPECT_EQ(input::KeyCodeFromScancode(k.scancode), k.code) << sdlName;
-        EXPECT_TRUE(k.name || k.alias) << "scancode " << k.scancode << " cannot be named";
+        ASSERT_GE(k.usage, 0);
+        ASSERT_LT(k.usage, SDL_NUM_SCANCODES);
+        const std::string sdlName = SDL_GetScancodeName(SDL_Scancode(k.usage));
+        EXPECT_EQ(k.name ? std::string(k.name) : std::string(), sdlName) << "scancode " << k.usage;
+        EXPECT_EQ(plat::KeyFromUsage(k.usage), k.code) << sdlName;
+        EXPECT_TRUE(k.name || k.alias) << "scancode " << k.usage << " cannot be named";
     }
 }
 
@@ -131,7 +131,7 @@ TEST(KeyTable, EveryNameAndAliasRoundTripsInAnyCase) {
         if (!name) continue;
         EXPECT_EQ(input::KeyCodeFromName(name), code) << name;
         // SDL reads our name back as the same key.
-        EXPECT_EQ(input::KeyCodeFromScancode(SDL_GetScancodeFromName(name)), code) << name;
+        EXPECT_EQ(plat::KeyFromUsage(SDL_GetScancodeFromName(name)), code) << name;
     }
     EXPECT_STREQ(input::KeyName(0x2B), "\\");  // backslash, not the non-US hash key of the same code
     EXPECT_EQ(input::KeyName(0), nullptr);
@@ -231,14 +231,14 @@ TEST_F(Bindings, DefaultKeysDriveTheGamesCodes) {
 
 TEST_F(Bindings, AnActionStaysDownWhileAnyOfItsKeysIs) {
     uint8_t physical[256] = {}, out[256];
-    physical[input::key::kUp] = 0x80;
-    physical[input::key::kW] = 0xFF;  // any value with bit 7
+    physical[DIK_UP] = 0x80;
+    physical[DIK_W] = 0xFF;  // any value with bit 7
     bindings.Apply(physical, out);
     EXPECT_EQ(out[0xC8], 0x80);
-    physical[input::key::kW] = 0;
+    physical[DIK_W] = 0;
     bindings.Apply(physical, out);
     EXPECT_EQ(out[0xC8], 0x80);
-    physical[input::key::kUp] = 0x7F;  // bit 7 clear: up
+    physical[DIK_UP] = 0x7F;  // bit 7 clear: up
     bindings.Apply(physical, out);
     EXPECT_EQ(out[0xC8], 0);
 }
@@ -279,10 +279,10 @@ TEST_F(Bindings, BadListsAreRefusedAndChangeNothing) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.list << ": " << error;
         EXPECT_EQ(bindings, before) << c.list;
     }
-    const uint8_t reserved = input::key::kF1, none = 0;
+    const uint8_t reserved = DIK_F1, none = 0;
     EXPECT_FALSE(bindings.Bind(kActionUp, &reserved, 1));
     EXPECT_FALSE(bindings.Bind(kActionUp, &none, 1));
-    EXPECT_FALSE(bindings.Bind(kGameActionCount, &input::key::kUp, 1));
+    EXPECT_FALSE(bindings.Bind(kGameActionCount, &DIK_UP, 1));
     EXPECT_EQ(bindings, before);
 }
 

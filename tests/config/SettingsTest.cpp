@@ -102,8 +102,8 @@ TEST_F(SettingsFile, GoodLinesSetTheirValues) {
         {"[mouse]\nsensitivity = 10\n", [](PexaSettings& s) { s.mouse.fSensitivity = 10; }},
         {"[keys]\nup = Space\nquit = Escape, Q, keypad 0\n",
          [](PexaSettings& s) {
-             const uint8_t space = input::key::kSpace;
-             const uint8_t quit[] = {input::key::kEscape, 0x10, input::key::kNumpad0};
+             const uint8_t space = DIK_SPACE;
+             const uint8_t quit[] = {DIK_ESCAPE, 0x10, DIK_NUMPAD0};
              s.keys.Bind(kActionUp, &space, 1);
              s.keys.Bind(kActionQuit, quit, 3);
          }},
@@ -136,7 +136,7 @@ TEST_F(SettingsFile, GoodLinesSetTheirValues) {
         {"[display]\nscale = aspect # the screen\n[keys]\nup = W # just W\nstart = Enter\n",
          [](PexaSettings& s) {
              s.display.scale = ScaleMode::kAspect;
-             const uint8_t w = input::key::kW, ret = input::key::kReturn;
+             const uint8_t w = DIK_W, ret = DIK_RETURN;
              s.keys.Bind(kActionUp, &w, 1);
              s.keys.Bind(kActionStart, &ret, 1);
          }},
@@ -409,7 +409,7 @@ TEST_F(SettingsFile, SetOverridesTheFileWithTheSameChecks) {
     want.sound.nVolume = 70;
     want.sound.bMute = true;
     want.display.scale = ScaleMode::kStretch;
-    const uint8_t up[] = {input::key::kUp, input::key::kSpace};
+    const uint8_t up[] = {DIK_UP, DIK_SPACE};
     want.keys.Bind(kActionUp, up, 2);
     EXPECT_EQ(settings, want);
 }

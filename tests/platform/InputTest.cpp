@@ -12,13 +12,13 @@
 
 #include "platform/headless.h"
 #include "platform/input.h"
+#include "input/KeyTable.h"
 #include "platform/keytable.h"
 #include "support/GameFixture.h"
 #include "support/InputHelpers.h"
 
 namespace {
 
-namespace key = plat::key;
 constexpr uint8_t kW = 0x11, kA = 0x1E, kS = 0x1F, kD = 0x20, kF = 0x21, kSpace = 0x39;
 constexpr uint8_t kTop1 = 0x02, kTop2 = 0x03, kTop4 = 0x05;
 
@@ -63,20 +63,20 @@ TEST_F(HeadlessInput, BindingsMakeTheSnapshot) {
         std::set<int> want;
     } cases[] = {
         {"no bindings: W is W", plat::InputConfig{}, {kW}, {kW}},
-        {"no bindings: top-row 2 is itself", plat::InputConfig{}, {kTop2, key::kUp}, {kTop2, key::kUp}},
-        {"defaults: W walks up", plat::DefaultInputConfig(), {kW}, {key::kUp}},
-        {"defaults: A and S", plat::DefaultInputConfig(), {kA, kS}, {key::kLeft, key::kDown}},
-        {"defaults: D and the right arrow", plat::DefaultInputConfig(), {kD, key::kRight}, {key::kRight}},
-        {"defaults: top-row 2 is keypad 2", plat::DefaultInputConfig(), {kTop2}, {key::kNumpad2}},
-        {"defaults: top-row 4 is keypad 4", plat::DefaultInputConfig(), {kTop4}, {key::kNumpad4}},
+        {"no bindings: top-row 2 is itself", plat::InputConfig{}, {kTop2, DIK_UP}, {kTop2, DIK_UP}},
+        {"defaults: W walks up", plat::DefaultInputConfig(), {kW}, {DIK_UP}},
+        {"defaults: A and S", plat::DefaultInputConfig(), {kA, kS}, {DIK_LEFT, DIK_DOWN}},
+        {"defaults: D and the right arrow", plat::DefaultInputConfig(), {kD, DIK_RIGHT}, {DIK_RIGHT}},
+        {"defaults: top-row 2 is keypad 2", plat::DefaultInputConfig(), {kTop2}, {DIK_NUMPAD2}},
+        {"defaults: top-row 4 is keypad 4", plat::DefaultInputConfig(), {kTop4}, {DIK_NUMPAD4}},
         {"defaults: keypad, Return, Escape", plat::DefaultInputConfig(),
-         {key::kNumpad3, key::kReturn, key::kEscape}, {key::kNumpad3, key::kReturn, key::kEscape}},
-        {"defaults: an unbound key shows nothing", plat::DefaultInputConfig(), {kF, key::kF12}, {}},
-        {"space fires the up arrow; the arrow itself is unbound", Bindings({{kSpace, key::kUp}}),
-         {kSpace, key::kDown}, {key::kUp}},
-        {"one key for two game keys", Bindings({{kTop1, key::kNumpad1}, {kTop1, key::kReturn}}), {kTop1},
-         {key::kNumpad1, key::kReturn}},
-        {"bindings that are all left out still bind", Bindings({{0, key::kUp}, {kW, 0}}), {kW, key::kUp}, {}},
+         {DIK_NUMPAD3, DIK_RETURN, DIK_ESCAPE}, {DIK_NUMPAD3, DIK_RETURN, DIK_ESCAPE}},
+        {"defaults: an unbound key shows nothing", plat::DefaultInputConfig(), {kF, DIK_F12}, {}},
+        {"space fires the up arrow; the arrow itself is unbound", Bindings({{kSpace, DIK_UP}}),
+         {kSpace, DIK_DOWN}, {DIK_UP}},
+        {"one key for two game keys", Bindings({{kTop1, DIK_NUMPAD1}, {kTop1, DIK_RETURN}}), {kTop1},
+         {DIK_NUMPAD1, DIK_RETURN}},
+        {"bindings that are all left out still bind", Bindings({{0, DIK_UP}, {kW, 0}}), {kW, DIK_UP}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,12 +90,12 @@ TEST_F(HeadlessInput, BindingsMakeTheSnapshot) {
 
 TEST_F(HeadlessInput, AGameKeyBoundToSeveralKeysStaysDownWhileAnyIsHeld) {
     ASSERT_TRUE(plat::SetInputConfig(plat::DefaultInputConfig()));
-    Hold({key::kUp, kW});
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kUp});
-    Hold({key::kUp});  // W released
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kUp});
+    Hold({DIK_UP, kW});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_UP});
+    Hold({DIK_UP});  // W released
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_UP});
     Hold({kW});  // the arrow released, W pressed again
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kUp});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_UP});
     Hold({});
     EXPECT_EQ(ReadKeys(), std::set<int>{});
 }
@@ -139,18 +139,18 @@ TEST_F(HeadlessInput, AWheelNotchIsTheNextWeaponsKeyForOneRead) {
         int notches;                // turned before it
         std::set<int> want;
     } steps[] = {
-        {{}, -1, {key::kNumpad2}},
+        {{}, -1, {DIK_NUMPAD2}},
         {{}, 0, {}},  // one read only
-        {{}, -1, {key::kNumpad3}},
-        {{}, 1, {key::kNumpad2}},
-        {{}, 1, {key::kNumpad1}},
-        {{}, 1, {key::kNumpad4}},  // 1 -> 4
-        {{}, -1, {key::kNumpad1}},  // 4 -> 1
-        {{}, -2, {key::kNumpad3}},  // two notches before a read
-        {{key::kNumpad4}, 0, {key::kNumpad4}},  // a key chose weapon 4
-        {{}, -1, {key::kNumpad1}},  // 4 -> 1
-        {{key::kNumpad2}, 0, {key::kNumpad2}},
-        {{}, -3, {key::kNumpad1}},
+        {{}, -1, {DIK_NUMPAD3}},
+        {{}, 1, {DIK_NUMPAD2}},
+        {{}, 1, {DIK_NUMPAD1}},
+        {{}, 1, {DIK_NUMPAD4}},  // 1 -> 4
+        {{}, -1, {DIK_NUMPAD1}},  // 4 -> 1
+        {{}, -2, {DIK_NUMPAD3}},  // two notches before a read
+        {{DIK_NUMPAD4}, 0, {DIK_NUMPAD4}},  // a key chose weapon 4
+        {{}, -1, {DIK_NUMPAD1}},  // 4 -> 1
+        {{DIK_NUMPAD2}, 0, {DIK_NUMPAD2}},
+        {{}, -3, {DIK_NUMPAD1}},
     };
     ASSERT_TRUE(plat::SetInputConfig(plat::InputConfig{}));
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -166,10 +166,10 @@ TEST_F(HeadlessInput, AWheelNotchIsTheNextWeaponsKeyForOneRead) {
 TEST_F(HeadlessInput, TheTopRowAndTheWheelFollowTheSameWeapon) {
     ASSERT_TRUE(plat::SetInputConfig(plat::DefaultInputConfig()));
     Hold({kTop4});
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad4});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_NUMPAD4});
     Hold({});
     headless->TurnWheel(-1);
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad1});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_NUMPAD1});
 }
 
 TEST_F(HeadlessInput, TheWheelChoosesNothingWhenItMayNot) {
@@ -218,7 +218,7 @@ TEST_F(HeadlessInput, SwappedButtons) {
 TEST_F(HeadlessInput, FocusLossReleasesTheBoundKeys) {
     ASSERT_TRUE(plat::SetInputConfig(plat::DefaultInputConfig()));
     Hold({kD, kTop2});
-    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kRight, key::kNumpad2}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_RIGHT, DIK_NUMPAD2}));
     headless->SetFocus(false);
     uint8_t state[256];
     ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
@@ -245,9 +245,9 @@ TEST(WindowEvents, KeysAndButtonsCountAsTheWindowsRulesSay) {
         {"a release while another window has the focus", false, false, false, false, kW, true, false},
         {"a press for another window", false, true, false, false, kW, false, false},
         {"a repeat", true, true, true, false, kW, false, false},
-        {"Alt+Enter is the window's", true, true, false, true, key::kReturn, false, false},
+        {"Alt+Enter is the window's", true, true, false, true, DIK_RETURN, false, false},
         {"Alt with another key", true, true, false, true, kW, false, true},
-        {"Enter", true, true, false, false, key::kReturn, false, true},
+        {"Enter", true, true, false, false, DIK_RETURN, false, true},
         {"a key outside the table", true, true, false, false, 0, false, false},
     };
     for (const Case& c : cases) {
@@ -290,7 +290,7 @@ TEST(InputConfigCheck, NamesWhatIsWrong) {
     EXPECT_TRUE(plat::CheckInputConfig(plat::DefaultInputConfig()).empty());
 
     plat::InputConfig bad;
-    bad.keys = {{0, key::kUp}};
+    bad.keys = {{0, DIK_UP}};
     bad.mouse.sensitivity = 20;
     bad.controller.deadZone = 40000;
     bad.controller.fire = "trigger";
@@ -385,11 +385,11 @@ TEST_F(PadState, ActionsAreTheGamesKeysAndButtons) {
         std::set<int> keys;
         uint8_t buttons;
     } cases[] = {
-        {PadAction::Weapon1, {key::kNumpad1}, 0}, {PadAction::Weapon2, {key::kNumpad2}, 0},
-        {PadAction::Weapon3, {key::kNumpad3}, 0}, {PadAction::Weapon4, {key::kNumpad4}, 0},
-        {PadAction::Start, {key::kReturn}, 0},    {PadAction::Quit, {key::kEscape}, 0},
-        {PadAction::Up, {key::kUp}, 0},           {PadAction::Down, {key::kDown}, 0},
-        {PadAction::Left, {key::kLeft}, 0},       {PadAction::Right, {key::kRight}, 0},
+        {PadAction::Weapon1, {DIK_NUMPAD1}, 0}, {PadAction::Weapon2, {DIK_NUMPAD2}, 0},
+        {PadAction::Weapon3, {DIK_NUMPAD3}, 0}, {PadAction::Weapon4, {DIK_NUMPAD4}, 0},
+        {PadAction::Start, {DIK_RETURN}, 0},    {PadAction::Quit, {DIK_ESCAPE}, 0},
+        {PadAction::Up, {DIK_UP}, 0},           {PadAction::Down, {DIK_DOWN}, 0},
+        {PadAction::Left, {DIK_LEFT}, 0},       {PadAction::Right, {DIK_RIGHT}, 0},
         {PadAction::Fire, {}, 1},                 {PadAction::Load, {}, 2},
     };
     for (const Case& c : cases) {
@@ -409,7 +409,7 @@ TEST_F(PadState, ActionsAreTheGamesKeysAndButtons) {
 TEST_F(PadState, APressBetweenTwoReadsIsSeenOnce) {
     state->SetPad(plat::PadBit(plat::PadAction::Start) | plat::PadBit(plat::PadAction::Fire), 0, 0);
     state->SetPad(0, 0, 0);
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kReturn});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_RETURN});
     EXPECT_EQ(ReadMouseAfter(50).rgbButtons[0], 0x80);
     EXPECT_EQ(ReadKeys(), std::set<int>{});
     EXPECT_EQ(ReadMouseAfter(50).rgbButtons[0], 0);
@@ -419,18 +419,18 @@ TEST_F(PadState, ShouldersStepThroughTheWeaponsWithTheKeyboardAndTheWheel) {
     const uint32_t next = plat::PadBit(plat::PadAction::WeaponNext);
     const uint32_t prev = plat::PadBit(plat::PadAction::WeaponPrev);
     state->SetPad(prev, 0, 0);  // 1 -> 4
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad4});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_NUMPAD4});
     EXPECT_EQ(ReadKeys(), std::set<int>{});  // held, but one step per press
     state->SetPad(0, 0, 0);
     state->SetPad(next, 0, 0);  // 4 -> 1
     state->SetPad(0, 0, 0);
     state->Wheel(-1);  // and the wheel goes on from there: 2
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad2});
-    state->KeyDown(key::kNumpad4);
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad4});
-    state->KeyUp(key::kNumpad4);
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_NUMPAD2});
+    state->KeyDown(DIK_NUMPAD4);
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_NUMPAD4});
+    state->KeyUp(DIK_NUMPAD4);
     state->SetPad(next, 0, 0);
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad1});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_NUMPAD1});
 }
 
 TEST_F(PadState, TheAimStickMovesTheCrosshairAtItsSpeedPerTick) {
@@ -517,9 +517,9 @@ protected:
 // Right arrow held, the window goes to the background and the key is let go
 // there: the gunman stops, and stays still when the window comes back.
 TEST_F(GameInput, TheGunmanStopsWhenTheWindowLosesTheFocus) {
-    Tick({key::kRight});
+    Tick({DIK_RIGHT});
     const int x0 = view->m_player.m_x;
-    Tick({key::kRight});
+    Tick({DIK_RIGHT});
     ASSERT_EQ(view->m_player.m_x, x0 + 4);
     headless->SetFocus(false);
     for (int i = 0; i < 5; ++i) Tick({});
@@ -527,7 +527,7 @@ TEST_F(GameInput, TheGunmanStopsWhenTheWindowLosesTheFocus) {
     headless->SetFocus(true);
     for (int i = 0; i < 3; ++i) Tick({});
     EXPECT_EQ(view->m_player.m_x, x0 + 4);
-    Tick({key::kRight});
+    Tick({DIK_RIGHT});
     EXPECT_EQ(view->m_player.m_x, x0 + 8);
 }
 
@@ -543,7 +543,7 @@ TEST_F(GameInput, DefaultBindingsWalkAndChooseWeapons) {
     EXPECT_EQ(view->m_player.m_y, y0);
     Tick({kTop2});
     EXPECT_EQ(view->m_player.m_nWeapon, 1);
-    Tick({key::kNumpad3});  // the keypad too
+    Tick({DIK_NUMPAD3});  // the keypad too
     EXPECT_EQ(view->m_player.m_nWeapon, 2);
     Tick({kTop1});
     EXPECT_EQ(view->m_player.m_nWeapon, 0);

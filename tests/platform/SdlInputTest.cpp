@@ -25,6 +25,7 @@
 
 #include "app/PexaMain.h"
 #include "platform/input.h"
+#include "input/KeyTable.h"
 #include "platform/keytable.h"
 #include "platform/platform.h"
 #include "platform/sdl_context.h"
@@ -36,7 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-namespace key = plat::key;
 using namespace sdl_events;
 constexpr UINT kDeadline = WM_USER + 998;
 constexpr UINT kMarker = WM_USER + 78;
@@ -100,12 +100,12 @@ TEST_F(SdlControls, TheWindowStartsWithTheDefaultBindings) {
     PushKey(SDL_SCANCODE_2, true);
     PushKey(SDL_SCANCODE_F, true);  // bound to nothing
     Drain();
-    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kUp, key::kNumpad2}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_UP, DIK_NUMPAD2}));
     PushKey(SDL_SCANCODE_UP, true);
     PushKey(SDL_SCANCODE_W, false);
     PushKey(SDL_SCANCODE_2, false);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kUp});  // the arrow holds it
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_UP});  // the arrow holds it
     PushKey(SDL_SCANCODE_UP, false);
     // A tap between two reads is read once, under its game key.
     PushKey(SDL_SCANCODE_D, true);
@@ -113,27 +113,27 @@ TEST_F(SdlControls, TheWindowStartsWithTheDefaultBindings) {
     PushKey(SDL_SCANCODE_4, true);
     PushKey(SDL_SCANCODE_4, false);
     Drain();
-    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kRight, key::kNumpad4}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_RIGHT, DIK_NUMPAD4}));
     EXPECT_EQ(ReadKeys(), std::set<int>{});
 }
 
 TEST_F(SdlControls, InstalledBindingsReplaceTheDefaults) {
     plat::InputConfig config;
-    config.keys = {{key::kSpace, key::kReturn}, {0x10 /* Q */, key::kEscape}};
+    config.keys = {{DIK_SPACE, DIK_RETURN}, {0x10 /* Q */, DIK_ESCAPE}};
     ASSERT_TRUE(plat::SetInputConfig(config));
     PushKey(SDL_SCANCODE_SPACE, true);
     PushKey(SDL_SCANCODE_RETURN, true);
     PushKey(SDL_SCANCODE_W, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kReturn});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_RETURN});
     PushKey(SDL_SCANCODE_SPACE, false);
     PushKey(SDL_SCANCODE_Q, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kEscape});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_ESCAPE});
 
     // No bindings: every key as itself.
     ASSERT_TRUE(plat::SetInputConfig(plat::InputConfig{}));
-    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kReturn, 0x10, 0x11}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_RETURN, 0x10, 0x11}));
 }
 
 TEST_F(SdlControls, TheWheelChoosesTheNextOrPreviousWeapon) {
@@ -142,13 +142,13 @@ TEST_F(SdlControls, TheWheelChoosesTheNextOrPreviousWeapon) {
         bool flipped;
         std::set<int> want;
     } steps[] = {
-        {-1, false, {key::kNumpad2}},  // toward the user: next
+        {-1, false, {DIK_NUMPAD2}},  // toward the user: next
         {0, false, {}},
-        {1, false, {key::kNumpad1}},
-        {1, false, {key::kNumpad4}},  // 1 -> 4
-        {-1, false, {key::kNumpad1}},  // 4 -> 1
-        {1, true, {key::kNumpad2}},  // a flipped wheel turns the other way
-        {-3, false, {key::kNumpad1}},
+        {1, false, {DIK_NUMPAD1}},
+        {1, false, {DIK_NUMPAD4}},  // 1 -> 4
+        {-1, false, {DIK_NUMPAD1}},  // 4 -> 1
+        {1, true, {DIK_NUMPAD2}},  // a flipped wheel turns the other way
+        {-3, false, {DIK_NUMPAD1}},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -160,10 +160,10 @@ TEST_F(SdlControls, TheWheelChoosesTheNextOrPreviousWeapon) {
     PushKey(SDL_SCANCODE_3, true);
     PushKey(SDL_SCANCODE_3, false);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad3});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_NUMPAD3});
     PushWheel(-1);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kNumpad4});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_NUMPAD4});
 }
 
 TEST_F(SdlControls, SensitivityAndSwappedButtons) {
@@ -201,7 +201,7 @@ TEST_F(SdlControls, FocusLossReleasesEveryKeyUntilPressedAgain) {
     PushKey(SDL_SCANCODE_RIGHT, true);
     PushKey(SDL_SCANCODE_D, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kRight});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_RIGHT});
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushKey(SDL_SCANCODE_A, true);  // for another window
     Drain();
@@ -216,7 +216,7 @@ TEST_F(SdlControls, FocusLossReleasesEveryKeyUntilPressedAgain) {
     PushKey(SDL_SCANCODE_RIGHT, false);
     PushKey(SDL_SCANCODE_RIGHT, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kRight});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_RIGHT});
 }
 
 // The game reads nothing while paused: a keyboard lost with the focus is
@@ -236,7 +236,7 @@ TEST_F(SdlControls, ATapAfterTheFocusCameBackIsReadOnceTheKeyboardIsTakenUpAgain
     EXPECT_EQ(Down(state), std::set<int>{});
     EXPECT_EQ(keyboard->GetDeviceState(256, state), DIERR_INPUTLOST);
     ASSERT_EQ(keyboard->Acquire(), S_OK);
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kEscape});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_ESCAPE});
     EXPECT_EQ(ReadKeys(), std::set<int>{});
 }
 
@@ -246,7 +246,7 @@ TEST_F(SdlControls, KeypadEnterStartsAsReturnDoes) {
         PushKey(sc, true);
         PushKey(sc, false);
         Drain();
-        EXPECT_EQ(ReadKeys(), std::set<int>{key::kReturn});
+        EXPECT_EQ(ReadKeys(), std::set<int>{DIK_RETURN});
         EXPECT_EQ(ReadKeys(), std::set<int>{});
     }
 }
@@ -351,25 +351,25 @@ TEST_F(SdlGamepad, ButtonsAndSticksAreTheGamesKeys) {
         std::function<void(VirtualPad&, bool)> use;
         std::set<int> want;
     } cases[] = {
-        {"a", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_A, on); }, {key::kNumpad1}},
-        {"b", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_B, on); }, {key::kNumpad2}},
-        {"x", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_X, on); }, {key::kNumpad3}},
-        {"y", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_Y, on); }, {key::kNumpad4}},
-        {"start", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_START, on); }, {key::kReturn}},
-        {"back", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_BACK, on); }, {key::kEscape}},
-        {"d-pad up", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, on); }, {key::kUp}},
+        {"a", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_A, on); }, {DIK_NUMPAD1}},
+        {"b", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_B, on); }, {DIK_NUMPAD2}},
+        {"x", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_X, on); }, {DIK_NUMPAD3}},
+        {"y", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_Y, on); }, {DIK_NUMPAD4}},
+        {"start", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_START, on); }, {DIK_RETURN}},
+        {"back", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_BACK, on); }, {DIK_ESCAPE}},
+        {"d-pad up", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, on); }, {DIK_UP}},
         {"d-pad right", [](VirtualPad& p, bool on) { p.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, on); },
-         {key::kRight}},
+         {DIK_RIGHT}},
         {"left stick left", [](VirtualPad& p, bool on) { p.Axis(SDL_CONTROLLER_AXIS_LEFTX, on ? -32768 : 0); },
-         {key::kLeft}},
+         {DIK_LEFT}},
         {"left stick down", [](VirtualPad& p, bool on) { p.Axis(SDL_CONTROLLER_AXIS_LEFTY, on ? 20000 : 0); },
-         {key::kDown}},
+         {DIK_DOWN}},
         {"left stick diagonal",
          [](VirtualPad& p, bool on) {
              p.Axis(SDL_CONTROLLER_AXIS_LEFTX, on ? 30000 : 0);
              p.Axis(SDL_CONTROLLER_AXIS_LEFTY, on ? -30000 : 0);
          },
-         {key::kRight, key::kUp}},
+         {DIK_RIGHT, DIK_UP}},
         {"left stick inside the dead zone", [](VirtualPad& p, bool on) { p.Axis(SDL_CONTROLLER_AXIS_LEFTX, on ? 7000 : 0); },
          {}},
         {"the triggers are not keys",
@@ -430,11 +430,11 @@ TEST_F(SdlGamepad, TheRightStickMovesTheCrosshairWithTheMouse) {
 
 TEST_F(SdlGamepad, ShouldersStepThroughTheWeapons) {
     const std::pair<SDL_GameControllerButton, int> presses[] = {
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, key::kNumpad2},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, key::kNumpad3},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::kNumpad2},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::kNumpad1},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, key::kNumpad4},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, DIK_NUMPAD2},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, DIK_NUMPAD3},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, DIK_NUMPAD2},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, DIK_NUMPAD1},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, DIK_NUMPAD4},
     };
     for (const auto& [button, want] : presses) {
         pad->Button(button, true);
@@ -462,7 +462,7 @@ TEST_F(SdlGamepad, TheMappingIsRemappableBySdlsNames) {
     pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
     pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
     Drain();
-    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kReturn, key::kRight}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_RETURN, DIK_RIGHT}));
     const plat::MouseState m = ReadMouse();
     EXPECT_EQ(m.rgbButtons[0], 0x80);
     EXPECT_EQ(m.rgbButtons[1], 0x80);
@@ -480,19 +480,19 @@ TEST_F(SdlGamepad, PadsComeAndGoWhileTheGameRuns) {
     second.Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     PushKey(SDL_SCANCODE_W, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kReturn, key::kNumpad1, key::kUp}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_RETURN, DIK_NUMPAD1, DIK_UP}));
     EXPECT_EQ(ReadMouse().rgbButtons[0], 0x80);
 
     // Unplugged with its buttons held: they are let go.
     second.Detach();
     Drain();
     EXPECT_EQ(sdl->Gamepads().Count(), 1u);
-    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kReturn, key::kUp}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_RETURN, DIK_UP}));
     EXPECT_EQ(ReadMouse().rgbButtons[0], 0);
     pad->Detach();
     Drain();
     EXPECT_EQ(sdl->Gamepads().Count(), 0u);
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kUp});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_UP});
 
     // Plugged in again.
     VirtualPad third;
@@ -501,7 +501,7 @@ TEST_F(SdlGamepad, PadsComeAndGoWhileTheGameRuns) {
     EXPECT_EQ(sdl->Gamepads().Count(), 1u);
     third.Button(SDL_CONTROLLER_BUTTON_Y, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), (std::set<int>{key::kNumpad4, key::kUp}));
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_NUMPAD4, DIK_UP}));
 }
 
 TEST_F(SdlGamepad, FocusLossReleasesThePadUntilPressedAgain) {
@@ -509,7 +509,7 @@ TEST_F(SdlGamepad, FocusLossReleasesThePadUntilPressedAgain) {
     pad->Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     pad->Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kLeft});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_LEFT});
     EXPECT_EQ(ReadMouse().lX, 12);
 
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -533,7 +533,7 @@ TEST_F(SdlGamepad, FocusLossReleasesThePadUntilPressedAgain) {
     Drain();
     pad->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{key::kLeft});
+    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_LEFT});
     m = ReadMouse();
     EXPECT_GT(m.lX, 10);
 }
@@ -643,7 +643,7 @@ TEST(SdlPadRecording, AGamePlayedWithAPadReplaysToTheSameTrace) {
         }
         return false;
     };
-    for (int code : {key::kReturn, key::kLeft, key::kUp, key::kNumpad2, key::kNumpad3}) {
+    for (int code : {DIK_RETURN, DIK_LEFT, DIK_UP, DIK_NUMPAD2, DIK_NUMPAD3}) {
         EXPECT_TRUE(anyTick([code](int, int, int, const std::set<int>& k) { return k.count(code) != 0; }))
             << "no key " << code << " in the recording";
     }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "input/KeyTable.h"
 #include "platform/keytable.h"
 #include "timer/CMMTimer.h"
 #include "platform/platform.h"
@@ -482,11 +483,11 @@ TEST_F(SdlInputTest, KeyPressesBecomeKeyDownMessagesForTheMainWindow) {
     auto m = Next();
     EXPECT_EQ(m.hwnd, mainWindow);
     EXPECT_EQ(m.message, WM_KEYDOWN);
-    EXPECT_EQ(m.wParam, plat::key::kReturn);
+    EXPECT_EQ(m.wParam, DIK_RETURN);
     EXPECT_EQ(m.lParam, plat::kModAlt);
     m = Next();
     EXPECT_EQ(m.message, WM_KEYDOWN);
-    EXPECT_EQ(m.wParam, plat::key::kF12);
+    EXPECT_EQ(m.wParam, DIK_F12);
     EXPECT_EQ(m.lParam, plat::kModShift | plat::kModCtrl);
 }
 
@@ -497,15 +498,15 @@ TEST_F(SdlInputTest, AltEnterIsTheWindowsAndNotTheGamesEnter) {
     ASSERT_EQ(keyboard->Acquire(), S_OK);
     PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
     const auto m = Next();  // the window still hears it (full screen switch)
-    EXPECT_EQ(m.wParam, plat::key::kReturn);
+    EXPECT_EQ(m.wParam, DIK_RETURN);
     EXPECT_EQ(m.lParam, plat::kModAlt);
     ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-    EXPECT_EQ(state[plat::key::kReturn], 0);  // the title screen does not start
+    EXPECT_EQ(state[DIK_RETURN], 0);  // the title screen does not start
     PushKey(SDL_SCANCODE_RETURN, false);
     PushKey(SDL_SCANCODE_RETURN, true);
     Drain();
     ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-    EXPECT_EQ(state[plat::key::kReturn], 0x80);
+    EXPECT_EQ(state[DIK_RETURN], 0x80);
 }
 
 TEST_F(SdlInputTest, QuitEventAsksTheMainWindowToClose) {
@@ -535,22 +536,22 @@ TEST_F(SdlInputTest, KeyboardStateFollowsEventsAndFocus) {
     Drain();
     ASSERT_EQ(keyboard->Acquire(), S_OK);
     ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-    EXPECT_EQ(state[plat::key::kNumpad1], 0x80);
-    EXPECT_EQ(state[plat::key::kUp], 0x80);
+    EXPECT_EQ(state[DIK_NUMPAD1], 0x80);
+    EXPECT_EQ(state[DIK_UP], 0x80);
     EXPECT_EQ(state[0x02], 0);  // main-row 1, released
 
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     Drain();
     // One read tells that every key went up, then the device is lost.
     ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-    EXPECT_EQ(state[plat::key::kUp], 0);
+    EXPECT_EQ(state[DIK_UP], 0);
     EXPECT_EQ(keyboard->GetDeviceState(256, state), DIERR_INPUTLOST);
     EXPECT_EQ(keyboard->Acquire(), E_ACCESSDENIED);
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     Drain();
     ASSERT_EQ(keyboard->Acquire(), S_OK);
     ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-    EXPECT_EQ(state[plat::key::kNumpad1], 0);
+    EXPECT_EQ(state[DIK_NUMPAD1], 0);
 }
 
 TEST_F(SdlInputTest, MouseGathersMotionOnlyWhileAcquiredAndFocused) {
@@ -601,11 +602,11 @@ TEST_F(SdlInputTest, TapsBetweenReadsAreSeenOnce) {
     uint8_t state[256];
     plat::MouseState m{};
     ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-    EXPECT_EQ(state[plat::key::kReturn], 0x80);
+    EXPECT_EQ(state[DIK_RETURN], 0x80);
     ASSERT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
     EXPECT_EQ(m.rgbButtons[0], 0x80);
     ASSERT_EQ(keyboard->GetDeviceState(256, state), S_OK);
-    EXPECT_EQ(state[plat::key::kReturn], 0);
+    EXPECT_EQ(state[DIK_RETURN], 0);
     ASSERT_EQ(mouse->GetDeviceState(sizeof m, &m), S_OK);
     EXPECT_EQ(m.rgbButtons[0], 0);
 }
@@ -648,15 +649,15 @@ TEST(KeyTableTest, GameKeysHaveTheirCodes) {
         {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_LALT, 0x38}, {SDL_SCANCODE_RALT, 0xB8},
         {SDL_SCANCODE_DELETE, 0xD3}, {SDL_SCANCODE_KP_PERIOD, 0x53},
     };
-    for (auto [sc, code] : keys) EXPECT_EQ(plat::KeyCodeFromScancode(sc), code) << SDL_GetScancodeName(sc);
-    EXPECT_EQ(plat::KeyCodeFromScancode(-1), 0);
-    EXPECT_EQ(plat::KeyCodeFromScancode(SDL_NUM_SCANCODES), 0);
+    for (auto [sc, code] : keys) EXPECT_EQ(plat::KeyFromUsage(sc), code) << SDL_GetScancodeName(sc);
+    EXPECT_EQ(plat::KeyFromUsage(-1), 0);
+    EXPECT_EQ(plat::KeyFromUsage(SDL_NUM_SCANCODES), 0);
 }
 
 TEST(KeyTableTest, NoTwoKeysShareACode) {
     std::map<uint8_t, int> owner;
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-        const uint8_t code = plat::KeyCodeFromScancode(sc);
+        const uint8_t code = plat::KeyFromUsage(sc);
         if (code == 0 || sc == SDL_SCANCODE_NONUSHASH) continue;  // the same key as backslash
         EXPECT_EQ(owner.count(code), 0u) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc)) << " and "
                                          << SDL_GetScancodeName(static_cast<SDL_Scancode>(owner[code]));

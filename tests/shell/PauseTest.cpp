@@ -81,12 +81,12 @@ TEST_F(PauseRun, NoTickWhilePausedAndNoBurstAfter) {
     app.script = [&](CPexaView* view, bool dispatched) {
         ASSERT_NE(view, nullptr);
         // The sixth tick runs; the pause begins after it.
-        if (dispatched && app.dispatched == 6) Press(input::key::kP);
+        if (dispatched && app.dispatched == 6) Press(DIK_P);
         if (!dispatched) {
             if (app.dropped == 1) frameAtPause = view->m_nFrame;
             // Nothing of the game moves while paused.
             EXPECT_EQ(view->m_nFrame, frameAtPause);
-            if (app.dropped == 500) Press(input::key::kPause);
+            if (app.dropped == 500) Press(DIK_PAUSE);
         }
         // Going on: one tick, one frame, however long the pause was.
         if (dispatched && app.dispatched > 6) {
@@ -110,7 +110,7 @@ TEST_F(PauseRun, FocusLossPausesAndItsReturnDoesNot) {
         if (dispatched && app.dispatched == 3) headless->SetFocus(false);
         if (!dispatched && app.dropped == 50) headless->SetFocus(true);
         // Still paused long after the focus came back; P goes on.
-        if (!dispatched && app.dropped == 300) Press(input::key::kP);
+        if (!dispatched && app.dropped == 300) Press(DIK_P);
         if (app.dispatched == 6) Close();
     };
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
@@ -122,12 +122,12 @@ TEST_F(PauseRun, EscapeWhilePausedStillQuits) {
     ScriptedApp app;
     app.m_pComforts = &comforts;
     app.script = [&](CPexaView*, bool dispatched) {
-        if (dispatched && app.dispatched == 3) Press(input::key::kP);
+        if (dispatched && app.dispatched == 3) Press(DIK_P);
         if (!dispatched && app.dropped == 20) {
             uint8_t keys[256] = {};
             keys[DIK_ESCAPE] = 0x80;
             headless->SetKeys(keys);
-            Press(input::key::kEscape);
+            Press(DIK_ESCAPE);
         }
         ASSERT_LT(app.dispatched, 100) << "Escape did not quit";
     };
@@ -155,14 +155,14 @@ TEST_F(PauseRun, ATapOfEscapeQuitsFromEveryPause) {
                 if (c.byFocus) {
                     headless->SetFocus(false);
                 } else {
-                    Press(input::key::kP);
+                    Press(DIK_P);
                 }
             }
             if (!dispatched && app.dropped == 10 && c.byFocus) headless->SetFocus(true);
             if (!dispatched && app.dropped == 20) {
-                headless->PressKey(input::key::kEscape, true);
-                headless->PressKey(input::key::kEscape, false);
-                Press(input::key::kEscape);
+                headless->PressKey(DIK_ESCAPE, true);
+                headless->PressKey(DIK_ESCAPE, false);
+                Press(DIK_ESCAPE);
                 tapAt = app.dispatched;
             }
             if (dispatched && app.dispatched == 100) {
@@ -190,9 +190,9 @@ TEST_F(PauseRun, MovementWhilePausedIsDropped) {
     app.script = [&](CPexaView* view, bool dispatched) {
         ASSERT_NE(view, nullptr);
         if (dispatched) crosshair.emplace_back(view->m_player.m_tx, view->m_player.m_ty);
-        if (dispatched && app.dispatched == 6) Press(input::key::kP);
+        if (dispatched && app.dispatched == 6) Press(DIK_P);
         if (!dispatched && app.dropped == 5) headless->SetMouse(-150, -100, 0);
-        if (!dispatched && app.dropped == 10) Press(input::key::kP);
+        if (!dispatched && app.dropped == 10) Press(DIK_P);
         if (dispatched && app.dispatched == 9) headless->SetMouse(20, 10, 0);
         if (app.dispatched == 11) Close();
     };
@@ -212,7 +212,7 @@ TEST_F(PauseRun, TheOverlayIsNeverInTheGamesFrames) {
     std::vector<uint8_t> back;
     std::vector<uint8_t> shown;
     app.script = [&](CPexaView*, bool dispatched) {
-        if (dispatched && app.dispatched == 4) Press(input::key::kP);
+        if (dispatched && app.dispatched == 4) Press(DIK_P);
         if (!dispatched && app.dropped == 1) {
             const plat::Overlay overlay = headless->CurrentOverlay();
             EXPECT_TRUE(overlay.dim);
@@ -226,7 +226,7 @@ TEST_F(PauseRun, TheOverlayIsNeverInTheGamesFrames) {
             std::vector<uint8_t> now;
             ASSERT_TRUE(plat::Video().GetPresentedFrame(&now, nullptr));
             EXPECT_EQ(now, shown);
-            Press(input::key::kP);
+            Press(DIK_P);
         }
         if (app.dispatched == 6) Close();
     };

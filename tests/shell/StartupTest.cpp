@@ -445,14 +445,14 @@ TEST_F(StartupTest, AltEnterSwitchesBetweenFullScreenAndWindow) {
     ASSERT_NE(Start(), nullptr);
     EXPECT_TRUE(plat::Window().IsFullscreen());
     HWND main = AfxGetMainWnd()->GetSafeHwnd();
-    PostMessageA(main, WM_KEYDOWN, kKeyEnter, plat::kModAlt);
+    PostMessageA(main, WM_KEYDOWN, DIK_RETURN, plat::kModAlt);
     ASSERT_TRUE(Pump());
     EXPECT_FALSE(plat::Window().IsFullscreen());
-    PostMessageA(main, WM_KEYDOWN, kKeyEnter, plat::kModAlt);
+    PostMessageA(main, WM_KEYDOWN, DIK_RETURN, plat::kModAlt);
     ASSERT_TRUE(Pump());
     EXPECT_TRUE(plat::Window().IsFullscreen());
     // Enter alone is no switch.
-    PostMessageA(main, WM_KEYDOWN, kKeyEnter, 0);
+    PostMessageA(main, WM_KEYDOWN, DIK_RETURN, 0);
     ASSERT_TRUE(Pump());
     EXPECT_TRUE(plat::Window().IsFullscreen());
 }

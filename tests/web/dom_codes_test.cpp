@@ -62,7 +62,7 @@ TEST(DomCodes, EveryKeyOfTheTableIsReachable) {
     std::set<uint8_t> reached;
     for (const plat::DomCode& c : plat::AllDomCodes()) reached.insert(plat::KeyCodeFromDomCode(c.code));
     for (const input::KeyInfo& k : input::AllKeys())
-        EXPECT_TRUE(reached.count(k.code)) << "no browser code for scancode " << k.scancode;
+        EXPECT_TRUE(reached.count(k.code)) << "no browser code for scancode " << k.usage;
 }
 
 // The keys the game is played with, by the names the page lists.
@@ -71,11 +71,11 @@ TEST(DomCodes, TheGamesKeys) {
         const char* code;
         uint8_t key;
     };
-    for (const Case& c : {Case{"ArrowUp", input::key::kUp}, Case{"ArrowLeft", input::key::kLeft},
-                          Case{"Enter", input::key::kReturn}, Case{"NumpadEnter", input::key::kNumpadEnter},
-                          Case{"Escape", input::key::kEscape}, Case{"Numpad1", input::key::kNumpad1},
-                          Case{"Digit1", input::key::k1}, Case{"KeyW", input::key::kW},
-                          Case{"Space", input::key::kSpace}, Case{"F12", input::key::kF12}}) {
+    for (const Case& c : {Case{"ArrowUp", DIK_UP}, Case{"ArrowLeft", DIK_LEFT},
+                          Case{"Enter", DIK_RETURN}, Case{"NumpadEnter", DIK_NUMPADENTER},
+                          Case{"Escape", DIK_ESCAPE}, Case{"Numpad1", DIK_NUMPAD1},
+                          Case{"Digit1", DIK_1}, Case{"KeyW", DIK_W},
+                          Case{"Space", DIK_SPACE}, Case{"F12", DIK_F12}}) {
         EXPECT_EQ(plat::KeyCodeFromDomCode(c.code), c.key) << c.code;
     }
 }
@@ -87,11 +87,11 @@ TEST(DomCodes, TheDefaultBindingsMakeTheGamesKeys) {
         const char* code;
         uint8_t key;
     };
-    for (const Case& c : {Case{"KeyW", input::key::kUp}, Case{"KeyA", input::key::kLeft},
-                          Case{"KeyS", input::key::kDown}, Case{"KeyD", input::key::kRight},
-                          Case{"Digit1", input::key::kNumpad1}, Case{"Digit2", input::key::kNumpad2},
-                          Case{"Digit3", input::key::kNumpad3}, Case{"Digit4", input::key::kNumpad4},
-                          Case{"ArrowUp", input::key::kUp}, Case{"Numpad3", input::key::kNumpad3}}) {
+    for (const Case& c : {Case{"KeyW", DIK_UP}, Case{"KeyA", DIK_LEFT},
+                          Case{"KeyS", DIK_DOWN}, Case{"KeyD", DIK_RIGHT},
+                          Case{"Digit1", DIK_NUMPAD1}, Case{"Digit2", DIK_NUMPAD2},
+                          Case{"Digit3", DIK_NUMPAD3}, Case{"Digit4", DIK_NUMPAD4},
+                          Case{"ArrowUp", DIK_UP}, Case{"Numpad3", DIK_NUMPAD3}}) {
         SCOPED_TRACE(c.code);
         plat::InputState state;
         state.focused = true;

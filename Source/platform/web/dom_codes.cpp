@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "input/KeyTable.h"
+#include "platform/keytable.h"
 
 namespace plat {
 
@@ -55,7 +55,7 @@ int ScancodeFromDomCode(std::string_view code) {
 }
 
 uint8_t KeyCodeFromDomCode(std::string_view code) {
-    return input::KeyCodeFromScancode(ScancodeFromDomCode(code));
+    return KeyFromUsage(ScancodeFromDomCode(code));
 }
 
 int DomWheel::Notches(double deltaY, int deltaMode) {

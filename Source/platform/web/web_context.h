@@ -51,13 +51,10 @@ private:
 // The page's events feed the input state; registered for the whole life of
 // the backend. Starts with DefaultInputConfig(), as the desktop does, until
 // the application installs the player's own.
-class WebInput final : public InputService, public ConfigurableInput {
+class WebInput final : public StateInputService {
 public:
     explicit WebInput(std::shared_ptr<WebShared> shared);
     ~WebInput() override;
-    HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
-    void SetInputConfig(const InputConfig& config) override;
-    void SetInputPaused(bool paused) override { shared_->input->paused = paused; }
 
     // The game's keyboard and mouse read these (for the page's callbacks).
     WebShared& Shared() { return *shared_; }

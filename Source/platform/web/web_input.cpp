@@ -16,7 +16,7 @@
 #include <cmath>
 #include <new>
 
-#include "input/KeyTable.h"
+#include "platform/keytable.h"
 #include "platform/web/dom_codes.h"
 #include "platform/web/web_context.h"
 
@@ -76,8 +76,7 @@ LPARAM Modifiers(const EmscriptenKeyboardEvent& e) {
 // and anything with Ctrl or Meta (closing the tab, copying ...). The game
 // still sees them.
 bool BrowserKeeps(const EmscriptenKeyboardEvent& e, uint8_t code) {
-    static const uint8_t kF5 = input::KeyCodeFromName("F5");
-    return e.ctrlKey || e.metaKey || code == kF5 || code == input::key::kF11 || code == input::key::kF12;
+    return e.ctrlKey || e.metaKey || code == key::kF5 || code == key::kF11 || code == key::kF12;
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
@@ -89,7 +88,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
         const bool goesOn = press && !e->repeat && !shared.hidden;
         // Esc quits: the hold ends and the game reads the key as it always
         // does. Any other key brings the player back and does nothing else.
-        if (!goesOn || code != input::key::kEscape) {
+        if (!goesOn || code != key::kEscape) {
             if (goesOn) self->GoOn(false);
             return code != 0 && !BrowserKeeps(*e, code);
         }
@@ -247,7 +246,8 @@ void WebShared::OnFocus(bool focused) {
     }
 }
 
-WebInput::WebInput(std::shared_ptr<WebShared> shared) : shared_(std::move(shared)) {
+WebInput::WebInput(std::shared_ptr<WebShared> shared)
+    : StateInputService(shared->input), shared_(std::move(shared)) {
     // The page has the focus when the program starts (a page opened in the
     // background is hidden, and says so at once).
     shared_->input->focused = true;
@@ -280,14 +280,6 @@ WebInput::~WebInput() {
     shared_->input->onMouseGrab = nullptr;
     if (g_input == this) g_input = nullptr;
 }
-
-HRESULT WebInput::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) {
-    if (out == nullptr) return E_INVALIDARG;
-    out->reset(new (std::nothrow) StateInputSystem(shared_->input, nullptr));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-void WebInput::SetInputConfig(const InputConfig& config) { shared_->input->SetConfig(config); }
 
 void WebInput::AddMotion(double dx, double dy) {
     const double scale = CanvasScale();
