@@ -28,7 +28,7 @@ SdlInput::~SdlInput() { shared_->input->onMouseGrab = nullptr; }
 
 HRESULT SdlInput::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) {
     if (out == nullptr) return E_INVALIDARG;
-    out->reset(new (std::nothrow) StateInputSystem(shared_->input, nullptr));
+    out->reset(new (std::nothrow) StateInputSystem(shared_->input));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -283,7 +283,7 @@ WebInput::~WebInput() {
 
 HRESULT WebInput::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) {
     if (out == nullptr) return E_INVALIDARG;
-    out->reset(new (std::nothrow) StateInputSystem(shared_->input, nullptr));
+    out->reset(new (std::nothrow) StateInputSystem(shared_->input));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
