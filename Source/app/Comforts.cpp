@@ -61,7 +61,7 @@ void CComforts::SetPaused(bool paused, bool help) {
     const bool changed = paused != m_bPaused;
     m_bPaused = paused;
     m_bHelp = paused && help;
-    m_screen.bDim = paused;
+    m_screen.dim = paused;
     m_screen.lines.clear();
     if (m_bHelp) {
         m_screen.lines = m_options.helpLines;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input/KeyTable.h"
+#include "platform/platform.h"
 
 struct ComfortOptions {
     bool bPauseOnFocusLoss = true;
@@ -25,14 +26,6 @@ struct ComfortOptions {
     std::vector<uint8_t> quitKeys = {DIK_ESCAPE};
 };
 
-// What the platform shows over the last frame.
-struct ComfortScreen {
-    bool bDim = false;
-    std::vector<std::string> lines;
-    std::string notice;  // a short-lived corner text ("Volume 70%")
-    bool operator==(const ComfortScreen&) const = default;
-};
-
 class CComforts {
 public:
     using Clock = std::chrono::steady_clock;
@@ -41,8 +34,9 @@ public:
 
     explicit CComforts(ComfortOptions options);
 
-    // Where the effects go (each may be left empty).
-    std::function<void(const ComfortScreen&)> show;
+    // Where the effects go (each may be left empty). `show` gets what the
+    // platform draws over the last frame; its notice is short-lived.
+    std::function<void(const plat::Overlay&)> show;
     std::function<void(bool paused)> pauseSound;
     std::function<void(bool paused)> pauseInput;  // mouse movement while paused is dropped
     std::function<void(int volume, int music, int effects, bool mute)> setVolumes;
@@ -57,7 +51,7 @@ public:
 
     bool Paused() const { return m_bPaused; }
     bool HelpShown() const { return m_bHelp; }
-    const ComfortScreen& Screen() const { return m_screen; }
+    const plat::Overlay& Screen() const { return m_screen; }
     int Volume() const { return m_options.nVolume; }
     bool Muted() const { return m_options.bMute; }
     // Sends the volumes as they are now (at start).
@@ -71,6 +65,6 @@ private:
     ComfortOptions m_options;
     bool m_bPaused = false;
     bool m_bHelp = false;
-    ComfortScreen m_screen;
+    plat::Overlay m_screen;
     Clock::time_point m_noticeEnd{};
 };

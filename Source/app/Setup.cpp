@@ -57,13 +57,7 @@ plat::InputConfig InputConfigFromSettings(const PexaSettings& settings) {
 }
 
 void ConnectComforts(CComforts* pComforts) {
-    pComforts->show = [](const ComfortScreen& screen) {
-        plat::Overlay overlay;
-        overlay.dim = screen.bDim;
-        overlay.lines = screen.lines;
-        overlay.notice = screen.notice;
-        plat::Video().SetOverlay(overlay);
-    };
+    pComforts->show = [](const plat::Overlay& overlay) { plat::Video().SetOverlay(overlay); };
     pComforts->pauseSound = [](bool paused) { plat::Audio().SetPaused(paused); };
     pComforts->pauseInput = [](bool paused) { plat::SetInputPaused(paused); };
     pComforts->setVolumes = [](int volume, int music, int effects, bool mute) {

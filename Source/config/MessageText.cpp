@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
 size_t Utf8SequenceLength(std::string_view s) {
     if (s.empty()) return 0;
     const auto b = [&](size_t i) { return uint8_t(s[i]); };

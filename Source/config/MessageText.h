@@ -1,5 +1,5 @@
-// Text from files and the command line quoted into a message line: bounded,
-// and safe to print on a terminal.
+// Text from files and the command line: blanks trimmed, and quoted into a
+// message line (bounded, and safe to print on a terminal).
 #pragma once
 
 #include <cstddef>
@@ -15,3 +15,6 @@ std::string QuoteText(std::string_view text, size_t maxBytes = 40);
 // when s does not start with one (overlong forms, surrogates and code points
 // above U+10FFFF are not valid).
 size_t Utf8SequenceLength(std::string_view s);
+
+// s without the spaces and tabs at either end.
+std::string_view TrimBlanks(std::string_view s);

@@ -36,12 +36,6 @@ constexpr const char* kPadActionNames[kPadActionCount] = {
 // ---------------------------------------------------------------------------
 // Text
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -52,7 +46,7 @@ std::string Lower(std::string_view s) {
 // The text before a trailing comment: a '#' at the start or after a blank.
 std::string_view StripComment(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return Trim(s.substr(0, i));
+        if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return TrimBlanks(s.substr(0, i));
     return s;
 }
 
@@ -582,7 +576,7 @@ void ParseSettingsText(std::string_view text, const std::string& name, PexaSetti
             report.Add(lineNo, why);
             continue;
         }
-        const std::string_view t = Trim(line);
+        const std::string_view t = TrimBlanks(line);
         if (t.empty() || t[0] == '#' || t[0] == ';') continue;
         if (t[0] == '[') {
             const std::string_view head = StripComment(t);
@@ -590,14 +584,14 @@ void ParseSettingsText(std::string_view text, const std::string& name, PexaSetti
                 report.Add(lineNo, Expected("\"[section]\"", t));
                 continue;
             }
-            const std::string sectionName = Lower(Trim(head.substr(1, head.size() - 2)));
+            const std::string sectionName = Lower(TrimBlanks(head.substr(1, head.size() - 2)));
             section = FindSection(sectionName);
             state = section ? kKnown : kUnknown;
             if (!section) report.Add(lineNo, "unknown section " + QuoteText(head) + "; expected " + SectionList());
             continue;
         }
         const size_t eq = t.find('=');
-        const std::string key = eq == std::string_view::npos ? std::string() : Lower(Trim(t.substr(0, eq)));
+        const std::string key = eq == std::string_view::npos ? std::string() : Lower(TrimBlanks(t.substr(0, eq)));
         if (key.empty()) {
             report.Add(lineNo, Expected("\"key = value\" or \"[section]\"", t));
             continue;
@@ -613,7 +607,7 @@ void ParseSettingsText(std::string_view text, const std::string& name, PexaSetti
                                    "; expected " + KeyList(*section));
             continue;
         }
-        ApplyValue(*section, *setting, StripComment(Trim(t.substr(eq + 1))), settings, &report, lineNo);
+        ApplyValue(*section, *setting, StripComment(TrimBlanks(t.substr(eq + 1))), settings, &report, lineNo);
     }
 }
 
@@ -658,18 +652,18 @@ bool LoadSettingsFile(const std::string& path, PexaSettings* settings, std::vect
 bool ApplySettingOverride(std::string_view assignment, PexaSettings* settings, std::vector<std::string>* warnings) {
     Reporter report("--set", warnings);
     const size_t eq = assignment.find('=');
-    const std::string_view name = Trim(assignment.substr(0, eq));
+    const std::string_view name = TrimBlanks(assignment.substr(0, eq));
     const size_t dot = name.find('.');
     if (eq == std::string_view::npos || dot == std::string_view::npos) {
         report.Add(0, Expected("section.key=value", assignment));
         return false;
     }
-    const Section* section = FindSection(Lower(Trim(name.substr(0, dot))));
+    const Section* section = FindSection(Lower(TrimBlanks(name.substr(0, dot))));
     if (!section) {
         report.Add(0, "unknown section " + QuoteText(name.substr(0, dot)) + "; expected " + SectionList());
         return false;
     }
-    const std::string key = Lower(Trim(name.substr(dot + 1)));
+    const std::string key = Lower(TrimBlanks(name.substr(dot + 1)));
     const Setting* setting = FindSetting(*section, key);
     if (!setting) {
         report.Add(0, std::string("[") + section->name + "] unknown setting " + QuoteText(key) + "; expected " +
@@ -677,7 +671,7 @@ bool ApplySettingOverride(std::string_view assignment, PexaSettings* settings, s
         return false;
     }
     std::string problem;
-    if (!setting->parse(Trim(assignment.substr(eq + 1)), settings, &problem)) {
+    if (!setting->parse(TrimBlanks(assignment.substr(eq + 1)), settings, &problem)) {
         report.Add(0, std::string("[") + section->name + "] " + setting->key + ": " + problem);
         return false;
     }

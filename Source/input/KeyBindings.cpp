@@ -44,12 +44,6 @@ constexpr ProgramKeyInfo kProgramKeys[] = {
     {DIK_M, ProgramKey::kMute, "mute"},
 };
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 const char* GameActionName(int nAction) {
@@ -115,7 +109,7 @@ bool CKeyBindings::BindNames(int nAction, std::string_view list, std::string* pE
     int n = 0;
     for (;;) {
         const size_t comma = list.find(',');
-        const std::string_view name = Trim(list.substr(0, comma));
+        const std::string_view name = TrimBlanks(list.substr(0, comma));
         if (name.empty()) return fail("expected key names separated by commas, such as \"Up, W\"");
         const uint8_t code = KeyCodeFromName(name);
         if (!code) return fail("unknown key " + QuoteText(name));

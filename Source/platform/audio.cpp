@@ -406,10 +406,6 @@ HRESULT StaticSoundBuffer::Create(std::shared_ptr<Mixer> mixer, std::shared_ptr<
                                   std::unique_ptr<SoundBuffer>* out) {
     if (out == nullptr || !mixer) return E_INVALIDARG;
     out->reset();
-    if (hooks) {
-        const HRESULT hr = hooks->OnCreateBuffer();
-        if (FAILED(hr)) return hr;
-    }
     if (bytes == 0 || !CanConvertPcm(format, mixer->Format())) return E_FAIL;
     if (bytes > kMaxBytes) return E_OUTOFMEMORY;
     const uint64_t converted = ConvertedSamples(format, bytes, mixer->Format()) * sizeof(int16_t);
@@ -560,9 +556,7 @@ bool StaticSoundBuffer::IsPlaying() const {
 // ---------------------------------------------------------------------------
 // MixerSoundDevice
 
-HRESULT MixerSoundDevice::SetCooperativeLevel(HWND) {
-    return hooks_ ? hooks_->OnSetCooperativeLevel() : S_OK;
-}
+HRESULT MixerSoundDevice::SetCooperativeLevel(HWND) { return S_OK; }
 
 HRESULT MixerSoundDevice::CreateSoundBuffer(const WaveFormat& format, uint32_t bytes,
                                             std::unique_ptr<SoundBuffer>* out) {

@@ -1,6 +1,6 @@
-// Static sound buffers and the mixer that sums them, shared by both backends.
-// The SDL backend feeds the mixer's output to an audio device; the headless
-// backend mixes on request.
+// Static sound buffers and the mixer that sums them, shared by every backend.
+// The SDL backend feeds the mixer's output to an audio device, the browser
+// backend to Web Audio; the headless backend mixes on request.
 #pragma once
 
 #include <atomic>
@@ -242,13 +242,11 @@ private:
     bool paused_ = false;
 };
 
-// What the owner of a sound device wants to see or refuse (the headless
-// backend's faults and play log). The defaults allow everything.
+// What the owner of a sound device wants to see (the headless backend's play
+// log).
 class SoundHooks {
 public:
     virtual ~SoundHooks() = default;
-    virtual HRESULT OnSetCooperativeLevel() { return S_OK; }
-    virtual HRESULT OnCreateBuffer() { return S_OK; }
     virtual void OnPlay(const SoundBuffer*, bool) {}
 };
 

@@ -1,7 +1,6 @@
 // The headless backend: no window and no audio output. Messages wait in a
 // queue, timer events fire when the queue runs dry, sound is mixed on
-// request, and tests steer input, faults and surface loss.
-#include <algorithm>
+// request, and tests steer input and surface loss.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,35 +20,9 @@ namespace {
 
 class HeadlessSoundHooks final : public SoundHooks {
 public:
-    explicit HeadlessSoundHooks(std::shared_ptr<const HeadlessFaults> faults) : faults_(std::move(faults)) {}
-    HRESULT OnSetCooperativeLevel() override { return faults_->soundCooperative ? E_FAIL : S_OK; }
-    HRESULT OnCreateBuffer() override { return faults_->soundBuffer ? E_FAIL : S_OK; }
     void OnPlay(const SoundBuffer* buffer, bool looping) override { played.push_back({buffer, looping}); }
 
     std::vector<PlayedSound> played;
-
-private:
-    std::shared_ptr<const HeadlessFaults> faults_;
-};
-
-class HeadlessInputHooks final : public InputHooks {
-public:
-    explicit HeadlessInputHooks(std::shared_ptr<const HeadlessFaults> faults) : faults_(std::move(faults)) {}
-    HRESULT OnCreateDevice(DeviceKind kind) override {
-        return Fails(kind, faults_->keyboardDevice, faults_->mouseDevice);
-    }
-    HRESULT OnSetDataFormat(DeviceKind kind) override {
-        return Fails(kind, faults_->keyboardFormat, faults_->mouseFormat);
-    }
-    HRESULT OnSetCooperativeLevel(DeviceKind kind) override {
-        return Fails(kind, faults_->keyboardCooperative, faults_->mouseCooperative);
-    }
-
-private:
-    static HRESULT Fails(DeviceKind kind, bool keyboard, bool mouse) {
-        return (kind == DeviceKind::Keyboard ? keyboard : mouse) ? E_FAIL : S_OK;
-    }
-    std::shared_ptr<const HeadlessFaults> faults_;
 };
 
 class HeadlessImpl final : public Headless,
@@ -62,12 +35,10 @@ class HeadlessImpl final : public Headless,
                            public TimerService {
 public:
     HeadlessImpl()
-        : faults_(std::make_shared<HeadlessFaults>()),
-          display_(std::make_shared<DisplayShared>()),
+        : display_(std::make_shared<DisplayShared>()),
           input_(std::make_shared<InputState>()),
           mixer_(std::make_shared<Mixer>(DeviceFormat{kHeadlessAudioRate, 2})),
-          soundHooks_(std::make_shared<HeadlessSoundHooks>(faults_)),
-          inputHooks_(std::make_shared<HeadlessInputHooks>(faults_)),
+          soundHooks_(std::make_shared<HeadlessSoundHooks>()),
           ticks_(std::make_shared<BackToBackPacing>()),
           timer_(ticks_) {
         input_->focused = true;
@@ -115,15 +86,13 @@ public:
     HRESULT CreateDisplay(std::unique_ptr<Display>* out) override {
         if (out == nullptr) return E_INVALIDARG;
         out->reset();
-        if (faults_->displayCreate) return E_FAIL;
-        out->reset(new (std::nothrow) MemoryDisplay(display_, faults_));
+        out->reset(new (std::nothrow) MemoryDisplay(display_));
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
     HRESULT CreateSoundDevice(std::unique_ptr<SoundDevice>* out) override {
         if (out == nullptr) return E_INVALIDARG;
         out->reset();
-        if (faults_->soundCreate) return E_FAIL;
         out->reset(new (std::nothrow) MixerSoundDevice(mixer_, soundHooks_));
         Attach(mixer_);
         return *out ? S_OK : E_OUTOFMEMORY;
@@ -132,10 +101,7 @@ public:
     HRESULT CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) override {
         if (out == nullptr) return E_INVALIDARG;
         out->reset();
-        ++inputSystems_;
-        if (faults_->inputCreate) return E_FAIL;
-        if (faults_->mouseInputCreate && inputSystems_ >= 2) return E_FAIL;
-        out->reset(new (std::nothrow) StateInputSystem(input_, inputHooks_));
+        out->reset(new (std::nothrow) StateInputSystem(input_));
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
@@ -144,15 +110,11 @@ public:
 
     // Timer --------------------------------------------------------------------
 
-    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override {
-        if (faults_->timerCaps) return kTimerError;
-        return timer_.TimeGetDevCaps(caps, size);
-    }
+    UINT TimeGetDevCaps(TimerCaps* caps, UINT size) override { return timer_.TimeGetDevCaps(caps, size); }
     UINT TimeBeginPeriod(UINT ms) override { return timer_.TimeBeginPeriod(ms); }
     UINT TimeEndPeriod(UINT ms) override { return timer_.TimeEndPeriod(ms); }
 
     UINT TimeSetEvent(UINT delay, UINT resolution, TimerCallback callback, DWORD_PTR user, UINT flags) override {
-        if (faults_->timerEvent) return 0;
         return timer_.TimeSetEvent(delay, resolution, callback, user, flags);
     }
 
@@ -171,8 +133,6 @@ public:
     void Shutdown() override { timer_.Shutdown(); }
 
     // Test controls ------------------------------------------------------------
-
-    HeadlessFaults& Faults() override { return *faults_; }
 
     void SetTimerCaps(UINT periodMin, UINT periodMax) override {
         timer_.Periods().SetCaps(TimerCaps{periodMin, periodMax});
@@ -217,19 +177,6 @@ public:
 
     void LoseSurfaces() override { ++display_->lossEpoch; }
 
-    void FailNextLocks(HRESULT result, int count) override {
-        display_->lockFailResult = result;
-        display_->lockFailCount = std::max(count, 0);
-    }
-
-    void FailNextFlips(HRESULT result, int count) override {
-        display_->flipFailResult = result;
-        display_->flipFailCount = std::max(count, 0);
-    }
-
-    int LockCalls() const override { return display_->lockCalls; }
-    int FlipCalls() const override { return display_->flipCalls; }
-
     std::vector<uint8_t> BackBufferPixels() const override {
         std::vector<uint8_t> pixels;
         const MemorySurface* back = display_->liveBack;
@@ -257,12 +204,10 @@ public:
     size_t PendingMessages() const override { return queue_.Size(); }
 
 private:
-    std::shared_ptr<HeadlessFaults> faults_;
     std::shared_ptr<DisplayShared> display_;
     std::shared_ptr<InputState> input_;
     std::shared_ptr<Mixer> mixer_;
     std::shared_ptr<HeadlessSoundHooks> soundHooks_;
-    std::shared_ptr<HeadlessInputHooks> inputHooks_;
     MessageQueue queue_;
     // Timer events fire back to back, whenever the queue runs dry.
     std::shared_ptr<BackToBackPacing> ticks_;
@@ -272,7 +217,6 @@ private:
     Overlay overlay_;
     bool fullscreen_ = false;
     HWND mainWindow_ = nullptr;
-    int inputSystems_ = 0;
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/faults.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -22,8 +21,6 @@ class Headless {
 public:
     virtual ~Headless() = default;
 
-    // Faults apply to calls made after they are set.
-    virtual HeadlessFaults& Faults() = 0;
     // Timer caps reported by TimeGetDevCaps.
     virtual void SetTimerCaps(UINT periodMin, UINT periodMax) = 0;
     // Resolutions currently begun with TimeBeginPeriod (for tests).
@@ -52,11 +49,6 @@ public:
     // Lock, BltFast and Flip fail with DDERR_SURFACELOST until restored
     // (restoring the primary restores its back buffer too).
     virtual void LoseSurfaces() = 0;
-    // The next `count` Lock calls (any surface) / Flip calls report `result`.
-    virtual void FailNextLocks(HRESULT result, int count) = 0;
-    virtual void FailNextFlips(HRESULT result, int count) = 0;
-    virtual int LockCalls() const = 0;
-    virtual int FlipCalls() const = 0;
 
     // The current back buffer (640 x 480 bytes, pitch 640; empty when there is
     // none) and the palette set last (empty when none).

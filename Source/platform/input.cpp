@@ -66,25 +66,18 @@ InputConfig Sanitized(const InputConfig& in) {
 
 class StateDevice final : public InputDevice {
 public:
-    StateDevice(DeviceKind kind, std::shared_ptr<InputState> state, std::shared_ptr<InputHooks> hooks)
-        : kind_(kind), state_(std::move(state)), hooks_(std::move(hooks)) {}
+    StateDevice(DeviceKind kind, std::shared_ptr<InputState> state) : kind_(kind), state_(std::move(state)) {}
 
     ~StateDevice() override {
         if (acquired_ && !Lost()) ReleaseMouse();
     }
 
     HRESULT SetDataFormat() override {
-        if (hooks_) {
-            const HRESULT hr = hooks_->OnSetDataFormat(kind_);
-            if (FAILED(hr)) return hr;
-        }
         formatSet_ = true;
         return S_OK;
     }
 
-    HRESULT SetCooperativeLevel(HWND) override {
-        return hooks_ ? hooks_->OnSetCooperativeLevel(kind_) : S_OK;
-    }
+    HRESULT SetCooperativeLevel(HWND) override { return S_OK; }
 
     HRESULT Acquire() override {
         if (!formatSet_) return E_INVALIDARG;
@@ -158,7 +151,6 @@ private:
 
     const DeviceKind kind_;
     std::shared_ptr<InputState> state_;
-    std::shared_ptr<InputHooks> hooks_;
     bool formatSet_ = false;
     bool acquired_ = false;
     bool lost_ = false;
@@ -418,17 +410,13 @@ HRESULT StateInputSystem::CreateDevice(DeviceKind kind, std::unique_ptr<InputDev
     if (out == nullptr) return E_INVALIDARG;
     out->reset();
     if (kind != DeviceKind::Keyboard && kind != DeviceKind::Mouse) return E_INVALIDARG;
-    if (hooks_) {
-        const HRESULT hr = hooks_->OnCreateDevice(kind);
-        if (FAILED(hr)) return hr;
-    }
-    out->reset(new (std::nothrow) StateDevice(kind, state_, hooks_));
+    out->reset(new (std::nothrow) StateDevice(kind, state_));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT StateInputService::CreateInputSystem(uint32_t, std::unique_ptr<InputSystem>* out) {
     if (out == nullptr) return E_INVALIDARG;
-    out->reset(new (std::nothrow) StateInputSystem(state_, nullptr));
+    out->reset(new (std::nothrow) StateInputSystem(state_));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 

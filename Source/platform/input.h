@@ -1,6 +1,6 @@
 // Polled keyboard and relative mouse with exclusive-foreground rules, shared
-// by both backends. The backend feeds InputState from its events (SDL) or
-// from test calls (headless); devices read it. Main thread only.
+// by every backend. The backend feeds InputState from its events (SDL, the
+// browser) or from test calls (headless); devices read it. Main thread only.
 //
 // Between the physical devices and what the game reads sits the input
 // configuration: key bindings, mouse sensitivity, wheel and button choices,
@@ -225,25 +225,13 @@ private:
     uint64_t lastMouseReadMs_ = 0;
 };
 
-// What the owner wants to refuse (the headless backend's faults). The
-// defaults allow everything.
-class InputHooks {
-public:
-    virtual ~InputHooks() = default;
-    virtual HRESULT OnCreateDevice(DeviceKind) { return S_OK; }
-    virtual HRESULT OnSetDataFormat(DeviceKind) { return S_OK; }
-    virtual HRESULT OnSetCooperativeLevel(DeviceKind) { return S_OK; }
-};
-
 class StateInputSystem final : public InputSystem {
 public:
-    StateInputSystem(std::shared_ptr<InputState> state, std::shared_ptr<InputHooks> hooks)
-        : state_(std::move(state)), hooks_(std::move(hooks)) {}
+    explicit StateInputSystem(std::shared_ptr<InputState> state) : state_(std::move(state)) {}
     HRESULT CreateDevice(DeviceKind kind, std::unique_ptr<InputDevice>* out) override;
 
 private:
     std::shared_ptr<InputState> state_;
-    std::shared_ptr<InputHooks> hooks_;
 };
 
 // The input service of a backend whose events feed one input state (SDL,

@@ -1,5 +1,5 @@
-// PCM conversion without SDL, for the browser build: 8-bit unsigned or 16-bit
-// signed little-endian samples of 1 to 8 channels, at any rate, to the
+// PCM conversion without SDL, done once per sound for every backend's mixer:
+// 8-bit unsigned or 16-bit signed little-endian samples of 1 to 8 channels, at any rate, to the
 // mixer's signed 16-bit device format. Band-limited (windowed-sinc)
 // resampling; the output has as many frames as SDL's conversion keeps
 // (source frames * device rate / source rate, rounded down).

@@ -446,11 +446,6 @@ HRESULT MemorySurface::Create(int32_t width, int32_t height, std::shared_ptr<Dis
 HRESULT MemorySurface::Lock(LockedRect* out) {
     if (out == nullptr) return E_INVALIDARG;
     *out = LockedRect{};
-    ++shared_->lockCalls;
-    if (shared_->lockFailCount > 0) {
-        --shared_->lockFailCount;
-        return shared_->lockFailResult;
-    }
     if (IsLost()) return DDERR_SURFACELOST;
     if (locked_) return DDERR_SURFACEBUSY;
     PixelsChanging();
@@ -676,12 +671,10 @@ HRESULT MemorySurface::Blt(int32_t x, int32_t y, MemorySurface& srcRef, const RE
 // MemoryPrimary
 
 MemoryPrimary::MemoryPrimary(std::unique_ptr<MemorySurface> front, std::unique_ptr<MemorySurface> back,
-                             std::shared_ptr<DisplayShared> shared,
-                             std::shared_ptr<const HeadlessFaults> faults)
+                             std::shared_ptr<DisplayShared> shared)
     : front_(std::move(front)),
       back_(std::move(back)),
       shared_(std::move(shared)),
-      faults_(std::move(faults)),
       palette_(256, PaletteEntry{0, 0, 0, 0}) {
     // Blits onto or from the primary are the front surface's (as BltFast's).
     memory_ = front_.get();
@@ -692,9 +685,7 @@ MemoryPrimary::~MemoryPrimary() {
     if (shared_->liveBack == back_.get()) shared_->liveBack = nullptr;
 }
 
-HRESULT MemoryPrimary::Create(std::shared_ptr<DisplayShared> shared,
-                              std::shared_ptr<const HeadlessFaults> faults,
-                              std::unique_ptr<PrimarySurface>* out) {
+HRESULT MemoryPrimary::Create(std::shared_ptr<DisplayShared> shared, std::unique_ptr<PrimarySurface>* out) {
     if (out == nullptr || !shared) return E_INVALIDARG;
     out->reset();
     std::unique_ptr<MemorySurface> front;
@@ -703,8 +694,7 @@ HRESULT MemoryPrimary::Create(std::shared_ptr<DisplayShared> shared,
     if (FAILED(hr)) return hr;
     hr = MemorySurface::Create(kScreenWidth, kScreenHeight, shared, &back);
     if (FAILED(hr)) return hr;
-    out->reset(new (std::nothrow)
-                   MemoryPrimary(std::move(front), std::move(back), std::move(shared), std::move(faults)));
+    out->reset(new (std::nothrow) MemoryPrimary(std::move(front), std::move(back), std::move(shared)));
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -717,25 +707,18 @@ HRESULT MemoryPrimary::Restore() {
 HRESULT MemoryPrimary::GetBackBuffer(Surface** out) {
     if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;
-    if (faults_ && faults_->backBuffer) return E_FAIL;
     *out = back_.get();
     return S_OK;
 }
 
 HRESULT MemoryPrimary::SetPalette(const PaletteEntry entries[256]) {
     if (entries == nullptr) return E_INVALIDARG;
-    if (faults_ && faults_->paletteSet) return E_FAIL;
     palette_.assign(entries, entries + 256);
     shared_->palette = palette_;
     return S_OK;
 }
 
 HRESULT MemoryPrimary::Flip() {
-    ++shared_->flipCalls;
-    if (shared_->flipFailCount > 0) {
-        --shared_->flipFailCount;
-        return shared_->flipFailResult;
-    }
     if (front_->IsLost() || back_->IsLost()) return DDERR_SURFACELOST;
     if (front_->IsLocked() || back_->IsLocked()) return DDERR_SURFACEBUSY;
     if (shared_->present) {
@@ -756,13 +739,9 @@ HRESULT MemoryPrimary::Flip() {
 // ---------------------------------------------------------------------------
 // MemoryDisplay
 
-HRESULT MemoryDisplay::SetCooperativeLevel(HWND) {
-    if (faults_ && faults_->displayCooperative) return E_FAIL;
-    return S_OK;
-}
+HRESULT MemoryDisplay::SetCooperativeLevel(HWND) { return S_OK; }
 
 HRESULT MemoryDisplay::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
-    if (faults_ && faults_->displayMode) return E_FAIL;
     if (width != kScreenWidth || height != kScreenHeight || bitsPerPixel != 8) return DDERR_INVALIDMODE;
     return S_OK;
 }
@@ -770,15 +749,13 @@ HRESULT MemoryDisplay::SetDisplayMode(int32_t width, int32_t height, int32_t bit
 HRESULT MemoryDisplay::CreatePrimarySurface(std::unique_ptr<PrimarySurface>* out) {
     if (out == nullptr) return E_INVALIDARG;
     out->reset();
-    if (faults_ && faults_->primarySurface) return E_FAIL;
     if (shared_->needsPresenter && !shared_->present) return E_FAIL;
-    return MemoryPrimary::Create(shared_, faults_, out);
+    return MemoryPrimary::Create(shared_, out);
 }
 
 HRESULT MemoryDisplay::CreateSurface(int32_t width, int32_t height, std::unique_ptr<Surface>* out) {
     if (out == nullptr) return E_INVALIDARG;
     out->reset();
-    if (faults_ && faults_->surfaceCreate) return E_FAIL;
     std::unique_ptr<MemorySurface> surface;
     const HRESULT hr = MemorySurface::Create(width, height, shared_, &surface);
     if (SUCCEEDED(hr)) *out = std::move(surface);

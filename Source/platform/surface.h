@@ -1,4 +1,4 @@
-// In-memory 8-bit surfaces shared by both backends: picture surfaces, the
+// In-memory 8-bit surfaces shared by every backend: picture surfaces, the
 // primary surface with its back buffer, and the row copies behind BltFast.
 #pragma once
 
@@ -9,26 +9,17 @@
 #include <new>
 #include <vector>
 
-#include "platform/faults.h"
 #include "platform/platform.h"
 
 namespace plat {
 
 class MemorySurface;
 
-// State shared by every surface of one backend: surface loss, injected lock
-// and flip results, and what the last flip showed.
+// State shared by every surface of one backend: surface loss and what the
+// last flip showed.
 struct DisplayShared {
     // Surfaces made or restored before the latest loss are lost.
     uint64_t lossEpoch = 0;
-
-    HRESULT lockFailResult = S_OK;
-    int lockFailCount = 0;
-    int lockCalls = 0;
-
-    HRESULT flipFailResult = S_OK;
-    int flipFailCount = 0;
-    int flipCalls = 0;
 
     // Shows one 640 x 480 frame through the palette (the SDL window); unset
     // where nothing is shown (headless).
@@ -223,9 +214,7 @@ private:
 // The primary surface: the visible 640 x 480 buffer and one back buffer.
 class MemoryPrimary final : public PrimarySurface {
 public:
-    static HRESULT Create(std::shared_ptr<DisplayShared> shared,
-                          std::shared_ptr<const HeadlessFaults> faults,
-                          std::unique_ptr<PrimarySurface>* out);
+    static HRESULT Create(std::shared_ptr<DisplayShared> shared, std::unique_ptr<PrimarySurface>* out);
     ~MemoryPrimary() override;
 
     int32_t Width() const override { return front_->Width(); }
@@ -246,21 +235,18 @@ public:
 
 private:
     MemoryPrimary(std::unique_ptr<MemorySurface> front, std::unique_ptr<MemorySurface> back,
-                  std::shared_ptr<DisplayShared> shared, std::shared_ptr<const HeadlessFaults> faults);
+                  std::shared_ptr<DisplayShared> shared);
 
     std::unique_ptr<MemorySurface> front_;
     std::unique_ptr<MemorySurface> back_;
     std::shared_ptr<DisplayShared> shared_;
-    std::shared_ptr<const HeadlessFaults> faults_;
     std::vector<PaletteEntry> palette_;
 };
 
-// A display whose surfaces live in memory; `faults` (may be null) makes steps
-// fail for tests.
+// A display whose surfaces live in memory.
 class MemoryDisplay final : public Display {
 public:
-    MemoryDisplay(std::shared_ptr<DisplayShared> shared, std::shared_ptr<const HeadlessFaults> faults)
-        : shared_(std::move(shared)), faults_(std::move(faults)) {}
+    explicit MemoryDisplay(std::shared_ptr<DisplayShared> shared) : shared_(std::move(shared)) {}
 
     HRESULT SetCooperativeLevel(HWND hwnd) override;
     HRESULT SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
@@ -269,7 +255,6 @@ public:
 
 private:
     std::shared_ptr<DisplayShared> shared_;
-    std::shared_ptr<const HeadlessFaults> faults_;
 };
 
 // A video service whose displays are memory displays over one shared state
@@ -280,7 +265,7 @@ public:
 
     HRESULT CreateDisplay(std::unique_ptr<Display>* out) override {
         if (out == nullptr) return E_INVALIDARG;
-        out->reset(new (std::nothrow) MemoryDisplay(display_, nullptr));
+        out->reset(new (std::nothrow) MemoryDisplay(display_));
         return *out ? S_OK : E_OUTOFMEMORY;
     }
     bool GetPresentedFrame(std::vector<uint8_t>* pixels, std::vector<PaletteEntry>* palette) const override {

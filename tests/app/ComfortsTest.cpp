@@ -10,11 +10,11 @@
 namespace {
 
 struct Recorder {
-    std::vector<ComfortScreen> screens;
+    std::vector<plat::Overlay> screens;
     std::vector<bool> soundPauses;
     std::vector<std::vector<int>> volumes;
     void Attach(CComforts& c) {
-        c.show = [this](const ComfortScreen& s) { screens.push_back(s); };
+        c.show = [this](const plat::Overlay& s) { screens.push_back(s); };
         c.pauseSound = [this](bool p) { soundPauses.push_back(p); };
         c.setVolumes = [this](int v, int m, int e, bool mute) { volumes.push_back({v, m, e, mute ? 1 : 0}); };
     }
@@ -34,11 +34,11 @@ TEST(Comforts, PAndPauseToggleThePauseWithItsScreenAndTheSound) {
         EXPECT_TRUE(c.OnKeyDown(key, false));
         EXPECT_TRUE(c.Paused());
         ASSERT_FALSE(r.screens.empty());
-        EXPECT_TRUE(r.screens.back().bDim);
+        EXPECT_TRUE(r.screens.back().dim);
         EXPECT_EQ(r.screens.back().lines.front(), "PAUSED");
         EXPECT_TRUE(c.OnKeyDown(key, false));
         EXPECT_FALSE(c.Paused());
-        EXPECT_EQ(r.screens.back(), ComfortScreen{});
+        EXPECT_EQ(r.screens.back(), plat::Overlay{});
         EXPECT_EQ(r.soundPauses, (std::vector<bool>{true, false}));
     }
 }

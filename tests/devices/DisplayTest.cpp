@@ -91,26 +91,26 @@ TEST_F(DisplayTest, CreateClearsTheBackBuffer) {
 TEST_F(DisplayTest, CreateStopsAtTheFirstFailedStepWithItsMessages) {
     struct Case {
         const char* what;
-        std::function<void(plat::Headless&)> fault;
+        std::function<void(Faults&)> fault;
         std::vector<std::string> boxes;
         bool primaryMade;
     } cases[] = {
-        {"display object", [](plat::Headless& h) { h.Faults().displayCreate = true; },
+        {"display object", [](Faults& f) { f.displayCreate = true; },
          {"Failed DirectDrawCreateEX"}, false},
-        {"cooperative level", [](plat::Headless& h) { h.Faults().displayCooperative = true; },
+        {"cooperative level", [](Faults& f) { f.displayCooperative = true; },
          {"SetCooperativeLevel"}, false},
-        {"display mode", [](plat::Headless& h) { h.Faults().displayMode = true; }, {"SetDisplayMode"}, false},
-        {"primary surface", [](plat::Headless& h) { h.Faults().primarySurface = true; },
+        {"display mode", [](Faults& f) { f.displayMode = true; }, {"SetDisplayMode"}, false},
+        {"primary surface", [](Faults& f) { f.primarySurface = true; },
          {"CreatePrimarySurface"}, false},
-        {"back buffer", [](plat::Headless& h) { h.Faults().backBuffer = true; },
+        {"back buffer", [](Faults& f) { f.backBuffer = true; },
          {"Backbuffer", "CreatePrimarySurface"}, true},
-        {"clear", [](plat::Headless& h) { h.FailNextLocks(E_FAIL, 1); }, {"Clear"}, true},
+        {"clear", [](Faults& f) { f.FailNextLocks(E_FAIL, 1); }, {"Clear"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        c.fault(*headless);
+        c.fault(*faults);
         EXPECT_FALSE(dd->Create());
         EXPECT_EQ(headless->MessageBoxes(), c.boxes);
         EXPECT_EQ(dd->m_bReady, 0);
@@ -134,38 +134,38 @@ TEST_F(DisplayTest, RetryLoopsEndWithinTheirBound) {
             SCOPED_TRACE("result " + std::to_string(result) + ", failures " + std::to_string(failures));
             const bool succeeds = failures < kDisplayRetryLimit;
 
-            headless->FailNextLocks(result, failures);
-            int before = headless->LockCalls();
+            faults->FailNextLocks(result, failures);
+            int before = faults->LockCalls();
             EXPECT_EQ(dd->ClearSurface(dd->m_pBack), succeeds ? TRUE : FALSE);
-            EXPECT_EQ(headless->LockCalls() - before, std::min(failures + 1, kDisplayRetryLimit));
+            EXPECT_EQ(faults->LockCalls() - before, std::min(failures + 1, kDisplayRetryLimit));
 
             if (result == DDERR_WASSTILLDRAWING) {
-                headless->FailNextLocks(result, failures);
-                before = headless->LockCalls();
+                faults->FailNextLocks(result, failures);
+                before = faults->LockCalls();
                 EXPECT_EQ(dd->CopyImageToSurface(picture, image), succeeds ? TRUE : FALSE);
-                EXPECT_EQ(headless->LockCalls() - before, std::min(failures + 1, kDisplayRetryLimit));
+                EXPECT_EQ(faults->LockCalls() - before, std::min(failures + 1, kDisplayRetryLimit));
             } else {
                 // Each lost lock also clears the back buffer (locks of its
                 // own), so only the outcome and an upper bound are fixed.
-                headless->FailNextLocks(result, failures);
-                before = headless->LockCalls();
+                faults->FailNextLocks(result, failures);
+                before = faults->LockCalls();
                 dd->CopyImageToSurface(picture, image);
-                EXPECT_LE(headless->LockCalls() - before, kDisplayRetryLimit * (kDisplayRetryLimit + 1));
+                EXPECT_LE(faults->LockCalls() - before, kDisplayRetryLimit * (kDisplayRetryLimit + 1));
             }
-            headless->FailNextLocks(S_OK, 0);
+            faults->FailNextLocks(S_OK, 0);
 
-            headless->FailNextFlips(result, failures);
-            before = headless->FlipCalls();
+            faults->FailNextFlips(result, failures);
+            before = faults->FlipCalls();
             dd->Flip();
-            EXPECT_EQ(headless->FlipCalls() - before, std::min(failures + 1, kDisplayRetryLimit));
-            headless->FailNextFlips(S_OK, 0);
+            EXPECT_EQ(faults->FlipCalls() - before, std::min(failures + 1, kDisplayRetryLimit));
+            faults->FailNextFlips(S_OK, 0);
         }
     }
     // Any other failure ends a loop at once.
-    headless->FailNextLocks(E_FAIL, 5);
-    const int before = headless->LockCalls();
+    faults->FailNextLocks(E_FAIL, 5);
+    const int before = faults->LockCalls();
     EXPECT_FALSE(dd->ClearSurface(dd->m_pBack));
-    EXPECT_EQ(headless->LockCalls() - before, 1);
+    EXPECT_EQ(faults->LockCalls() - before, 1);
 }
 
 TEST_F(DisplayTest, PictureRowsLandTopRowFirst) {
@@ -339,7 +339,7 @@ TEST_F(DisplayTest, FileThatCannotBeOpenedThrowsOutOfLoadSurface) {
 
 TEST_F(DisplayTest, SurfaceThatCannotBeMadeFailsTheLoad) {
     Create();
-    headless->Faults().surfaceCreate = true;
+    faults->surfaceCreate = true;
     BOOL loaded = TRUE;
     const int id = Load("p.bmp", Solid(4, 4, 1), &loaded);
     EXPECT_FALSE(loaded);
@@ -384,7 +384,7 @@ TEST_F(DisplayTest, PaletteRefusesOtherColourCounts) {
     EXPECT_FALSE(dd->SetPalette(nullptr));
 
     const int good = Load("good.bmp", BmpBuilder().Bytes());
-    headless->Faults().paletteSet = true;
+    faults->paletteSet = true;
     EXPECT_FALSE(dd->SetPalette(dd->m_pImage[good]));
 }
 

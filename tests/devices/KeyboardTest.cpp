@@ -31,19 +31,19 @@ TEST_F(KeyboardTest, ConstructedKeyboardReadsNothing) {
 TEST_F(KeyboardTest, CreateReturnsTheFirstFailure) {
     struct Case {
         const char* what;
-        std::function<void(plat::HeadlessFaults&)> fault;
+        std::function<void(Faults&)> fault;
         bool deviceMade;
     } cases[] = {
-        {"input system", [](plat::HeadlessFaults& f) { f.inputCreate = true; }, false},
-        {"device", [](plat::HeadlessFaults& f) { f.keyboardDevice = true; }, false},
-        {"data format", [](plat::HeadlessFaults& f) { f.keyboardFormat = true; }, true},
-        {"cooperative level", [](plat::HeadlessFaults& f) { f.keyboardCooperative = true; }, true},
+        {"input system", [](Faults& f) { f.inputCreate = true; }, false},
+        {"device", [](Faults& f) { f.keyboardDevice = true; }, false},
+        {"data format", [](Faults& f) { f.keyboardFormat = true; }, true},
+        {"cooperative level", [](Faults& f) { f.keyboardCooperative = true; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        c.fault(headless->Faults());
+        c.fault(*faults);
         CKeyboard kb(nullptr);
         EXPECT_LT(kb.Create(), 0);
         EXPECT_EQ(kb.m_pDevice != nullptr, c.deviceMade);

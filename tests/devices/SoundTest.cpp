@@ -304,13 +304,13 @@ TEST_F(SoundTest, DeviceCreationAndRelease) {
     EXPECT_EQ(g_pDirectSound, nullptr);
     ReleaseSoundDevice();
 
-    headless->Faults().soundCreate = true;
+    faults->soundCreate = true;
     EXPECT_EQ(CreateSoundDevice(nullptr), E_FAIL);
     EXPECT_EQ(g_pDirectSound, nullptr);
 
     // A refused cooperative level fails, but the device stays.
-    headless->Faults().soundCreate = false;
-    headless->Faults().soundCooperative = true;
+    faults->soundCreate = false;
+    faults->soundCooperative = true;
     EXPECT_EQ(CreateSoundDevice(nullptr), E_FAIL);
     EXPECT_NE(g_pDirectSound, nullptr);
 }
@@ -415,7 +415,7 @@ TEST_F(SoundTest, FailuresGiveASilentSound) {
         if (c.device) {
             ASSERT_EQ(CreateSoundDevice(nullptr), S_OK);
         }
-        headless->Faults().soundBuffer = c.bufferFault;
+        faults->soundBuffer = c.bufferFault;
         if (!c.bytes.empty()) dir->Write("s.wav", c.bytes);
         else std::remove(dir->File("s.wav").c_str());
         CSound snd;

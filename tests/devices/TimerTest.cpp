@@ -66,7 +66,7 @@ TEST_F(TimerTest, ResolutionIsClampedToTheDeviceCaps) {
 }
 
 TEST_F(TimerTest, FailedCapsSetNoResolution) {
-    headless->Faults().timerCaps = true;
+    faults->timerCaps = true;
     CMMTimer timer(10);
     EXPECT_EQ(timer.m_nResolution, 0u);
     EXPECT_TRUE(headless->ActivePeriods().empty());
@@ -129,7 +129,7 @@ TEST_F(TimerTest, FailedStartKeepsTheRunningId) {
     CMMTimer timer(10);
     ASSERT_TRUE(timer.Start(50, false, TimerProc));
     const UINT id = timer.m_nTimerID;
-    headless->Faults().timerEvent = true;
+    faults->timerEvent = true;
     EXPECT_FALSE(timer.Start(50, false, TimerProc));
     EXPECT_EQ(timer.m_nTimerID, id);
 }

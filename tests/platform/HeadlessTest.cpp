@@ -1,4 +1,5 @@
-// Headless backend: registry, messages, timer, input rules and faults.
+// Headless backend: registry, messages, timer, input rules; and the faults
+// that the test-side decorator injects over it.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -318,11 +319,12 @@ TEST_F(InputTest, AcquireNeedsADataFormat) {
 }
 
 // ---------------------------------------------------------------------------
-// Faults: each flag fails its own step and nothing else.
+// Faults of the test-side decorator over the headless backend: each flag
+// fails its own step and nothing else.
 
 struct FaultCase {
     const char* name;
-    bool plat::HeadlessFaults::*flag;
+    bool Faults::*flag;
     HRESULT (*step)();
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -378,7 +380,7 @@ HRESULT TimerStep(int stage) {
     return id != 0 ? S_OK : E_FAIL;
 }
 
-using F = plat::HeadlessFaults;
+using F = Faults;
 using K = plat::DeviceKind;
 
 class FaultTest : public HeadlessTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -386,9 +388,9 @@ class FaultTest : public HeadlessTest, public ::testing::WithParamInterface<Faul
 TEST_P(FaultTest, FlagFailsItsStep) {
     const FaultCase& c = GetParam();
     EXPECT_EQ(c.step(), S_OK);
-    headless->Faults().*c.flag = true;
+    (*faults).*c.flag = true;
     EXPECT_EQ(c.step(), E_FAIL);
-    headless->Faults().*c.flag = false;
+    (*faults).*c.flag = false;
     EXPECT_EQ(c.step(), S_OK);
 }
 
@@ -418,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST_F(HeadlessTest, MouseInputCreateFailsOnlyFromTheSecondCall) {
-    headless->Faults().mouseInputCreate = true;
+    faults->mouseInputCreate = true;
     std::unique_ptr<plat::InputSystem> s;
     EXPECT_EQ(plat::Input().CreateInputSystem(0x0700, &s), S_OK);
     EXPECT_EQ(plat::Input().CreateInputSystem(0x0700, &s), E_FAIL);

@@ -340,7 +340,7 @@ protected:
     void SetUp() override {
         state->focused = true;
         state->clockMs = [this] { return now; };
-        plat::StateInputSystem system(state, nullptr);
+        plat::StateInputSystem system(state);
         ASSERT_NO_FATAL_FAILURE(OpenKeyboardAndMouse(system, &keyboard, &mouse));
         ASSERT_NO_FATAL_FAILURE(AcquireKeyboardAndMouse(*keyboard, *mouse));
     }

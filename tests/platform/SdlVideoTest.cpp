@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "platform/sdl_context.h"
+#include "support/Faults.h"
 #include "support/SdlTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -790,7 +791,8 @@ TEST_F(OffscreenTest, UnknownRendererChoiceIsIgnoredWithAWarning) {
 // Headless
 
 TEST(HeadlessVideoTest, OverlayIsKeptForTheControlsAndDrawsNothing) {
-    plat::Headless* headless = plat::InstallHeadless();
+    const FaultyHeadless installed = InstallHeadlessWithFaults();  // for the flip count
+    plat::Headless* headless = installed.headless;
     std::unique_ptr<plat::Display> display;
     std::unique_ptr<plat::PrimarySurface> primary;
     plat::Surface* back = nullptr;
@@ -812,7 +814,7 @@ TEST(HeadlessVideoTest, OverlayIsKeptForTheControlsAndDrawsNothing) {
     std::vector<uint8_t> after;
     ASSERT_TRUE(plat::Video().GetPresentedFrame(&after, nullptr));
     EXPECT_EQ(after, before);
-    EXPECT_EQ(headless->FlipCalls(), 1);
+    EXPECT_EQ(installed.faults->FlipCalls(), 1);
     EXPECT_EQ(plat::Video().PresentPath(), "headless");
     plat::Video().SetOverlay(plat::Overlay{});
     EXPECT_TRUE(headless->CurrentOverlay().Empty());

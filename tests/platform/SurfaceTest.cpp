@@ -401,7 +401,7 @@ TEST_F(PrimaryTest, FlipPresentsTheBackBufferAndSwapsBuffers) {
     EXPECT_EQ(Read(*primary), Read(*picture));
     // The back buffer now holds what was visible before: the cleared screen.
     EXPECT_EQ(headless->BackBufferPixels(), std::vector<uint8_t>(640 * 480, 0));
-    EXPECT_EQ(headless->FlipCalls(), 1);
+    EXPECT_EQ(faults->FlipCalls(), 1);
     EXPECT_EQ(headless->Palette().size(), 256u);
 }
 
@@ -451,7 +451,7 @@ TEST_F(PrimaryTest, PresentedFrameStaysTheLastFlipped) {
              ASSERT_EQ(blob->Restore(), S_OK);
          }},
         {"a flip still drawing", [&] {
-             headless->FailNextFlips(DDERR_WASSTILLDRAWING, 1);
+             faults->FailNextFlips(DDERR_WASSTILLDRAWING, 1);
              EXPECT_EQ(primary->Flip(), DDERR_WASSTILLDRAWING);
          }},
     };
@@ -496,20 +496,20 @@ TEST_F(PrimaryTest, PresentedFrameFollowsTheNewestPrimary) {
 }
 
 TEST_F(PrimaryTest, InjectedFlipAndLockResults) {
-    headless->FailNextFlips(DDERR_WASSTILLDRAWING, 2);
+    faults->FailNextFlips(DDERR_WASSTILLDRAWING, 2);
     EXPECT_EQ(primary->Flip(), DDERR_WASSTILLDRAWING);
     EXPECT_EQ(primary->Flip(), DDERR_WASSTILLDRAWING);
     EXPECT_FALSE(plat::Video().GetPresentedFrame(nullptr, nullptr));
     EXPECT_EQ(primary->Flip(), S_OK);
-    EXPECT_EQ(headless->FlipCalls(), 3);
+    EXPECT_EQ(faults->FlipCalls(), 3);
 
-    const int locksBefore = headless->LockCalls();
-    headless->FailNextLocks(DDERR_SURFACELOST, 1);
+    const int locksBefore = faults->LockCalls();
+    faults->FailNextLocks(DDERR_SURFACELOST, 1);
     plat::LockedRect r;
     EXPECT_EQ(back->Lock(&r), DDERR_SURFACELOST);
     EXPECT_EQ(back->Lock(&r), S_OK);
     back->Unlock();
-    EXPECT_EQ(headless->LockCalls(), locksBefore + 2);
+    EXPECT_EQ(faults->LockCalls(), locksBefore + 2);
 }
 
 TEST_F(PrimaryTest, LostChainIsRestoredThroughThePrimary) {

@@ -115,7 +115,7 @@ TEST_F(PauseRun, FocusLossPausesAndItsReturnDoesNot) {
     };
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
     EXPECT_EQ(app.dropped, 300);
-    EXPECT_TRUE(comforts.Screen() == ComfortScreen{});
+    EXPECT_TRUE(comforts.Screen() == plat::Overlay{});
 }
 
 TEST_F(PauseRun, EscapeWhilePausedStillQuits) {

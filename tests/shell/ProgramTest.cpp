@@ -488,7 +488,7 @@ TEST_F(ApplicationRun, EscapeEndsTheLoopWithStatusZero) {
 }
 
 TEST_F(ApplicationRun, WithoutADisplayTheProgramEndsWithStatusOne) {
-    headless->Faults().primarySurface = true;
+    faults->primarySurface = true;
     EXPECT_EQ(AfxWinMain(&theApp, {}), 1);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     ASSERT_FALSE(headless->MessageBoxes().empty());
@@ -496,7 +496,7 @@ TEST_F(ApplicationRun, WithoutADisplayTheProgramEndsWithStatusOne) {
 }
 
 TEST_F(ApplicationRun, WithoutInputDevicesTheGameStillRunsAndClosesCleanly) {
-    headless->Faults().inputCreate = true;
+    faults->inputCreate = true;
     // Nothing can be pressed: the window manager closes the window instead.
     ASSERT_EQ(headless->PendingMessages(), 0u);
     int ticks = 0;

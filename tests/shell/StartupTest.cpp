@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, BackHeight, ::testing::Values(480, 481, 2000))
 // the game still starts.
 struct FaultCase {
     const char* name;
-    std::function<void(plat::HeadlessFaults&)> set;
+    std::function<void(Faults&)> set;
     std::vector<std::string> boxes;
     bool starts;
 };
@@ -211,7 +211,7 @@ class StartupFault : public StartupTest, public ::testing::WithParamInterface<Fa
 
 TEST_P(StartupFault, ShowsItsMessagesInPlace) {
     const FaultCase& c = GetParam();
-    c.set(headless->Faults());
+    c.set(*faults);
     CPexaView* view = Start();
     EXPECT_EQ(Boxes(), c.boxes);
     if (!c.starts) {
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, StartupFault, ::testing::ValuesIn(FaultCases())
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, WithoutASoundDeviceTheGameIsSilent) {
-    headless->Faults().soundCreate = true;
+    faults->soundCreate = true;
     CPexaView* view = Start();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->m_sndBgm.m_pBuffer, nullptr);
@@ -319,7 +319,7 @@ TEST_P(DamagedData, ShowsTheFirstFaultAndCountsTheRest) {
     const DamagedCase& c = GetParam();
     for (const std::string& name : c.empty) m_dir->Write(name, {});
     for (const std::string& name : c.missing) fs::remove(m_dir->File(name));
-    headless->Faults().soundCreate = c.noSound;
+    faults->soundCreate = c.noSound;
     ClearPictureFailures();
     ::testing::internal::CaptureStderr();
     CPexaView* view = Start();
@@ -366,7 +366,7 @@ TEST_F(StartupTest, AnEightBitBackgroundOfSixteenColoursStartsWithoutThePalette)
 // --nosound: no sound device is asked for, so none can fail and no box says
 // so; the game runs silent.
 TEST_F(StartupTest, WithNoSoundNoDeviceIsOpenedAndNothingIsSaid) {
-    headless->Faults().soundCreate = true;  // opening one would fail with a box
+    faults->soundCreate = true;  // opening one would fail with a box
     SetPexaNoSound(true);
     CPexaView* view = Start();
     SetPexaNoSound(false);

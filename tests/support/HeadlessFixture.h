@@ -1,6 +1,7 @@
-// A test fixture that runs each test on a fresh headless backend and leaves
-// no device behind: the sound device and the play observer are cleared
-// before the backend goes. With small helpers for the platform's surfaces.
+// A test fixture that runs each test on a fresh headless backend behind the
+// test-side fault decorator and leaves no device behind: the sound device and
+// the play observer are cleared before the backend goes. With small helpers
+// for the platform's surfaces.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +12,14 @@
 
 #include "platform/headless.h"
 #include "sound/CSound.h"
+#include "support/Faults.h"
 
 class HeadlessFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless = plat::InstallHeadless();
+        FaultyHeadless installed = InstallHeadlessWithFaults();
+        headless = installed.headless;
+        faults = std::move(installed.faults);
         ASSERT_NE(headless, nullptr);
     }
     void TearDown() override {
@@ -23,6 +27,7 @@ protected:
         ReleaseSoundDevice();
         plat::Reset();
         headless = nullptr;
+        faults.reset();
     }
 
     // A display of the installed backend.
@@ -58,6 +63,7 @@ protected:
     }
 
     plat::Headless* headless = nullptr;
+    std::shared_ptr<Faults> faults;  // what the installed services are to fail
 };
 
 // The name the platform's own tests know the fixture by.
