@@ -62,6 +62,26 @@ void KeyedCopy(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
     }
 }
 
+// Opaque rows narrower than 64 bytes in 16-byte blocks, the last one ending
+// at the row's end (a memcpy call a row costs more than such a row: the
+// game's digits are 20 pixels wide, its left panel 48); wider rows by
+// memcpy. Rows under 16 bytes go byte by byte.
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
+              int32_t height) {
+    if (width >= 64 || width < 16) {
+        portable::Copy(dst, dstPitch, src, srcPitch, width, height);
+        return;
+    }
+    const int32_t last = width - 16;
+    for (int32_t row = 0; row < height; ++row) {
+        const __m128i tail = Load16(src + last);
+        for (int32_t i = 0; i < last; i += 16) Store16(dst + i, Load16(src + i));
+        Store16(dst + last, tail);
+        dst += dstPitch;
+        src += srcPitch;
+    }
+}
+
 // Four output frames side by side: lane i sums the taps of frame j + i.
 void Dot16(const float* c, const float* s, size_t count, int16_t* out) {
     size_t j = 0;
@@ -92,6 +112,7 @@ void Dot16(const float* c, const float* s, size_t count, int16_t* out) {
 void Fill(Kernels* kernels) {
     kernels->keyedCopy = &KeyedCopy;
     kernels->keyedCopySpare = &KeyedCopy;
+    kernels->copySpare = &CopyRows;
     kernels->dot16 = &Dot16;
 }
 
