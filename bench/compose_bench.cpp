@@ -9,10 +9,10 @@
 //     the demo: boss tick 577 (26 enemies, 44 shots) and bombs tick 167
 //     (a bomb flame, 12 explosions, 5 items).
 // Compose/*: each iteration plays the frame's keyed blits with ours
-// (plat::Blit as CDD::Blit calls it, with the keyed copy the processor runs best), SDL's, BltFast
-// with the compare of every block (avx512bw, where the processor has it),
-// the portable per-pixel copy (CopyRectKeyed, what the surfaces used
-// before), and two copies tried for the surfaces and not kept (see
+// (plat::Blit as CDD::Blit calls it, with the vector variant the processor runs best), SDL's, BltFast
+// with the compare of every block (the avx512bw kernels without their
+// windows, where the processor has them), the SSE2 per-pixel copy (what the
+// surfaces used before), and two copies tried for the surfaces and not kept (see
 // BENCHMARKS.md): by runs of opaque pixels found once per picture, and by
 // the opaque bytes kept packed and expanded into place; then the whole
 // frame (the opaque background and panels too) with ours and SDL's. Each is
@@ -21,8 +21,8 @@
 // FramePaced/*: the whole frame drawn and converted to 32 bits the way one
 // game tick does it, each run after 20 ms asleep (a tick is 50 ms), so
 // caches and the vector units are as cold as between two ticks: ours
-// (BltFast and ConvertIndexed with the variants picked at run time), the
-// portable ones, and SDL's (the same blits, then SDL_BlitSurface INDEX8 to
+// (BltFast and ConvertIndexed with the variant picked at run time), the
+// sse2 variant's, and SDL's (the same blits, then SDL_BlitSurface INDEX8 to
 // ARGB8888).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -40,6 +40,7 @@
 #include "pexaView.h"
 #include "app/CommandLine.h"
 #include "platform/convert.h"
+#include "platform/simd/simd.h"
 #include "platform/surface.h"
 
 namespace {
@@ -367,35 +368,33 @@ public:
     }
 
     const std::string& Error() const { return error_; }
-    bool HaveRuns() const { return plat::KeyedCopyVariantSupported(plat::KeyedCopyVariant::Avx512Bw); }
-    bool HaveCompare() const {
-        return plat::ActiveKeyedCopyVariant() != plat::KeyedCopyVariant::Avx512Bw &&
-               plat::KeyedCopyVariantSupported(plat::KeyedCopyVariant::Avx512Bw);
-    }
+    bool HaveRuns() const { return plat::simd::Supported(plat::simd::Variant::Avx512Bw); }
+    // Ours goes through windows: the compare of every block is another contender.
+    bool HaveCompare() const { return HaveRuns() && plat::simd::Active().windows.copy != nullptr; }
     std::string Label() const {
         char label[160];
-        std::snprintf(label, sizeof label, "%zu blits, %zu keyed (%.0f kpx); keyed copy %s, conversion %s", all_.size(),
+        std::snprintf(label, sizeof label, "%zu blits, %zu keyed (%.0f kpx); vector variant %s", all_.size(),
                       keyed_.size(), double(keyedArea_) / 1000.0,
-                      plat::KeyedCopyVariantName(plat::ActiveKeyedCopyVariant()), plat::ActiveConvertName());
+                      plat::simd::VariantName(plat::simd::Active().variant));
         return label;
     }
 
     void OursAll() { Ours(all_); }
     void OursKeyed() { Ours(keyed_); }
-    // BltFast with the compare of every block (the avx512bw variant).
+    // BltFast with the compare of every block (the avx512bw kernels without
+    // their windows).
     void CompareKeyed() {
-        const plat::KeyedCopyVariant before = plat::ActiveKeyedCopyVariant();
-        plat::SetKeyedCopyVariant(plat::KeyedCopyVariant::Avx512Bw);
+        const plat::simd::Kernels* before = plat::simd::Use(&compare_);
         Ours(keyed_);
-        plat::SetKeyedCopyVariant(before);
+        plat::simd::Use(before);
     }
     void SdlAll() { Sdl(sdlAll_); }
     void SdlKeyed() { Sdl(sdlKeyed_); }
-    // The way the surfaces drew keyed blits before: every pixel tested.
+    // The way the surfaces drew keyed blits before: every pixel tested (SSE2).
     void PerPixelKeyed() {
         for (size_t i = 0; i < keyed_.size(); ++i) {
             const Recorded& r = keyed_[i];
-            plat::CopyRectKeyed(backBits_ + ptrdiff_t{r.y} * backPitch_ + r.x, backPitch_,
+            perPixel_(backBits_ + ptrdiff_t{r.y} * backPitch_ + r.x, backPitch_,
                                 keyedPixels_[i].bits + ptrdiff_t{r.rect.top} * keyedPixels_[i].pitch + r.rect.left,
                                 keyedPixels_[i].pitch, r.rect.right - r.rect.left, r.rect.bottom - r.rect.top, 0, 0);
         }
@@ -417,7 +416,7 @@ public:
         }
 #endif
     }
-    void Convert(plat::ConvertFunction fn) {
+    void Convert(plat::simd::ConvertFunction fn) {
         fn(static_cast<uint32_t*>(out32_->pixels), out32_->pitch, backBits_, backPitch_, 640, 480, lut_);
     }
     void SdlConvert() { SDL_BlitSurface(screen8_, nullptr, out32_, nullptr); }
@@ -483,6 +482,19 @@ private:
         return false;
     }
 
+    static plat::simd::Kernels WithoutWindows(plat::simd::Variant v) {
+        const plat::simd::Kernels* k = plat::simd::KernelsFor(v);
+        plat::simd::Kernels out = k != nullptr ? *k : *plat::simd::KernelsFor(plat::simd::Variant::Portable);
+        out.windows = plat::simd::WindowKernels{};
+        return out;
+    }
+    static plat::simd::KeyedCopyFunction PerPixelCopy() {
+        const plat::simd::Kernels* k = plat::simd::KernelsFor(plat::simd::Variant::Sse2);
+        return (k != nullptr ? k : plat::simd::KernelsFor(plat::simd::Variant::Portable))->keyedCopy;
+    }
+
+    const plat::simd::Kernels compare_ = WithoutWindows(plat::simd::Variant::Avx512Bw);
+    const plat::simd::KeyedCopyFunction perPixel_ = PerPixelCopy();
     RecordedFrame frame_;
     SdlMirror mirror_;
     SDL_Surface* dst_ = nullptr;
@@ -582,49 +594,49 @@ void BM_FramePaced(benchmark::State& state, Scene scene) {
         state.SkipWithError(w.Error().c_str());
         return;
     }
-    const plat::KeyedCopyVariant keyed = plat::ActiveKeyedCopyVariant();
-    const plat::ConvertFunction portableConvert = plat::ConvertFunctionFor(plat::ConvertVariant::Portable);
+    const plat::simd::Kernels* sse2 = plat::simd::KernelsFor(plat::simd::Variant::Sse2);
+    if (sse2 == nullptr) sse2 = plat::simd::KernelsFor(plat::simd::Variant::Portable);
     const bool runs = w.HaveRuns();
     const bool compare = w.HaveCompare();
     const bool packed = HavePacked();
-    double tOurs = 0, tPortable = 0, tSdl = 0, tOursKeyed = 0, tPortableKeyed = 0, tSdlKeyed = 0, tRunsKeyed = 0;
+    double tOurs = 0, tSse2 = 0, tSdl = 0, tOursKeyed = 0, tPerPixelKeyed = 0, tSdlKeyed = 0, tRunsKeyed = 0;
     double tCompareKeyed = 0, tPackedKeyed = 0;
-    double tOursConvert = 0, tPortableConvert = 0, tSdlConvert = 0;
+    double tOursConvert = 0, tSse2Convert = 0, tSdlConvert = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         tOurs += TimeAfterSleep([&] {
             w.OursAll();
             w.Convert(&plat::ConvertIndexed);
         });
-        plat::SetKeyedCopyVariant(plat::KeyedCopyVariant::Portable);
-        tPortable += TimeAfterSleep([&] {
+        const plat::simd::Kernels* before = plat::simd::Use(sse2);
+        tSse2 += TimeAfterSleep([&] {
             w.OursAll();
-            w.Convert(portableConvert);
+            w.Convert(&plat::ConvertIndexed);
         });
-        plat::SetKeyedCopyVariant(keyed);
+        plat::simd::Use(before);
         tSdl += TimeAfterSleep([&] {
             w.SdlAll();
             w.SdlConvert();
         });
         tOursKeyed += TimeAfterSleep([&] { w.OursKeyed(); });
-        tPortableKeyed += TimeAfterSleep([&] { w.PerPixelKeyed(); });
+        tPerPixelKeyed += TimeAfterSleep([&] { w.PerPixelKeyed(); });
         tSdlKeyed += TimeAfterSleep([&] { w.SdlKeyed(); });
         if (runs) tRunsKeyed += TimeAfterSleep([&] { w.RunsKeyed(); });
         if (compare) tCompareKeyed += TimeAfterSleep([&] { w.CompareKeyed(); });
         if (packed) tPackedKeyed += TimeAfterSleep([&] { w.PackedKeyed(); });
         tOursConvert += TimeAfterSleep([&] { w.Convert(&plat::ConvertIndexed); });
-        tPortableConvert += TimeAfterSleep([&] { w.Convert(portableConvert); });
+        tSse2Convert += TimeAfterSleep([&] { w.Convert(sse2->convert); });
         tSdlConvert += TimeAfterSleep([&] { w.SdlConvert(); });
         ++frames;
     }
     const double n = double(frames);
     state.counters["frame_ours_us"] = tOurs / n;
-    state.counters["frame_portable_us"] = tPortable / n;
+    state.counters["frame_sse2_us"] = tSse2 / n;
     state.counters["frame_sdl_us"] = tSdl / n;
     state.counters["frame_sdl/ours"] = tSdl / tOurs;
-    state.counters["frame_portable/ours"] = tPortable / tOurs;
+    state.counters["frame_sse2/ours"] = tSse2 / tOurs;
     state.counters["keyed_ours_us"] = tOursKeyed / n;
-    state.counters["keyed_portable_us"] = tPortableKeyed / n;
+    state.counters["keyed_perpixel_us"] = tPerPixelKeyed / n;
     state.counters["keyed_sdl_rle_us"] = tSdlKeyed / n;
     state.counters["keyed_sdl/ours"] = tSdlKeyed / tOursKeyed;
     if (runs) state.counters["keyed_runs_us"] = tRunsKeyed / n;
@@ -634,7 +646,7 @@ void BM_FramePaced(benchmark::State& state, Scene scene) {
     }
     if (packed) state.counters["keyed_packed_us"] = tPackedKeyed / n;
     state.counters["convert_ours_us"] = tOursConvert / n;
-    state.counters["convert_portable_us"] = tPortableConvert / n;
+    state.counters["convert_sse2_us"] = tSse2Convert / n;
     state.counters["convert_sdl_us"] = tSdlConvert / n;
     state.counters["convert_sdl/ours"] = tSdlConvert / tOursConvert;
     state.SetLabel(w.Label());

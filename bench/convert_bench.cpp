@@ -13,7 +13,7 @@
 
 #include "BenchSupport.h"
 #include "display/CDD.h"
-#include "platform/convert.h"
+#include "platform/simd/simd.h"
 
 namespace {
 
@@ -58,9 +58,10 @@ struct Frame {
     SDL_Surface* dst = nullptr;
 };
 
-void BM_Convert(benchmark::State& state, plat::ConvertVariant variant) {
-    const plat::ConvertFunction fn = plat::ConvertFunctionFor(variant);
-    const plat::ConvertFunction portable = plat::ConvertFunctionFor(plat::ConvertVariant::Portable);
+void BM_Convert(benchmark::State& state, plat::simd::Variant variant) {
+    const plat::simd::Kernels* kernels = plat::simd::KernelsFor(variant);
+    const plat::simd::ConvertFunction fn = kernels != nullptr ? kernels->convert : nullptr;
+    const plat::simd::ConvertFunction portable = plat::simd::KernelsFor(plat::simd::Variant::Portable)->convert;
     if (fn == nullptr) {
         state.SkipWithError("this processor does not run the variant");
         return;
@@ -104,8 +105,9 @@ void BM_Convert(benchmark::State& state, plat::ConvertVariant variant) {
 }
 
 const int kRegistered = [] {
-    for (plat::ConvertVariant v : {plat::ConvertVariant::Portable, plat::ConvertVariant::Avx512Vbmi}) {
-        benchmark::RegisterBenchmark((std::string("Convert/") + plat::ConvertVariantName(v)).c_str(), BM_Convert, v);
+    // The variants with a conversion of their own (the others take the one before theirs).
+    for (plat::simd::Variant v : {plat::simd::Variant::Portable, plat::simd::Variant::Avx512Vbmi}) {
+        benchmark::RegisterBenchmark((std::string("Convert/") + plat::simd::VariantName(v)).c_str(), BM_Convert, v);
     }
     return 0;
 }();

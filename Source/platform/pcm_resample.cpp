@@ -5,9 +5,7 @@
 #include <cstring>
 #include <numeric>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/simd/simd.h"
 
 namespace plat {
 
@@ -129,44 +127,20 @@ inline int16_t ToSample(float v) {
 
 // Upsampling by a whole factor: output frame i * factor + k is phase k at
 // source frame i, so the frames of one phase read the source one sample
-// apart and are worked out four side by side. Each frame sums its taps in
-// the order DotUpsampling does, so the results are the same to the bit.
-// Fills frames [i0, i0 + 4 * groups) of phase k, all of whose taps fall
-// inside the sound; s holds the source from frame `origin` on.
-constexpr int64_t kLanes = 4;
-
-void UpsampleInterior(const float* c, const float* s, int64_t origin, int64_t i0, int64_t groups, int reach,
-                      int64_t factor, int64_t k, size_t plane, size_t planes, size_t channels, int16_t* out) {
+// apart and are worked out by the vector kernel side by side, each summing
+// its taps in the order DotUpsampling does, so the results are the same to
+// the bit. Fills frames [i0, i0 + count) of phase k, all of whose taps fall
+// inside the sound; s holds the source from frame `origin` on. `values` has
+// room for count samples.
+void UpsampleInterior(const float* c, const float* s, int64_t origin, int64_t i0, int64_t count, int reach,
+                      int64_t factor, int64_t k, size_t plane, size_t planes, size_t channels, int16_t* values,
+                      int16_t* out) {
+    static_assert(2 * kZeroCrossings == 16);
+    simd::Active().dot16(c, s + (i0 - reach + 1 - origin), size_t(count), values);
     const size_t stride = size_t(factor) * channels;
-    for (int64_t b = i0; b < i0 + kLanes * groups; b += kLanes) {
-        const float* src = s + (b - reach + 1 - origin);
-        int16_t v[kLanes];
-#if defined(__SSE2__)
-        static_assert(2 * kZeroCrossings == 16);
-        __m128 p0 = _mm_setzero_ps(), p1 = _mm_setzero_ps(), p2 = _mm_setzero_ps(), p3 = _mm_setzero_ps();
-        auto tap = [&](__m128 acc, int t) {
-            return _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(c[t]), _mm_loadu_ps(src + t)));
-        };
-        for (int t = 0; t < 16; t += 4) {
-            p0 = tap(p0, t);
-            p1 = tap(p1, t + 1);
-            p2 = tap(p2, t + 2);
-            p3 = tap(p3, t + 3);
-        }
-        __m128 sum = _mm_add_ps(_mm_add_ps(p0, p1), _mm_add_ps(p2, p3));
-        // Clamped, then rounded to the nearest, halves to even (the default
-        // rounding mode), as ToSample does.
-        sum = _mm_min_ps(_mm_max_ps(sum, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
-        alignas(16) int32_t whole[kLanes];
-        _mm_store_si128(reinterpret_cast<__m128i*>(whole), _mm_cvtps_epi32(sum));
-        for (int i = 0; i < kLanes; ++i) v[i] = int16_t(whole[i]);
-#else
-        for (int i = 0; i < kLanes; ++i) v[i] = ToSample(DotUpsampling(c, src + i));
-#endif
-        int16_t* o = out + size_t(b * factor + k) * channels;
-        for (int i = 0; i < kLanes; ++i)
-            for (size_t ch = plane; ch < channels; ch += planes) o[size_t(i) * stride + ch] = v[i];
-    }
+    int16_t* o = out + size_t(i0 * factor + k) * channels;
+    for (size_t i = 0; i < size_t(count); ++i, o += stride)
+        for (size_t ch = plane; ch < channels; ch += planes) o[ch] = values[i];
 }
 
 }  // namespace
@@ -293,6 +267,7 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
         const size_t stride = size_t(factor) * channels;
         const int64_t interiorFrom = reach - 1;       // the first source frame with every tap inside
         const int64_t interiorTo = last - reach + 1;  // one past the last
+        std::vector<int16_t> values(size_t(std::min<int64_t>(kPiece, int64_t(frames))));
         for (int64_t c0 = 0; c0 < int64_t(frames); c0 += kPiece) {
             const int64_t c1 = std::min<int64_t>(int64_t(frames), c0 + kPiece);
             window(c0 - reach, c1 + reach);
@@ -307,17 +282,16 @@ bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, De
             // in a sound shorter than the taps).
             const int64_t lo = std::min(c1, std::max(c0, interiorFrom));
             const int64_t hi = std::max(lo, std::min(c1, interiorTo));
-            const int64_t groups = (hi - lo) / kLanes;
             for (int64_t k = 1; k < factor; ++k)
                 for (size_t p = 0; p < planeCount; ++p)
-                    UpsampleInterior(table.data() + size_t(k) * size_t(taps), plane(p), winFrom, lo, groups, reach,
-                                     factor, k, p, planeCount, channels, out->data());
+                    UpsampleInterior(table.data() + size_t(k) * size_t(taps), plane(p), winFrom, lo, hi - lo, reach,
+                                     factor, k, p, planeCount, channels, values.data(), out->data());
             auto oneByOne = [&](int64_t from, int64_t to) {
                 for (int64_t i = from; i < to; ++i)
                     for (int64_t k = 1; k < factor; ++k) frameAt(size_t(i * factor + k), i, uint64_t(k));
             };
             oneByOne(c0, lo);
-            oneByOne(lo + groups * kLanes, c1);
+            oneByOne(hi, c1);
         }
         return true;
     }

@@ -13,6 +13,10 @@
 
 namespace plat {
 
+namespace simd {
+struct WindowKernels;
+}
+
 class MemorySurface;
 
 // State shared by every surface of one backend: surface loss and what the
@@ -55,34 +59,23 @@ constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 
 // Row copies. Opaque: every byte. Keyed: bytes with (value - low) <= (high -
-// low), unsigned, are left out; low > high leaves out nothing. The regions
+// low), unsigned, are left out; low > high leaves out nothing; with the
+// kernel of the vector variant in use (platform/simd/simd.h). The regions
 // must not overlap.
 void CopyRect(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
               int32_t width, int32_t height);
 void CopyRectKeyed(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch,
                    int32_t width, int32_t height, uint8_t low, uint8_t high);
 
-// Keyed copies as blits make them: CopyRectKeyed (above) everywhere, or on
-// x86-64 with AVX-512 BW 64 pixels at a time, the key found by one compare
-// and only the other pixels stored by one masked store. Avx512BwWindows
-// does the same, and a keyed blit of whole rows of a mostly keyed-out
-// picture goes instead through 64-pixel windows over just the unkeyed
-// pixels, kept with the picture (see KeyedWindowsRule, KeyedBand), and a
-// tall rectangle that is not whole rows draws only its rows holding
-// unkeyed pixels (KeyedRows). The fastest the processor runs is taken
-// unless set otherwise (for tests and benchmarks).
-enum class KeyedCopyVariant { Portable, Avx512Bw, Avx512BwWindows };
-bool KeyedCopyVariantSupported(KeyedCopyVariant variant);
-// False (and no change) when not supported.
-bool SetKeyedCopyVariant(KeyedCopyVariant variant);
-KeyedCopyVariant ActiveKeyedCopyVariant();
-const char* KeyedCopyVariantName(KeyedCopyVariant variant);
-// CopyRectKeyed's work with the active variant (the compare for both
-// AVX-512 variants).
-void CopyRectKeyedFast(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
-                       int32_t height, uint8_t low, uint8_t high);
+// Blits between our surfaces take the vector variant's copies that may read
+// the 64 bytes every surface has after its pixels. With a variant that has
+// window kernels (avx512bw and up), a keyed blit of whole rows of a mostly
+// keyed-out picture goes instead through 64-pixel windows over just the
+// unkeyed pixels, kept with the picture (see KeyedWindowsRule, KeyedBand),
+// and a tall rectangle that is not whole rows draws only its rows holding
+// unkeyed pixels (KeyedRows).
 
-// When a keyed blit goes through windows (Avx512BwWindows): its rectangle
+// When a keyed blit goes through windows: its rectangle
 // spans whole rows of a picture at least 64 pixels wide and holds at least
 // minBlocks blocks of 64 pixels (a row's last block may be partial), and
 // the windows its rows need come to at most maxPercent of those blocks;
@@ -178,11 +171,12 @@ private:
     // Draws the unkeyed pixels of rows top .. top + height - 1 (whole rows)
     // to dst through their band's windows, finding them first if needed;
     // false (nothing drawn) when the rule says the compare pays better.
-    bool CopyKeyedByWindows(uint8_t* dst, ptrdiff_t dstPitch, int32_t top, int32_t height);
+    bool CopyKeyedByWindows(const simd::WindowKernels& kernels, uint8_t* dst, ptrdiff_t dstPitch, int32_t top,
+                            int32_t height);
     // The rows of `rect` holding unkeyed pixels, first .. last - 1 from the
     // rectangle's top, finding them first if needed; false when unknown
     // (no memory).
-    bool KeyedRowsOf(const RECT& rect, int32_t* first, int32_t* last);
+    bool KeyedRowsOf(const simd::WindowKernels& kernels, const RECT& rect, int32_t* first, int32_t* last);
     // Drops what keyed blits kept if the pixels or key changed since.
     void RefreshKeyed();
 
@@ -196,8 +190,9 @@ private:
     bool hasKey_ = false;
     uint8_t keyLow_ = 0;
     uint8_t keyHigh_ = 0;
-    // What keyed blits of this picture keep (Avx512BwWindows); all of it
-    // stale when !keyedCurrent_, dropped at the next such blit.
+    // What keyed blits of this picture keep (variants with window
+    // kernels); all of it stale when !keyedCurrent_, dropped at the next
+    // such blit.
     // Bands: at most kMaxBands, replaced in turn.
     static constexpr size_t kMaxBands = 4;
     std::vector<KeyedBand> bands_;

@@ -9,10 +9,11 @@
 
 #include "platform/surface.h"
 #include "support/HeadlessFixture.h"
+#include "support/SimdSupport.h"
 
 namespace {
 
-using plat::KeyedCopyVariant;
+using plat::simd::Variant;
 using plat::Surface;
 
 // A picture as bytes, width x height, pitch = width.
@@ -68,20 +69,19 @@ Picture MakePicture(std::mt19937& rng, Kind kind, int w, int h, uint8_t low, uin
     return p;
 }
 
-class KeyedWindowsTest : public HeadlessTest, public ::testing::WithParamInterface<KeyedCopyVariant> {
+class KeyedWindowsTest : public HeadlessTest, public ::testing::WithParamInterface<Variant> {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        if (!plat::KeyedCopyVariantSupported(GetParam())) GTEST_SKIP() << "not on this processor";
+        if (!plat::simd::Supported(GetParam())) GTEST_SKIP() << WhyNotSupported(GetParam());
         display = MakeDisplay();
         ASSERT_TRUE(display);
-        before_ = plat::ActiveKeyedCopyVariant();
-        ASSERT_TRUE(plat::SetKeyedCopyVariant(GetParam()));
+        variant_ = std::make_unique<SimdVariantScope>(GetParam());
         // Every blit of whole rows goes through windows, however small or full.
         rule_ = plat::SetKeyedWindowsRule({1, 100});
     }
     void TearDown() override {
-        plat::SetKeyedCopyVariant(before_);
+        variant_.reset();
         plat::SetKeyedWindowsRule(rule_);
         HeadlessTest::TearDown();
     }
@@ -90,7 +90,7 @@ protected:
         return MakeSurface(*display, p.w, p.h, [&](int x, int y) { return p.px[static_cast<size_t>(y) * p.w + x]; });
     }
 
-    bool GoesByWindows() const { return GetParam() == KeyedCopyVariant::Avx512BwWindows; }
+    bool GoesByWindows() const { return plat::simd::Active().windows.copy != nullptr; }
 
     // Blits rect of `src` (whose bytes are `p`, keyed low..high) to (x, y)
     // of `dst`, and the same into `want` with the per-pixel copy; the whole
@@ -98,15 +98,15 @@ protected:
     void BlitAndCheck(Surface& dst, std::vector<uint8_t>& want, int dw, Surface& src, const Picture& p,
                       uint8_t low, uint8_t high, const RECT& rect, int x, int y, const std::string& what) {
         ASSERT_EQ(dst.BltFast(x, y, src, rect, true), S_OK) << what;
-        plat::CopyRectKeyed(want.data() + static_cast<size_t>(y) * dw + x, dw,
-                            p.px.data() + static_cast<size_t>(rect.top) * p.w + rect.left, p.w,
-                            rect.right - rect.left, rect.bottom - rect.top, low, high);
+        ReferenceKeyedCopy(want.data() + static_cast<size_t>(y) * dw + x, dw,
+                           p.px.data() + static_cast<size_t>(rect.top) * p.w + rect.left, p.w,
+                           rect.right - rect.left, rect.bottom - rect.top, low, high);
         ASSERT_EQ(Read(dst), want) << what << " rect " << rect.left << "," << rect.top << "-" << rect.right << ","
                                    << rect.bottom << " at " << x << "," << y;
     }
 
     std::unique_ptr<plat::Display> display;
-    KeyedCopyVariant before_ = KeyedCopyVariant::Portable;
+    std::unique_ptr<SimdVariantScope> variant_;
     plat::KeyedWindowsRule rule_ = plat::kDefaultKeyedWindowsRule;
 };
 
@@ -329,13 +329,9 @@ TEST_P(KeyedWindowsTest, FollowsThePrimaryAcrossFlips) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, KeyedWindowsTest,
-                         ::testing::Values(KeyedCopyVariant::Portable, KeyedCopyVariant::Avx512Bw,
-                                           KeyedCopyVariant::Avx512BwWindows),
-                         [](const ::testing::TestParamInfo<KeyedCopyVariant>& info) {
-                             std::string name = plat::KeyedCopyVariantName(info.param);
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
+INSTANTIATE_TEST_SUITE_P(Variants, KeyedWindowsTest, ::testing::ValuesIn(plat::simd::kVariants),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             return std::string(plat::simd::VariantName(info.param));
                          });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/HeadlessFixture.h"
+#include "support/SimdSupport.h"
 #include "platform/surface.h"
 
 namespace {
@@ -112,23 +113,22 @@ TEST_F(SurfaceTest, KeyedBlitMatchesReferenceForAllWidths) {
     }
 }
 
-// Every keyed copy the processor runs must give, byte for byte, what the
-// plain per-pixel copy gives: pictures of random bytes (short runs) and of
-// long runs across 64-pixel blocks, random key ranges (low above high
-// included), random rectangles and places.
-class KeyedVariantTest : public SurfaceTest, public ::testing::WithParamInterface<plat::KeyedCopyVariant> {
+// Blits with every vector variant the processor runs must give, byte for
+// byte, what the plain per-pixel copy gives: pictures of random bytes (short
+// runs) and of long runs across 64-pixel blocks, random key ranges (low
+// above high included), random rectangles and places.
+class KeyedVariantTest : public SurfaceTest, public ::testing::WithParamInterface<plat::simd::Variant> {
 protected:
     void SetUp() override {
         SurfaceTest::SetUp();
-        if (!plat::KeyedCopyVariantSupported(GetParam())) GTEST_SKIP() << "not on this processor";
-        before_ = plat::ActiveKeyedCopyVariant();
-        ASSERT_TRUE(plat::SetKeyedCopyVariant(GetParam()));
+        if (!plat::simd::Supported(GetParam())) GTEST_SKIP() << WhyNotSupported(GetParam());
+        variant_ = std::make_unique<SimdVariantScope>(GetParam());
     }
     void TearDown() override {
-        plat::SetKeyedCopyVariant(before_);
+        variant_.reset();
         SurfaceTest::TearDown();
     }
-    plat::KeyedCopyVariant before_ = plat::KeyedCopyVariant::Portable;
+    std::unique_ptr<SimdVariantScope> variant_;
 };
 
 TEST_P(KeyedVariantTest, KeyedBlitMatchesThePerPixelCopy) {
@@ -162,8 +162,8 @@ TEST_P(KeyedVariantTest, KeyedBlitMatchesThePerPixelCopy) {
             const int x = pick(0, dw - (rect.right - rect.left));
             const int y = pick(0, dh - (rect.bottom - rect.top));
             ASSERT_EQ(dst->BltFast(x, y, *src, rect, true), S_OK);
-            plat::CopyRectKeyed(want.data() + y * dw + x, dw, pic.data() + rect.top * w + rect.left, w,
-                                rect.right - rect.left, rect.bottom - rect.top, low, high);
+            ReferenceKeyedCopy(want.data() + y * dw + x, dw, pic.data() + rect.top * w + rect.left, w,
+                               rect.right - rect.left, rect.bottom - rect.top, low, high);
             ASSERT_EQ(Read(*dst), want) << "round " << round << " picture " << w << "x" << h << " key "
                                         << int(low) << ".." << int(high) << " rect " << rect.left << ","
                                         << rect.top << "-" << rect.right << "," << rect.bottom << " at " << x
@@ -211,10 +211,9 @@ TEST_P(KeyedVariantTest, KeyedBlitWithinOneSurface) {
     EXPECT_EQ(Read(*s), (std::vector<uint8_t>{0, 1, 1, 2, 4, 4, 5, 7}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, KeyedVariantTest,
-                         ::testing::Values(plat::KeyedCopyVariant::Portable, plat::KeyedCopyVariant::Avx512Bw),
-                         [](const ::testing::TestParamInfo<plat::KeyedCopyVariant>& info) {
-                             return std::string(plat::KeyedCopyVariantName(info.param));
+INSTANTIATE_TEST_SUITE_P(Variants, KeyedVariantTest, ::testing::ValuesIn(plat::simd::kVariants),
+                         [](const ::testing::TestParamInfo<plat::simd::Variant>& info) {
+                             return std::string(plat::simd::VariantName(info.param));
                          });
 
 // A keyed blit sees the picture's pixels and key as they are now.

@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/convert.h"
+#include "platform/simd/simd.h"
 
 namespace {
 
-using plat::ConvertVariant;
+using plat::simd::ConvertFunction;
+using plat::simd::Variant;
 
-const ConvertVariant kAllVariants[] = {ConvertVariant::Portable, ConvertVariant::Avx512Vbmi};
+// The variant's conversion; null where the processor does not run it.
+ConvertFunction ConvertOf(Variant v) {
+    const plat::simd::Kernels* k = plat::simd::KernelsFor(v);
+    return k != nullptr ? k->convert : nullptr;
+}
 
 constexpr uint32_t kGuard = 0xDEADBEEFu;
 
@@ -34,7 +39,7 @@ struct Case {
         for (auto& b : src) b = static_cast<uint8_t>(rng());
         for (auto& e : lut) e = static_cast<uint32_t>(rng());
     }
-    std::vector<uint32_t> Run(plat::ConvertFunction fn) const {
+    std::vector<uint32_t> Run(ConvertFunction fn) const {
         std::vector<uint32_t> dst(static_cast<size_t>(frame.dstPitchPx) * frame.height + 16, kGuard);
         fn(dst.data() + 8, frame.dstPitchPx * 4, src.data(), frame.srcPitch, frame.width, frame.height, lut);
         return dst;
@@ -51,8 +56,8 @@ struct Case {
     uint32_t lut[256];
 };
 
-std::string Describe(ConvertVariant v, const Frame& f) {
-    return std::string(plat::ConvertVariantName(v)) + " " + std::to_string(f.width) + "x" +
+std::string Describe(Variant v, const Frame& f) {
+    return std::string(plat::simd::VariantName(v)) + " " + std::to_string(f.width) + "x" +
            std::to_string(f.height) + " pitches " + std::to_string(f.srcPitch) + "/" +
            std::to_string(f.dstPitchPx);
 }
@@ -83,8 +88,8 @@ TEST(ConvertTest, EveryVariantMatchesThePlainLookup) {
         for (int round = 0; round < 3; ++round) {
             const Case c(f, rng);
             const auto want = c.Want();
-            for (ConvertVariant v : kAllVariants) {
-                const plat::ConvertFunction fn = plat::ConvertFunctionFor(v);
+            for (Variant v : plat::simd::kVariants) {
+                const ConvertFunction fn = ConvertOf(v);
                 if (fn == nullptr) continue;
                 ASSERT_EQ(FirstDifference(want, c.Run(fn)), "") << Describe(v, f);
                 ++ran;
@@ -111,14 +116,14 @@ TEST(ConvertTest, EveryIndexMapsToItsEntry) {
         mixed[i] = opaque[i] ^ static_cast<uint32_t>(i) << 24;
     }
     for (const uint32_t* lut : {opaque, mixed}) {
-        for (ConvertVariant v : kAllVariants) {
-            const plat::ConvertFunction fn = plat::ConvertFunctionFor(v);
+        for (Variant v : plat::simd::kVariants) {
+            const ConvertFunction fn = ConvertOf(v);
             if (fn == nullptr) continue;
             std::vector<uint32_t> dst(256 * 2, 0);
             fn(dst.data(), 256 * 4, src.data(), 256, 256, 2, lut);
             for (int i = 0; i < 256; ++i) {
-                ASSERT_EQ(dst[i], lut[i]) << plat::ConvertVariantName(v) << " index " << i;
-                ASSERT_EQ(dst[256 + i], lut[255 - i]) << plat::ConvertVariantName(v) << " index " << 255 - i;
+                ASSERT_EQ(dst[i], lut[i]) << plat::simd::VariantName(v) << " index " << i;
+                ASSERT_EQ(dst[256 + i], lut[255 - i]) << plat::simd::VariantName(v) << " index " << 255 - i;
             }
         }
     }
@@ -132,44 +137,6 @@ TEST(ConvertTest, EmptyFramesWriteNothing) {
         plat::ConvertIndexed(dst, 16, src, 4, w, h, lut);
         for (uint32_t word : dst) EXPECT_EQ(word, kGuard) << w << "x" << h;
     }
-}
-
-TEST(ConvertTest, NamesRoundTripAndUnknownNamesAreRefused) {
-    for (ConvertVariant v : kAllVariants) EXPECT_EQ(plat::ParseConvertVariant(plat::ConvertVariantName(v)), v);
-    for (const char* bad : {"", "PORTABLE", "avx2", "pairs", "avx512", "portable "}) {
-        EXPECT_FALSE(plat::ParseConvertVariant(bad).has_value()) << bad;
-    }
-}
-
-TEST(ConvertTest, ChoiceFollowsTheRequestWhenItCanRun) {
-    EXPECT_TRUE(plat::ConvertVariantSupported(ConvertVariant::Portable));
-    bool rejected = true;
-    const ConvertVariant best = plat::ChooseConvertVariant(nullptr, &rejected);
-    EXPECT_FALSE(rejected);
-    EXPECT_TRUE(plat::ConvertVariantSupported(best));
-    EXPECT_EQ(plat::ChooseConvertVariant("", &rejected), best);
-    EXPECT_FALSE(rejected);
-    // Nothing supported is left out of the automatic choice for a slower one.
-    if (plat::ConvertVariantSupported(ConvertVariant::Avx512Vbmi)) {
-        EXPECT_EQ(best, ConvertVariant::Avx512Vbmi);
-    }
-
-    for (ConvertVariant v : kAllVariants) {
-        const ConvertVariant got = plat::ChooseConvertVariant(plat::ConvertVariantName(v), &rejected);
-        if (plat::ConvertVariantSupported(v)) {
-            EXPECT_EQ(got, v);
-            EXPECT_FALSE(rejected);
-        } else {
-            EXPECT_EQ(got, best);
-            EXPECT_TRUE(rejected);
-        }
-    }
-    EXPECT_EQ(plat::ChooseConvertVariant("fastest", &rejected), best);
-    EXPECT_TRUE(rejected);
-    // The program's own choice, from PEXA_CONVERT as this test runs.
-    const ConvertVariant active = plat::ActiveConvertVariant();
-    EXPECT_EQ(active, plat::ChooseConvertVariant(std::getenv("PEXA_CONVERT"), nullptr));
-    EXPECT_STREQ(plat::ActiveConvertName(), plat::ConvertVariantName(plat::ActiveConvertVariant()));
 }
 
 }  // namespace
