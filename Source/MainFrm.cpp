@@ -4,6 +4,7 @@
 
 #include "app/Comforts.h"
 #include "app/Screenshot.h"
+#include "config/RunConfig.h"
 #include "pexa.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame)
@@ -37,7 +38,8 @@ BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
         }
         if (msg.wParam == kKeyF12 && mods == 0) {
             std::string path, error;
-            if (SaveScreenshot(&path, &error))
+            const std::string dir = theApp.m_pConfig ? theApp.m_pConfig->strScreenshotDir : ".";
+            if (SaveScreenshot(dir, &path, &error))
                 std::fprintf(stderr, "pexa: saved %s\n", path.c_str());
             else
                 std::fprintf(stderr, "pexa: no screenshot: %s\n", error.c_str());
