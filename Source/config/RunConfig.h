@@ -1,8 +1,8 @@
 // What one run of the program is asked to do, as one value: made once at the
 // start from the command line and the settings, then handed down to the
 // session (demo, trace, recording, tick limit) and to the game view (seed,
-// rules, sound). Nothing below the start-up keeps a copy of its own
-// anywhere else.
+// rules, sound). Nothing below the start-up reaches for these through
+// globals.
 #pragma once
 
 #include <cstdint>
