@@ -1,7 +1,5 @@
 #include "GameRules.h"
 
-GameRules g_rules;
-
 namespace {
 struct RuleName {
     const char* name;

@@ -16,9 +16,6 @@ struct GameRules {
     bool operator==(const GameRules&) const = default;
 };
 
-// The rules of this run; set before the view starts.
-extern GameRules g_rules;
-
 // The names used by the settings, the command line and demo headers, in
 // order: "respawn_keeps_lives", "restart".
 std::vector<std::string> GameRuleNames(const GameRules& rules);

@@ -4,6 +4,7 @@
 
 #include "app/Comforts.h"
 #include "app/Screenshot.h"
+#include "config/RunConfig.h"
 #include "input/KeyBindings.h"
 #include "input/KeyTable.h"
 #include "pexa.h"
@@ -39,7 +40,8 @@ BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
         }
         if (ProgramKeyOf(static_cast<uint8_t>(msg.wParam)) == ProgramKey::kScreenshot && mods == 0) {
             std::string path, error;
-            if (SaveScreenshot(&path, &error))
+            const std::string dir = theApp.m_pConfig ? theApp.m_pConfig->strScreenshotDir : ".";
+            if (SaveScreenshot(dir, &path, &error))
                 std::fprintf(stderr, "pexa: saved %s\n", path.c_str());
             else
                 std::fprintf(stderr, "pexa: no screenshot: %s\n", error.c_str());

@@ -17,7 +17,7 @@ ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
-CPexaApp::CPexaApp() : m_pSession(nullptr), m_pComforts(nullptr) {}
+CPexaApp::CPexaApp() : m_pConfig(nullptr), m_pSession(nullptr), m_pComforts(nullptr) {}
 
 BOOL CPexaApp::InitInstance() {
     AfxEnableControlContainer();
@@ -68,6 +68,13 @@ void CPexaApp::OnAfterDispatch(const plat::Message& msg) {
     if (msg.message != WM_GAME_TICK || !m_pSession) return;
     // The tick has run; its view is still there (closing is only posted).
     if (auto* pView = dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd))) m_pSession->AfterTick(pView);
+}
+
+void CPexaApp::OnViewCreated(CView* pView) {
+    auto* pGame = dynamic_cast<CPexaView*>(pView);
+    if (!pGame) return;
+    if (m_pConfig) pGame->SetRunConfig(*m_pConfig);
+    if (m_pSession) pGame->m_pSoundObserver = m_pSession->SoundObserver();
 }
 
 CAboutBox::CAboutBox() : CDialog(CAboutBox::IDD) {}

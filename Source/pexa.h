@@ -5,6 +5,7 @@
 
 class CComforts;
 class CSession;
+struct RunConfig;
 
 class CPexaApp : public CWinApp {
 public:
@@ -14,9 +15,15 @@ public:
     bool ShouldDispatch(const plat::Message& msg) override;
     void OnBeforeDispatch(const plat::Message& msg) override;
     void OnAfterDispatch(const plat::Message& msg) override;
+    // The game view gets the run's seed, rules and sound, and the session's
+    // ear for the trace.
+    void OnViewCreated(CView* pView) override;
 
     void OnAppAbout();
 
+    // The run's configuration; null for the defaults (the classic rules, seed
+    // 0, sound, screenshots into the working directory).
+    const RunConfig* m_pConfig;
     // The demo, trace and recording of this run; null for none.
     CSession* m_pSession;
     // Pause, help and volume keys; null for none (headless runs).

@@ -1,9 +1,6 @@
 // The view's life around the game: construction, the one-time start-up with
 // the tables of pictures and sounds, and destruction.
-#include <ctime>
-
 #include "GameRandom.h"
-#include "replay/Session.h"
 #include "display/CBmpImage.h"
 #include "display/CDD.h"
 #include "input/CKeyboard.h"
@@ -142,9 +139,14 @@ void CPexaView::OnInitialUpdate() {
     LoadPictures();
     SetStartState();
     StartTimer();
-    // The random generator: the clock's seconds, or the seed of the demo
-    // being played.
-    GameSrand(PexaStartSeed());
+    // The random generator: the run's seed (a demo's, else the clock's).
+    GameSrand(m_nSeed);
+}
+
+void CPexaView::SetRunConfig(const RunConfig& config) {
+    m_nSeed = config.nSeed;
+    m_rules = config.rules;
+    m_bNoSound = config.bNoSound ? TRUE : FALSE;
 }
 
 void CPexaView::OpenDevices(HWND hWnd) {
@@ -160,7 +162,9 @@ void CPexaView::OpenDevices(HWND hWnd) {
 
     // The sound device and the two resident sounds; without a device the
     // game is silent (with --nosound none is opened: the sounds load silent).
-    if (!PexaNoSound() && CreateSoundDevice(hWnd) != 0) {
+    m_sndPlayerBomb.m_pObserver = m_pSoundObserver;
+    m_sndBgm.m_pObserver = m_pSoundObserver;
+    if (!m_bNoSound && CreateSoundDevice(hWnd) != 0) {
         AfxMessageBox("Failed Create Sound");
     } else {
         m_sndPlayerBomb.Load(kSoundPlayerBomb);

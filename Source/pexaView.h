@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "GameRules.h"
+#include "config/RunConfig.h"
 #include "objects/Player.h"
 #include "framework/framework.h"
 #include "sound/CSound.h"
@@ -62,6 +64,10 @@ public:
     static constexpr int kPictureCount = 18;
     // The pictures in load order: their ids are their positions (0 to 17).
     static const Picture kPictures[kPictureCount];
+
+    // Takes what the game needs of the run's configuration: the seed, the
+    // rules and whether to open a sound device. Before the start-up.
+    void SetRunConfig(const RunConfig& config);
 
     // The steps of the start-up. Each failure shows its message box and the
     // start-up goes on, except where said.
@@ -122,7 +128,8 @@ public:
     // Stage script.
     void RunStageScript();
 
-    // Starts a one-shot sound: a new CSound loaded from strFile, played once,
+    // Starts a one-shot sound: a new CSound loaded from strFile (heard by
+    // m_pSoundObserver), played once,
     // marked playing, stored in the first empty slot of table[0..nSlots).
     // With no free slot nothing is made or played.
     void PlayOneShot(CSound** table, int nSlots, const char* strFile);
@@ -141,6 +148,15 @@ public:
     // True once OpenDevices has run: the view owns the sound device, and a
     // second initial update does nothing.
     BOOL m_bStarted = FALSE;
+
+    // Of the run's configuration (SetRunConfig): the random generator's seed
+    // at the start and at a restart, the optional rules, and no sound device.
+    uint32_t m_nSeed = 0;
+    GameRules m_rules;
+    BOOL m_bNoSound = FALSE;
+    // Hears of every sound the game plays (the run's trace); null for none.
+    // Set before the start-up.
+    CSoundObserver* m_pSoundObserver = nullptr;
 
     CKeyboard* m_pKeyboard;
     std::unique_ptr<plat::InputSystem> m_pMouseInput;

@@ -131,9 +131,10 @@ namespace {
 // A new sound loaded from its file at this moment and played once. It is
 // marked playing whatever Play returned, so the ageing pass empties its slot
 // in any case.
-CSound* StartOneShot(const char* strFile) {
+CSound* StartOneShot(const char* strFile, CSoundObserver* pObserver) {
     CSound* pSound = new (std::nothrow) CSound;
     if (!pSound) return nullptr;
+    pSound->m_pObserver = pObserver;
     pSound->Load(strFile);
     pSound->Play(0);
     pSound->m_bPlaying = 1;
@@ -144,7 +145,7 @@ CSound* StartOneShot(const char* strFile) {
 void CPexaView::PlayOneShot(CSound** table, int nSlots, const char* strFile) {
     for (int i = 0; i < nSlots; ++i) {
         if (!table[i]) {
-            table[i] = StartOneShot(strFile);
+            table[i] = StartOneShot(strFile, m_pSoundObserver);
             return;
         }
     }
@@ -153,5 +154,5 @@ void CPexaView::PlayOneShot(CSound** table, int nSlots, const char* strFile) {
 
 void CPexaView::PlayOneShotInto(CSound** slot, const char* strFile) {
     delete *slot;
-    *slot = StartOneShot(strFile);
+    *slot = StartOneShot(strFile, m_pSoundObserver);
 }

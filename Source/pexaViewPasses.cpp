@@ -3,7 +3,6 @@
 // the side panels.
 #include "objects/EnemyShot.h"
 #include "objects/Effects.h"
-#include "GameRules.h"
 #include "pexaView.h"
 
 namespace {
@@ -77,7 +76,7 @@ void CPexaView::UpdateBlasts() {
             pBlast = nullptr;
             m_bBlink = 1;
             m_player.Respawn();
-            if (g_rules.bRespawnKeepsLives) m_player.m_nLives += 1;
+            if (m_rules.bRespawnKeepsLives) m_player.m_nLives += 1;
         }
     }
 }

@@ -1,9 +1,7 @@
 // The tick: title screen, play and game over; the fixed order of a play frame
 // and the hits on the gunman.
 #include "GameRandom.h"
-#include "GameRules.h"
 #include "display/CDD.h"
-#include "replay/Session.h"
 #include "timer/CMMTimer.h"
 #include "input/CKeyboard.h"
 #include "objects/Effects.h"
@@ -25,7 +23,7 @@ LRESULT CPexaView::OnGameTick(WPARAM /*wParam*/, LPARAM /*lParam*/) {
         if (m_pCDD) m_pCDD->Flip();
     } else {
         if (m_pKeyboard) m_pKeyboard->Read();
-        if (m_bGameOver && g_rules.bRestart && IsKeyDown(DIK_RETURN)) {
+        if (m_bGameOver && m_rules.bRestart && IsKeyDown(DIK_RETURN)) {
             // A new game from the title screen, where the same Enter starts
             // it: this tick is then the title tick of a fresh start.
             Restart();
@@ -110,8 +108,7 @@ void CPexaView::SetGameOver() { m_bGameOver = 1; }
 void CPexaView::Restart() {
     SetStartState();
     m_player = CPlayer();
-    const std::optional<uint32_t> seed = PexaUsedSeed();
-    GameSrand(seed ? *seed : PexaStartSeed());
+    GameSrand(m_nSeed);
 }
 
 void CPexaView::Draw(int nId, int x, int y, const RECT& rc) {

@@ -58,11 +58,12 @@ BackendScope::~BackendScope() {
     plat::Reset();
 }
 
-Game::Game() : m_cd(DataDir()) {
+Game::Game(const RunConfig& config) : m_cd(DataDir()) {
     frame = new CFrameWnd;
     frame->CreateHandle(nullptr);
     AfxSetMainWnd(frame);
     view = new CPexaView;
+    view->SetRunConfig(config);
     view->CreateHandle(frame);
     view->OnInitialUpdate();
     // Ticks are run by hand, as fast as they go.

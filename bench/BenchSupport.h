@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/RunConfig.h"
 #include "framework/framework.h"
 #include "platform/headless.h"
 
@@ -51,10 +52,10 @@ private:
 
 // A frame window with the game view in it, started by the view's own
 // OnInitialUpdate in the data folder: real pictures, sounds and timer (which
-// is stopped at once: ticks are run by hand).
+// is stopped at once: ticks are run by hand), with the run's seed and rules.
 class Game {
 public:
-    Game();
+    explicit Game(const RunConfig& config = RunConfig{});
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

@@ -38,7 +38,6 @@
 #include "replay/Session.h"
 #include "display/CDD.h"
 #include "pexaView.h"
-#include "app/CommandLine.h"
 #include "platform/convert.h"
 #include "platform/simd/simd.h"
 #include "platform/surface.h"
@@ -195,16 +194,16 @@ public:
         }
         const char* demo = scene == Scene::GoldenBoss577 ? "boss" : "bombs";
         const long tick = scene == Scene::GoldenBoss577 ? 577 : 167;
-        PexaOptions options;
-        options.bHeadless = true;
-        options.strDemo = std::string(PEXA_BENCH_SOURCE_DIR) + "/tests/replay/golden/" + demo + ".demo";
+        RunConfig config;
+        config.bHeadless = true;
+        config.strDemo = std::string(PEXA_BENCH_SOURCE_DIR) + "/tests/replay/golden/" + demo + ".demo";
         std::string error;
-        if (!session_.Open(options, &error)) {
+        if (!session_.Open(&config, &error)) {
             error_ = error;
             return;
         }
         session_.InstallInput();
-        game_ = std::make_unique<bench::Game>();
+        game_ = std::make_unique<bench::Game>(config);
         if (!Ready()) return;
         CPexaView* view = game_->view;
         for (long t = 1; t < tick; ++t) {

@@ -8,11 +8,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
 #include "app/CommandLine.h"
-#include "app/Screenshot.h"
+#include "config/RunConfig.h"
 #include "display/CDD.h"
 #include "framework/FilePaths.h"
 #include "framework/RegularFile.h"
@@ -166,11 +167,13 @@ public:
 };
 
 // Runs the framework with the application object; the backend is set.
-int RunApplication(const PexaOptions& options, CSession* pSession) {
+int RunApplication(const PexaOptions& options, const RunConfig& config, CSession* pSession) {
     theApp.m_bFullScreen = options.bFullscreen ? TRUE : FALSE;
+    theApp.m_pConfig = &config;
     theApp.m_pSession = pSession;
     int status = AfxWinMain(&theApp, options.docArgs);
     theApp.m_pSession = nullptr;
+    theApp.m_pConfig = nullptr;
     if (status == 0 && options.bHeadless && !theApp.m_bQuitReceived) {
         std::fprintf(stderr, "pexa: the game stopped after %ld ticks: no further tick came\n",
                      pSession->Ticks());
@@ -243,10 +246,6 @@ int RunProgram(const std::vector<std::string>& args) {
     const PexaSettings settings = LoadPexaSettings(configPath, options.sets, &warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     if (!options.bFullscreenGiven) options.bFullscreen = settings.display.bFullscreen;
-    if (!settings.sound.bEnabled) options.bNoSound = true;
-    // The rules of this run (a demo brings its own).
-    g_rules = RulesFromSettings(settings);
-    for (const std::string& rule : options.rules) SetGameRule(&g_rules, rule);
 
     std::string dataDir = options.strDataDir.empty() ? PexaDefaultDataDir()
                                                      : Absolute(options.strDataDir, startDir);
@@ -258,14 +257,22 @@ int RunProgram(const std::vector<std::string>& args) {
     // Before any output is created (and so emptied).
     if (std::string shared = SharedFile(options, configPath, dataDir); !shared.empty()) return Usage(shared);
 
+    // What this run is, as one value for the session and the game (a demo
+    // brings its own seed and rules). The game reads its files by bare names
+    // from the data folder; screenshots go where the program was started.
+    RunConfig config = MakeRunConfig(options, settings);
+    config.nSeed = static_cast<uint32_t>(std::time(nullptr));
+    config.strDataDir = dataDir;
+    config.strScreenshotDir = startDir;
+    config.strSettingsFile = configPath;
+
     // A game run ends cleanly on SIGINT, SIGTERM, SIGHUP and the like; the
     // about box keeps the display's own handling.
     std::optional<StopSignals> signals;
     if (!options.bAbout) signals.emplace();
 
-    SetPexaNoSound(options.bNoSound);
     CSession session;
-    if (!session.Open(options, &error)) return Usage(error);
+    if (!session.Open(&config, &error)) return Usage(error);
 
     if (options.bHeadless) {
         plat::InstallHeadless();
@@ -313,15 +320,13 @@ int RunProgram(const std::vector<std::string>& args) {
             status = 1;
         }
     } else {
-        // The game reads its files by bare names from the working directory;
-        // screenshots still go where the program was started.
-        SetScreenshotFolder(startDir);
-        if (chdir(dataDir.c_str()) != 0) {
+        // The game reads its files by bare names from the working directory.
+        if (chdir(config.strDataDir.c_str()) != 0) {
             std::fprintf(stderr, "pexa: %s: %s\n", dataDir.c_str(), std::strerror(errno));
             status = 1;
         } else {
             ClearPictureFailures();
-            status = RunApplication(options, &session);
+            status = RunApplication(options, config, &session);
             ReportPictureFailures(options, dataDir);
             ClearPictureFailures();
             // Back where the program was started, for a caller that goes on

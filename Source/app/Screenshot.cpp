@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string g_folder = ".";
-
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -65,10 +63,7 @@ std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>
     return "";
 }
 
-void SetScreenshotFolder(const std::string& dir) { g_folder = dir.empty() ? "." : dir; }
-const std::string& ScreenshotFolder() { return g_folder; }
-
-bool SaveScreenshot(std::string* path, std::string* error) {
+bool SaveScreenshot(const std::string& dir, std::string* path, std::string* error) {
     std::vector<uint8_t> pixels;
     std::vector<plat::PaletteEntry> palette;
     if (!plat::Video().GetPresentedFrame(&pixels, &palette) || pixels.size() < 640u * 480u) {
@@ -76,6 +71,6 @@ bool SaveScreenshot(std::string* path, std::string* error) {
         return false;
     }
     std::vector<uint8_t> bytes = EncodeBmp8(pixels.data(), 640, 480, palette);
-    *path = SaveScreenshotBmp(g_folder, bytes, error);
+    *path = SaveScreenshotBmp(dir, bytes, error);
     return !path->empty();
 }

@@ -20,10 +20,7 @@ std::vector<uint8_t> EncodeBmp8(const uint8_t* pixels, int width, int height,
 std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>& bytes,
                               std::string* error);
 
-// The folder F12 saves into: the directory the program was started in.
-void SetScreenshotFolder(const std::string& dir);
-const std::string& ScreenshotFolder();
-
-// Saves what the display shows now; false with a reason when nothing has
-// been shown yet or the file cannot be written.
-bool SaveScreenshot(std::string* path, std::string* error);
+// Saves what the display shows now into dir ("" for the working directory);
+// false with a reason when nothing has been shown yet or the file cannot be
+// written.
+bool SaveScreenshot(const std::string& dir, std::string* path, std::string* error);

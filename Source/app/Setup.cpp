@@ -73,6 +73,22 @@ GameRules RulesFromSettings(const PexaSettings& settings) {
     return rules;
 }
 
+RunConfig MakeRunConfig(const PexaOptions& options, const PexaSettings& settings) {
+    RunConfig config;
+    config.rules = RulesFromSettings(settings);
+    for (const std::string& rule : options.rules) SetGameRule(&config.rules, rule);
+    config.bNoSound = options.bNoSound || !settings.sound.bEnabled;
+    config.strDataDir = options.strDataDir;
+    config.strSettingsFile = options.strConfig;
+    config.strDemo = options.strDemo;
+    config.strRecord = options.strRecord;
+    config.strTrace = options.strTrace;
+    config.nFrames = options.nFrames;
+    config.bHeadless = options.bHeadless;
+    config.bTimedemo = options.bTimedemo;
+    return config;
+}
+
 ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings) {
     ComfortOptions options;
     options.bPauseOnFocusLoss = settings.game.bPauseOnFocusLoss;

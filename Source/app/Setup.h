@@ -1,12 +1,15 @@
-// From the player's settings to the pieces that use them: the comforts, the
-// optional rules and the help screen's lines.
+// From the player's settings (and the command line) to the pieces that use
+// them: the run's configuration, the comforts, the optional rules and the
+// help screen's lines.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "GameRules.h"
+#include "app/CommandLine.h"
 #include "app/Comforts.h"
+#include "config/RunConfig.h"
 #include "config/Settings.h"
 #include "platform/input.h"
 
@@ -16,6 +19,13 @@ PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::st
                               std::vector<std::string>* warnings);
 
 GameRules RulesFromSettings(const PexaSettings& settings);
+
+// The run's configuration from the command line and the settings: the rules
+// of the settings and those the command line adds, no sound when either asks
+// for none, and the command line's files, frames, headless and timedemo.
+// The seed stays 0, the folders and the settings file as the options name
+// them: the start-up knows the clock and where it was started.
+RunConfig MakeRunConfig(const PexaOptions& options, const PexaSettings& settings);
 ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings);
 
 // The window, its scaling and vsync (full screen as the settings say; the

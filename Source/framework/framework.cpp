@@ -224,6 +224,7 @@ LRESULT CFrameWnd::OnCreate(WPARAM, LPARAM lParam) {
         delete object;
         return -1;
     }
+    if (CWinApp* app = AfxGetApp()) app->OnViewCreated(view);
     if (!view->PreCreateWindow() || !view->CreateHandle(this)) {
         delete view;
         return -1;
@@ -604,6 +605,7 @@ BOOL CWinApp::PumpMessage(const plat::Message& msg) {
 }
 
 void CWinApp::OnBeforeDispatch(const plat::Message&) {}
+void CWinApp::OnViewCreated(CView*) {}
 void CWinApp::OnAfterDispatch(const plat::Message&) {}
 bool CWinApp::ShouldDispatch(const plat::Message&) { return true; }
 

@@ -344,6 +344,9 @@ public:
     virtual void OnAfterDispatch(const plat::Message& msg);
     // False when the loop should drop this message (not dispatch it).
     virtual bool ShouldDispatch(const plat::Message& msg);
+    // Each view a frame makes, before its window exists: the application
+    // hands it what it needs of the run.
+    virtual void OnViewCreated(CView* pView);
     BOOL PumpMessage(const plat::Message& msg);
 
     void AfxEnableControlContainer() {}

@@ -1,30 +1,5 @@
 #include "replay/Session.h"
 
-#include <ctime>
-
-namespace {
-std::optional<uint32_t> g_seed;
-std::optional<uint32_t> g_usedSeed;
-bool g_bNoSound = false;
-}  // namespace
-
-
-uint32_t PexaStartSeed() {
-    uint32_t seed = g_seed ? *g_seed : static_cast<uint32_t>(std::time(nullptr));
-    g_usedSeed = seed;
-    return seed;
-}
-
-void SetPexaStartSeed(std::optional<uint32_t> seed) {
-    g_seed = seed;
-    g_usedSeed.reset();
-}
-
-std::optional<uint32_t> PexaUsedSeed() { return g_usedSeed; }
-
-bool PexaNoSound() { return g_bNoSound; }
-void SetPexaNoSound(bool bNoSound) { g_bNoSound = bNoSound; }
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,24 +106,22 @@ void CSession::FileCloser::operator()(FILE* f) const {
 CSession::CSession() = default;
 
 CSession::~CSession() {
-    if (g_pSoundObserver == this) g_pSoundObserver = nullptr;
     if (!m_bBegun) Discard();
 }
 
-bool CSession::Open(const PexaOptions& options, std::string* error) {
-    m_bTimedemo = options.bTimedemo;
+bool CSession::Open(RunConfig* pConfig, std::string* error) {
+    const RunConfig& config = *pConfig;
+    m_bTimedemo = config.bTimedemo;
     // A live game's files are complete up to the last tick even if the
     // program is killed; a headless run writes them in big blocks.
-    m_bFlushEachTick = !options.bHeadless;
-    m_bFrames = options.nFrames.has_value();
-    if (m_bFrames) m_nLimit = *options.nFrames;
-    if (!options.strDemo.empty()) {
-        if (!m_reader.Open(options.strDemo, error)) return false;
+    m_bFlushEachTick = !config.bHeadless;
+    m_bFrames = config.nFrames.has_value();
+    if (m_bFrames) m_nLimit = *config.nFrames;
+    if (!config.strDemo.empty()) {
+        if (!m_reader.Open(config.strDemo, error)) return false;
         m_bDemo = true;
-        SetPexaStartSeed(m_reader.Seed());
-        // The demo plays by the rules it was recorded with, whatever the
-        // player's settings say.
-        g_rules = m_reader.Rules();
+        pConfig->nSeed = m_reader.Seed();
+        pConfig->rules = m_reader.Rules();
         // The first tick line now, so that an empty demo ends the run at
         // once and a bad first line stops it before it starts.
         ReadAhead();
@@ -156,9 +129,9 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
             *error = m_strDemoError;
             return false;
         }
-    } else {
-        SetPexaStartSeed(std::nullopt);
     }
+    m_nSeed = config.nSeed;
+    m_rules = config.rules;
     // Opened now, so that a file that cannot be written stops the run before
     // it starts; emptied only by Begin.
     auto open = [&](const std::string& path, Output* out) {
@@ -171,13 +144,12 @@ bool CSession::Open(const PexaOptions& options, std::string* error) {
         }
         return true;
     };
-    m_strTrace = options.strTrace;
-    m_strRecord = options.strRecord;
+    m_strTrace = config.strTrace;
+    m_strRecord = config.strRecord;
     if (!open(m_strTrace, &m_trace) || !open(m_strRecord, &m_record)) {
         Discard();
         return false;
     }
-    g_pSoundObserver = this;
     return true;
 }
 
@@ -258,8 +230,7 @@ bool CSession::Write(File& file, const std::string& text) {
 void CSession::WriteRecordHeader() {
     if (m_bRecordHeader || !m_record.file) return;
     m_bRecordHeader = true;
-    std::optional<uint32_t> seed = PexaUsedSeed();
-    Write(m_record.file, FormatDemoHeader(seed ? *seed : 0, g_rules));
+    Write(m_record.file, FormatDemoHeader(m_nSeed, m_rules));
 }
 
 void CSession::AfterTick(CPexaView* pView) {
@@ -296,7 +267,6 @@ void CSession::RequestEnd() {
 }
 
 bool CSession::Close(std::string* error) {
-    if (g_pSoundObserver == this) g_pSoundObserver = nullptr;
     if (!m_bBegun) {
         Discard();
         return true;

@@ -1,27 +1,11 @@
-// What one run of the program does around the game: the seed of the random
-// generator, the demo that feeds the input, the trace and the recording
-// written after each tick, the tick limit and the timing of --timedemo.
+// What one run of the program does around the game: the demo that feeds the
+// input (and brings its seed and rules), the trace and the recording written
+// after each tick, the tick limit and the timing of --timedemo.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <optional>
-
-// The seed for the game's random generator at start-up: the seed set for
-// this run (a demo's), else the clock's seconds. The value handed out is
-// remembered for the recording.
-uint32_t PexaStartSeed();
-void SetPexaStartSeed(std::optional<uint32_t> seed);
-// The seed PexaStartSeed handed out last (none before the start-up).
-std::optional<uint32_t> PexaUsedSeed();
-
-// --nosound: the start-up opens no sound device and says nothing about it;
-// every sound is silent (the trace still names the sounds played).
-bool PexaNoSound();
-void SetPexaNoSound(bool bNoSound);
-
-
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,7 +15,7 @@ void SetPexaNoSound(bool bNoSound);
 #include "replay/Demo.h"
 #include "sound/CSound.h"
 #include "replay/DemoInput.h"
-#include "app/CommandLine.h"
+#include "config/RunConfig.h"
 
 class CPexaView;
 
@@ -66,8 +50,11 @@ public:
 
     // Opens the demo (reading its header and first tick) and opens (or
     // creates) the trace and recording files without emptying them; false
-    // with a message when one cannot be read or made. Sets the start seed.
-    bool Open(const PexaOptions& options, std::string* error);
+    // with a message when one cannot be read or made. A demo's seed and rules
+    // become the run's (*pConfig's): it plays as it was recorded, whatever
+    // the player's settings say. The recording names the seed and rules of
+    // *pConfig as they are then.
+    bool Open(RunConfig* pConfig, std::string* error);
     // Once the start-up has succeeded (at the latest at the first tick): the
     // trace and the recording lose what they held and are written from here
     // on. A run that never begins leaves an existing file as it was and
@@ -91,6 +78,10 @@ public:
         return plat::PendingSignal() != 0 || (m_nLimit >= 0 && m_nTicks >= m_nLimit);
     }
     void RequestEnd();
+
+    // Hears of the sounds played, for the trace: the game view's sounds are
+    // given to it.
+    CSoundObserver* SoundObserver() { return this; }
 
     // Flushes and closes the files (after Begin; else as Begin says). False
     // with a message when a file could not be written completely.
@@ -139,6 +130,8 @@ private:
     std::string m_strRecord;
     bool m_bBegun = false;
     bool m_bRecordHeader = false;
+    uint32_t m_nSeed = 0;  // for the recording's header
+    GameRules m_rules;
     bool m_bWriteFailed = false;
     CDemoInput m_input;
     std::vector<std::string> m_sounds;

@@ -18,7 +18,6 @@
 #include <vector>
 
 std::unique_ptr<plat::SoundDevice> g_pDirectSound;
-CSoundObserver* g_pSoundObserver = nullptr;
 
 // ---------------------------------------------------------------------------
 // RIFF reading, from a file through a read window or from bytes in memory
@@ -443,7 +442,7 @@ void ReleaseSoundDevice() { g_pDirectSound.reset(); }
 // ---------------------------------------------------------------------------
 // CSound
 
-CSound::CSound() : m_bPlaying(0), m_nAge(0) {}
+CSound::CSound() : m_bPlaying(0), m_nAge(0), m_pObserver(nullptr) {}
 
 CSound::~CSound() { m_pBuffer.reset(); }
 
@@ -484,7 +483,7 @@ HRESULT CSound::CreateBuffer(CWaveFile* pWaveFile) {
 }
 
 HRESULT CSound::Play(BOOL bLooping) {
-    if (g_pSoundObserver) g_pSoundObserver->OnSoundPlayed(m_strFileName, bLooping);
+    if (m_pObserver) m_pObserver->OnSoundPlayed(m_strFileName, bLooping);
     if (!m_pBuffer) return E_FAIL;
     if (FAILED(m_pBuffer->Play(bLooping != 0))) return E_FAIL;
     m_bPlaying = 1;

@@ -16,15 +16,13 @@ extern std::unique_ptr<plat::SoundDevice> g_pDirectSound;
 HRESULT CreateSoundDevice(HWND hWnd);
 void ReleaseSoundDevice();
 
-// Hears of every CSound::Play call, with the sound's file name (the trace
-// lists them). One at a time: whoever listens (a run's session) sets itself
-// and takes itself away; null when nobody listens.
+// Hears of every Play call of the sounds it is given to (CSound::m_pObserver),
+// with the sound's file name: a run's session lists them in the trace.
 class CSoundObserver {
 public:
     virtual ~CSoundObserver() = default;
     virtual void OnSoundPlayed(const std::string& strFileName, BOOL bLooping) = 0;
 };
-extern CSoundObserver* g_pSoundObserver;
 
 // A chunk record of the RIFF reader.
 struct MMCKINFO {
@@ -85,6 +83,7 @@ public:
     // A sound the device has no memory left for stays silent, with one line
     // on standard error naming its file.
     HRESULT CreateBuffer(CWaveFile* pWaveFile);
+    // Tells the observer first (also when the sound is silent), then plays.
     HRESULT Play(BOOL bLooping);
     HRESULT Stop();
 
@@ -94,4 +93,6 @@ public:
     // The file this sound was loaded from (kept for the trace, also when the
     // load failed).
     std::string m_strFileName;
+    // Hears of each Play call; null for nobody.
+    CSoundObserver* m_pObserver;
 };

@@ -38,6 +38,54 @@ TEST(Setup, RulesAndSoundComeFromTheirSections) {
     EXPECT_FALSE(c.bPauseOnFocusLoss);
 }
 
+// The run's configuration: the command line adds rules to the settings' and
+// either may turn the sound off; its files and flags pass through.
+TEST(Setup, TheRunConfigurationJoinsTheCommandLineAndTheSettings) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> sets;
+        GameRules rules;
+        bool bNoSound;
+    };
+    const Case cases[] = {
+        {"the defaults", {}, {}, GameRules{}, false},
+        {"rules from the settings", {}, {"game.restart=on"}, GameRules{0, 1}, false},
+        {"rules from the command line", {"--respawn-keeps-lives"}, {}, GameRules{1, 0}, false},
+        {"rules from both", {"--respawn-keeps-lives"}, {"game.restart=on"}, GameRules{1, 1}, false},
+        {"no sound from the command line", {"--nosound"}, {}, GameRules{}, true},
+        {"no sound from the settings", {}, {"sound.enabled=off"}, GameRules{}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PexaOptions options;
+        std::string error;
+        ASSERT_TRUE(ParsePexaCommandLine(c.args, &options, &error)) << error;
+        std::vector<std::string> warnings;
+        const PexaSettings settings = LoadPexaSettings("/nonexistent/pexa.ini", c.sets, &warnings);
+        ASSERT_TRUE(warnings.empty()) << warnings.front();
+        const RunConfig config = MakeRunConfig(options, settings);
+        EXPECT_EQ(config.rules, c.rules);
+        EXPECT_EQ(config.bNoSound, c.bNoSound);
+    }
+
+    PexaOptions options;
+    std::string error;
+    ASSERT_TRUE(ParsePexaCommandLine({"--headless", "--demo", "d", "--trace", "t", "--record", "r", "--frames",
+                                      "9", "--data", "dir", "--config", "c.ini"},
+                                     &options, &error))
+        << error;
+    const RunConfig config = MakeRunConfig(options, PexaSettings{});
+    EXPECT_EQ(config.strDemo, "d");
+    EXPECT_EQ(config.strTrace, "t");
+    EXPECT_EQ(config.strRecord, "r");
+    EXPECT_EQ(config.nFrames, 9);
+    EXPECT_EQ(config.strDataDir, "dir");
+    EXPECT_EQ(config.strSettingsFile, "c.ini");
+    EXPECT_TRUE(config.bHeadless);
+    EXPECT_FALSE(config.bTimedemo);
+}
+
 // The defaults of the settings are the platform's defaults for input.
 TEST(Setup, DefaultSettingsGiveTheDefaultInput) {
     const plat::InputConfig fromSettings = InputConfigFromSettings(PexaSettings{});

@@ -357,12 +357,17 @@ TEST_F(SoundTest, LoadedSoundPlaysStopsAndPlaysAgain) {
 TEST_F(SoundTest, PlayReportsEveryCallFirst) {
     ASSERT_EQ(CreateSoundDevice(nullptr), S_OK);
     dir->Write("ok.wav", Standard().Bytes());
-    g_pSoundObserver = &observer;
     CSound good;
+    good.m_pObserver = &observer;
     good.Load("ok.wav");
     CSound missing;
+    missing.m_pObserver = &observer;
     missing.Load("nothere.wav");
     CSound never;  // never loaded: no name
+    never.m_pObserver = &observer;
+    CSound unheard;  // nobody listens
+    unheard.Load("ok.wav");
+    EXPECT_EQ(unheard.Play(FALSE), S_OK);
     EXPECT_EQ(good.Play(TRUE), S_OK);
     EXPECT_EQ(missing.Play(FALSE), E_FAIL);
     EXPECT_EQ(never.Play(7), E_FAIL);
@@ -375,7 +380,7 @@ TEST_F(SoundTest, PlayReportsEveryCallFirst) {
     EXPECT_EQ(plays[2].name, "");
     EXPECT_EQ(plays[2].looping, 7);
     EXPECT_EQ(plays[3].looping, FALSE);
-    g_pSoundObserver = nullptr;
+    good.m_pObserver = nullptr;
     good.Play(TRUE);
     EXPECT_EQ(plays.size(), 4u);
 }

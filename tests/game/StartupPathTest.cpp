@@ -18,7 +18,7 @@
 #include "pexa.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
-#include "replay/Session.h"
+#include "config/RunConfig.h"
 #include "replay/Trace.h"
 #include "support/GameFixture.h"
 #include "support/WorkingDir.h"
@@ -135,7 +135,9 @@ Started StartProgram() {
     EXPECT_TRUE(AfxGetResources().LoadFolder(PEXA_SOURCE_DIR "/resources", &error)) << error;
     {
         WorkingDir cwd(PEXA_TEST_DATA_DIR);
-        SetPexaStartSeed(kSeed);
+        RunConfig config;
+        config.nSeed = kSeed;
+        theApp.m_pConfig = &config;
         theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CPexaDoc),
                                                      RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CPexaView)));
         theApp.OnFileNew();
@@ -152,7 +154,7 @@ Started StartProgram() {
             TakeFrame(&started);
         }
         theApp.ExitInstance();
-        SetPexaStartSeed(std::nullopt);
+        theApp.m_pConfig = nullptr;
     }
     AfxGetResources().Clear();
     ReleaseSoundDevice();

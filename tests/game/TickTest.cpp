@@ -2,6 +2,7 @@
 // the quit operation, and ticks without devices.
 #include <gtest/gtest.h>
 
+#include "GameRandom.h"
 #include "display/CDD.h"
 #include "input/CKeyboard.h"
 #include "objects/Effects.h"
@@ -257,6 +258,34 @@ TEST_F(GameTick, AfterGameOver) {
     EXPECT_NE(view->m_enemy[1], nullptr);
     EXPECT_EQ(view->m_rcBack.top, top - 21);
     EXPECT_EQ(view->m_bGameOver, 1);
+}
+
+// Games one after another in one process, each with its own seed and rules:
+// Enter on the game-over screen restarts only under the restart rule, and the
+// new game draws the random numbers of its own seed.
+TEST(GameRuns, EachGameHasTheSeedAndRulesOfItsRun) {
+    struct Case {
+        uint32_t seed;
+        bool restart;
+    };
+    const Case cases[] = {{11, true}, {23, false}, {5, true}, {11, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + (c.restart ? " with the restart rule" : ""));
+        GameOptions options;
+        options.seed = c.seed;
+        options.rules.bRestart = c.restart ? 1 : 0;
+        GameHarness game(options);
+        game.Tick({kEnter});
+        for (int i = 0; i < 30; ++i) game.Tick();
+        game.view->SetGameOver();
+        game.Tick({kEnter});
+        EXPECT_EQ(game.view->m_bGameOver, c.restart ? 0 : 1);
+        if (!c.restart) continue;
+        // The restart tick is a title tick: no random number drawn yet.
+        const int drawn = GameRand();
+        GameSrand(c.seed);
+        EXPECT_EQ(drawn, GameRand());
+    }
 }
 
 // The quit operation: timer stopped, every table empty, WM_CLOSE to the frame.

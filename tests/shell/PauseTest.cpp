@@ -67,12 +67,12 @@ protected:
 
 TEST_F(PauseRun, NoTickWhilePausedAndNoBurstAfter) {
     ScratchDir dir("pause-record");
-    PexaOptions options;
-    options.bHeadless = true;
-    options.strRecord = dir.File("paused.demo");
+    RunConfig config;
+    config.bHeadless = true;
+    config.strRecord = dir.File("paused.demo");
     CSession session;
     std::string error;
-    ASSERT_TRUE(session.Open(options, &error)) << error;
+    ASSERT_TRUE(session.Open(&config, &error)) << error;
 
     ScriptedApp app;
     app.m_pComforts = &comforts;

@@ -15,6 +15,7 @@
 #include "timer/CMMTimer.h"
 #include "pexa.h"
 #include "app/Screenshot.h"
+#include "config/RunConfig.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
 #include "support/HeadlessFixture.h"
@@ -186,6 +187,7 @@ protected:
     }
     void TearDown() override {
         theApp.ExitInstance();
+        theApp.m_pConfig = nullptr;
         m_cwd.reset();
         AfxGetResources().Clear();
         HeadlessFixture::TearDown();
@@ -258,14 +260,16 @@ TEST_F(Commands, ADocumentThatCannotBeOpenedMakesNoWindow) {
 
 TEST_F(Commands, F12SavesTheShownFrameInTheStartFolder) {
     ScratchDir dir("f12");
-    SetScreenshotFolder(dir.Path());
+    RunConfig config;
+    config.strScreenshotDir = dir.Path();
+    theApp.m_pConfig = &config;
     theApp.OnFileNew();
     ASSERT_NE(AfxGetMainWnd(), nullptr);
     auto* view = static_cast<CPexaView*>(static_cast<CMainFrame*>(AfxGetMainWnd())->GetActiveView());
     view->SendMessage(WM_GAME_TICK);  // shows the title picture
     Key(0x58, 0);
     Key(0x58, 0);
-    SetScreenshotFolder(".");
+    theApp.m_pConfig = nullptr;
     ASSERT_TRUE(std::filesystem::exists(dir.File("pexa-0000.bmp")));
     ASSERT_TRUE(std::filesystem::exists(dir.File("pexa-0001.bmp")));
     EXPECT_EQ(std::filesystem::file_size(dir.File("pexa-0000.bmp")), 14u + 40u + 1024u + 640u * 480u);

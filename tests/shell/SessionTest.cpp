@@ -1,14 +1,19 @@
 // The --timedemo figures: kept in fixed buckets whatever the run's length,
 // they stay within the buckets' width (0.1%, and 0.1 microsecond for the
-// shortest times) of the exact figures.
+// shortest times) of the exact figures. And sessions that each keep the
+// seed and rules of their own run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <vector>
 
+#include "config/RunConfig.h"
 #include "replay/Session.h"
+#include "support/RunProgram.h"
+#include "support/ToolFiles.h"
 
 namespace {
 
@@ -66,6 +71,49 @@ TEST(TickTimes, FiguresStayWithinTheBucketWidthOfTheExactOnes) {
     EXPECT_EQ(none.Median(), 0.0);
     EXPECT_EQ(none.Percentile(0.99), 0.0);
     EXPECT_EQ(none.Max(), 0.0);
+}
+
+// Two runs open at once in one process, one playing a demo, one live with
+// the player's rules: the demo's seed and rules become its run's (whatever
+// the settings asked for), and each recording names its own run's.
+TEST(Sessions, EachKeepsTheSeedAndRulesOfItsRun) {
+    ScratchDir dir("sessions");
+    std::ofstream(dir.File("rules.demo")) << "pexa-demo 1\nseed 8\noption respawn_keeps_lives\n";
+    struct Run {
+        const char* what;
+        RunConfig config;
+        CSession session;
+        uint32_t seed;       // the run's seed once open
+        GameRules rules;     // and its rules
+        std::string header;  // what its recording begins with
+    };
+    Run runs[2];
+    runs[0].what = "the demo's";
+    runs[0].config.nSeed = 1234;
+    runs[0].config.rules.bRestart = 1;
+    runs[0].config.strDemo = dir.File("rules.demo");
+    runs[0].config.strRecord = dir.File("again.demo");
+    runs[0].seed = 8;
+    runs[0].rules.bRespawnKeepsLives = 1;
+    runs[0].header = "pexa-demo 1\nseed 8\noption respawn_keeps_lives\n";
+    runs[1].what = "the live game's";
+    runs[1].config.nSeed = 42;
+    runs[1].config.rules.bRestart = 1;
+    runs[1].config.strRecord = dir.File("live.demo");
+    runs[1].seed = 42;
+    runs[1].rules.bRestart = 1;
+    runs[1].header = "pexa-demo 1\nseed 42\noption restart\n";
+
+    std::string error;
+    for (Run& run : runs) ASSERT_TRUE(run.session.Open(&run.config, &error)) << run.what << ": " << error;
+    for (Run& run : runs) run.session.Begin();
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        EXPECT_EQ(run.config.nSeed, run.seed);
+        EXPECT_EQ(run.config.rules, run.rules);
+        ASSERT_TRUE(run.session.Close(&error)) << error;
+        EXPECT_EQ(ReadText(run.config.strRecord), run.header);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "pexa.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
-#include "replay/Session.h"
+#include "config/RunConfig.h"
 #include "sound/CSound.h"
 #include "support/BmpBuilder.h"
 #include "support/HeadlessFixture.h"
@@ -67,6 +67,7 @@ protected:
     }
     void TearDown() override {
         theApp.ExitInstance();
+        theApp.m_pConfig = nullptr;
         m_cwd.reset();
         m_dir.reset();
         AfxGetResources().Clear();
@@ -367,9 +368,11 @@ TEST_F(StartupTest, AnEightBitBackgroundOfSixteenColoursStartsWithoutThePalette)
 // so; the game runs silent.
 TEST_F(StartupTest, WithNoSoundNoDeviceIsOpenedAndNothingIsSaid) {
     faults->soundCreate = true;  // opening one would fail with a box
-    SetPexaNoSound(true);
+    RunConfig config;
+    config.bNoSound = true;
+    theApp.m_pConfig = &config;
     CPexaView* view = Start();
-    SetPexaNoSound(false);
+    theApp.m_pConfig = nullptr;
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     EXPECT_EQ(g_pDirectSound, nullptr);

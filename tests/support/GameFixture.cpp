@@ -13,14 +13,6 @@
 
 namespace {
 
-std::vector<std::string>* g_pSounds = nullptr;
-
-struct SoundLog final : CSoundObserver {
-    void OnSoundPlayed(const std::string& fileName, BOOL) override {
-        if (g_pSounds) g_pSounds->push_back(fileName);
-    }
-} g_soundLog;
-
 // The BMP file of picture `index` of the view's table as a solid picture:
 // the table's size, every pixel PictureColor(index), one made-up palette.
 // Made once per process.
@@ -57,10 +49,8 @@ public:
 GameHarness::GameHarness(const GameOptions& options) {
     headless = plat::InstallHeadless();
 
-    static std::vector<std::string> sounds;
-    sounds.clear();
-    g_pSounds = &sounds;
-    g_pSoundObserver = &g_soundLog;
+    m_config.nSeed = options.seed;
+    m_config.rules = options.rules;
 
     // The game reads its files by bare names from the working directory.
     const std::filesystem::path dataDir = PEXA_TEST_DATA_DIR;
@@ -71,6 +61,8 @@ GameHarness::GameHarness(const GameOptions& options) {
     frame = new CFrameWnd;
     frame->CreateHandle(nullptr);
     view = m_bDataFiles ? new CPexaView : new SolidPictureView;
+    view->SetRunConfig(m_config);
+    view->m_pSoundObserver = &m_soundLog;
     view->CreateHandle(frame);
 
     // The view's start-up but for the timer: ticks are run by hand.
@@ -84,8 +76,8 @@ GameHarness::GameHarness(const GameOptions& options) {
     if (view->m_pKeyboard && view->m_pKeyboard->m_pDevice) view->m_pKeyboard->m_pDevice->Acquire();
     if (view->m_pMouse) view->m_pMouse->Acquire();
 
-    GameSrand(options.seed);
-    sounds.clear();
+    GameSrand(view->m_nSeed);
+    m_soundLog.sounds.clear();
 }
 
 GameHarness::~GameHarness() {
@@ -95,8 +87,6 @@ GameHarness::~GameHarness() {
     view = nullptr;
     delete frame;
     frame = nullptr;
-    g_pSoundObserver = nullptr;
-    g_pSounds = nullptr;
     plat::Reset();
     m_pDataDir.reset();
 }
@@ -129,7 +119,7 @@ void GameHarness::PostAndDispatchTick() {
 
 std::vector<std::string> GameHarness::TakeSounds() {
     std::vector<std::string> out;
-    if (g_pSounds) out.swap(*g_pSounds);
+    out.swap(m_soundLog.sounds);
     return out;
 }
 

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "config/RunConfig.h"
 #include "pexaView.h"
 #include "framework/framework.h"
 #include "platform/headless.h"
+#include "sound/CSound.h"
 #include "support/WorkingDir.h"
 
 struct GameOptions {
@@ -24,7 +26,9 @@ struct GameOptions {
     // made in memory at the table's size, filled with one colour (index
     // PictureColor(id)), and the sounds are silent.
     bool dataFiles = false;
+    // The run's seed (also a restart's) and optional rules.
     uint32_t seed = 1;
+    GameRules rules;
 };
 
 // The colour index of picture `id`'s solid surface (never 0, the key).
@@ -65,7 +69,14 @@ public:
     CPexaView* view = nullptr;
 
 private:
+    struct SoundLog final : CSoundObserver {
+        void OnSoundPlayed(const std::string& strFileName, BOOL) override { sounds.push_back(strFileName); }
+        std::vector<std::string> sounds;
+    };
+
     bool m_bDataFiles = false;
+    RunConfig m_config;
+    SoundLog m_soundLog;
     std::unique_ptr<WorkingDir> m_pDataDir;
     std::vector<plat::Message> m_stash;
 };

@@ -1,7 +1,7 @@
 // A test fixture that runs each test on a fresh headless backend behind the
-// test-side fault decorator and leaves no device behind: the sound device and
-// the play observer are cleared before the backend goes. With small helpers
-// for the platform's surfaces.
+// test-side fault decorator and leaves no device behind: the sound device is
+// released before the backend goes. With small helpers for the platform's
+// surfaces.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@ protected:
         ASSERT_NE(headless, nullptr);
     }
     void TearDown() override {
-        g_pSoundObserver = nullptr;
         ReleaseSoundDevice();
         plat::Reset();
         headless = nullptr;
