@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/framework.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 class CPexaView;
 

@@ -18,7 +18,7 @@
 #include "framework/RegularFile.h"
 #include "framework/framework.h"
 #include "pexa.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/signals.h"
 #include "app/Setup.h"

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/faults.h"
+#include "platform/headless/faults.h"
 #include "platform/platform.h"
 
 namespace plat {

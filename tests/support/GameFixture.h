@@ -14,7 +14,7 @@
 
 #include "pexaView.h"
 #include "framework/framework.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/WorkingDir.h"
 
 struct GameOptions {

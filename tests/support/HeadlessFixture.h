@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "sound/CSound.h"
 
 class HeadlessFixture : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/faults.h"
+#include "platform/headless/faults.h"
 #include "platform/platform.h"
 
 namespace plat {
