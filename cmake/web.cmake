@@ -30,20 +30,29 @@ if(NOT PEXA_WEB_DEBUG_INFO)
   add_link_options(-g0)
 endif()
 
-# Everything of the desktop program but the SDL backend (and its signals),
-# with the browser backend.
-file(GLOB_RECURSE PEXA_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Source/*.cpp)
-list(FILTER PEXA_CORE_SOURCES EXCLUDE REGEX "/Source/platform/sdl/")
-list(REMOVE_ITEM PEXA_CORE_SOURCES
-  ${CMAKE_SOURCE_DIR}/Source/app/main.cpp
-  ${CMAKE_SOURCE_DIR}/Source/app/web_main.cpp)
-add_library(pexa_core STATIC ${PEXA_CORE_SOURCES})
+include(${CMAKE_SOURCE_DIR}/cmake/sources.cmake)
+
+add_library(pexa_bmp_writer STATIC ${PEXA_BMP_WRITER_SOURCES})
+target_include_directories(pexa_bmp_writer PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+target_compile_options(pexa_bmp_writer PRIVATE ${PEXA_WARNINGS})
+
+pexa_add_platform_libraries()
+
+# The browser backend in place of the SDL one.
+add_library(pexa_platform_web OBJECT ${PEXA_WEB_SOURCES})
+target_include_directories(pexa_platform_web PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+target_compile_options(pexa_platform_web PRIVATE ${PEXA_WARNINGS})
+
+# The game and its shell, as on the desktop.
+add_library(pexa_core STATIC ${PEXA_GAME_SOURCES})
 target_include_directories(pexa_core PUBLIC ${CMAKE_SOURCE_DIR}/Source)
 target_compile_options(pexa_core PRIVATE ${PEXA_WARNINGS})
 target_compile_definitions(pexa_core PUBLIC
   PEXA_VERSION="${PROJECT_VERSION}"
   PEXA_INSTALL_DATADIR="/data"
   PEXA_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resources")
+target_link_libraries(pexa_core PUBLIC pexa_bmp_writer
+  pexa_platform pexa_platform_headless pexa_platform_web)
 
 # The pictures and sounds, from the generator built for this machine, and the
 # resource files: packed into pexa.data for the page, read from here by node.
