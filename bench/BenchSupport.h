@@ -8,7 +8,7 @@
 
 #include "config/RunConfig.h"
 #include "framework/framework.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 class CPexaView;
 

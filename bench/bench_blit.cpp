@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "BenchSupport.h"
 #include "platform/present.h"
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 
 namespace {
 

@@ -30,20 +30,29 @@ if(NOT PEXA_WEB_DEBUG_INFO)
   add_link_options(-g0)
 endif()
 
-# Everything of the desktop program but the SDL backend (and its signals),
-# with the browser backend.
-file(GLOB_RECURSE PEXA_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Source/*.cpp)
-list(FILTER PEXA_CORE_SOURCES EXCLUDE REGEX "/Source/platform/sdl[^/]*\\.cpp$")
-list(REMOVE_ITEM PEXA_CORE_SOURCES
-  ${CMAKE_SOURCE_DIR}/Source/app/main.cpp
-  ${CMAKE_SOURCE_DIR}/Source/platform/web/web_main.cpp)
-add_library(pexa_core STATIC ${PEXA_CORE_SOURCES})
+include(${CMAKE_SOURCE_DIR}/cmake/sources.cmake)
+
+add_library(pexa_bmp_writer STATIC ${PEXA_BMP_WRITER_SOURCES})
+target_include_directories(pexa_bmp_writer PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+target_compile_options(pexa_bmp_writer PRIVATE ${PEXA_WARNINGS})
+
+pexa_add_platform_libraries()
+
+# The browser backend in place of the SDL one.
+add_library(pexa_platform_web OBJECT ${PEXA_WEB_SOURCES})
+target_include_directories(pexa_platform_web PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+target_compile_options(pexa_platform_web PRIVATE ${PEXA_WARNINGS})
+
+# The game and its shell, as on the desktop.
+add_library(pexa_core STATIC ${PEXA_GAME_SOURCES})
 target_include_directories(pexa_core PUBLIC ${CMAKE_SOURCE_DIR}/Source)
 target_compile_options(pexa_core PRIVATE ${PEXA_WARNINGS})
 target_compile_definitions(pexa_core PUBLIC
   PEXA_VERSION="${PROJECT_VERSION}"
   PEXA_INSTALL_DATADIR="/data"
   PEXA_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resources")
+target_link_libraries(pexa_core PUBLIC pexa_bmp_writer
+  pexa_platform pexa_platform_headless pexa_platform_web)
 
 # The pictures and sounds, from the generator built for this machine, and the
 # resource files: packed into pexa.data for the page, read from here by node.
@@ -76,7 +85,7 @@ add_custom_target(pexa_data ALL DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
 # ASYNCIFY lets the message loop block in GetMessage (and a message box wait
 # for its button) by handing control back to the browser.
 set(PEXA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-add_executable(pexa ${CMAKE_SOURCE_DIR}/Source/platform/web/web_main.cpp)
+add_executable(pexa ${CMAKE_SOURCE_DIR}/Source/app/web_main.cpp)
 target_compile_options(pexa PRIVATE ${PEXA_WARNINGS})
 target_link_libraries(pexa PRIVATE pexa_core)
 set_target_properties(pexa PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PEXA_SITE_DIR}
@@ -107,7 +116,7 @@ add_custom_target(pexa_page ALL DEPENDS ${CMAKE_BINARY_DIR}/page.stamp)
 # The same program under node: the headless backend and the real file
 # system, without ASYNCIFY (the headless loop never waits), for comparing the
 # game tick for tick with the desktop build and timing it.
-add_executable(pexa-node ${CMAKE_SOURCE_DIR}/Source/platform/web/web_main.cpp)
+add_executable(pexa-node ${CMAKE_SOURCE_DIR}/Source/app/web_main.cpp)
 target_compile_options(pexa-node PRIVATE ${PEXA_WARNINGS})
 target_link_libraries(pexa-node PRIVATE pexa_core)
 set_target_properties(pexa-node PROPERTIES SUFFIX ".js")

@@ -19,14 +19,11 @@
 #include "framework/RegularFile.h"
 #include "framework/framework.h"
 #include "pexa.h"
-#include "platform/headless.h"
+#include "platform/backends.h"
 #include "platform/input.h"
 #include "platform/signals.h"
 #include "app/Setup.h"
 #include "replay/Session.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/web/web_backend.h"
-#endif
 
 #ifndef PEXA_VERSION
 #define PEXA_VERSION "1.0.0"
@@ -274,21 +271,21 @@ int RunProgram(const std::vector<std::string>& args) {
     CSession session;
     if (!session.Open(&config, &error)) return Usage(error);
 
+    // --headless, else the build's own backend (a window on the desktop,
+    // the canvas in the page).
     if (options.bHeadless) {
-        plat::InstallHeadless();
+        plat::Install(*plat::FindBackend(plat::kHeadlessBackend)->create({}));
     } else {
-#ifdef __EMSCRIPTEN__
-        std::optional<plat::Services> sdl = plat::CreateWebServices();
-#else
-        plat::SdlOptions sdlOptions = SdlOptionsFromSettings(settings);
-        sdlOptions.fullscreen = options.bFullscreen;
+        plat::BackendOptions backendOptions;
+        backendOptions.sdl = SdlOptionsFromSettings(settings);
+        backendOptions.sdl.fullscreen = options.bFullscreen;
         // A timed demo in a window runs as fast as it can: no waiting for
         // the display's refresh, ticks back to back.
-        if (options.bTimedemo) sdlOptions.vsync = false;
-        std::optional<plat::Services> sdl = plat::CreateSdlServices(sdlOptions);
-#endif
+        if (options.bTimedemo) backendOptions.sdl.vsync = false;
+        std::optional<plat::Services> sdl = plat::DefaultBackend().create(backendOptions);
         if (!sdl) {
-            // SDL has said why on stderr; without a display there is no game.
+            // The backend has said why on stderr; without a display there is no
+            // game.
             std::fprintf(stderr, "pexa: cannot open the display (try --headless for a run without one)\n");
             session.Close(&error);
             return 1;

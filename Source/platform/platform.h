@@ -1,10 +1,10 @@
 // The platform layer: the few services the game needs from the machine
 // (the window and its messages, message boxes, an 8-bit display, sound
 // buffers, polled keyboard and mouse, a periodic timer), each behind a small
-// interface, with three backends chosen at run time: SDL2 (a real window,
-// real audio), headless (no window, no audio output, ticks on request; its
-// test controls are in platform/headless.h) and, in the browser build in
-// place of SDL2, the page's (a canvas and Web Audio, platform/web/).
+// interface. The backends, each in its folder and found by name in one table
+// (platform/backends.h): SDL2 (a real window, real audio), the browser's
+// canvas and Web Audio, and headless (no window, no audio output, ticks on
+// request; its test controls are in platform/headless/headless.h).
 //
 // The game never includes SDL; it calls only what is declared here.
 #pragma once

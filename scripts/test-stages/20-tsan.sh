@@ -9,7 +9,7 @@ source "$PEXA_ROOT/scripts/test-stages/sanitizers.env"
 
 dir="${PEXA_BUILD}-tsan"
 pexa_build "$dir" -DPEXA_SANITIZE=thread -DPEXA_BUILD_TESTS=ON -DPEXA_BUILD_BENCHMARKS=OFF \
-  --target platform_tests devices_tests pexa
+  --target platform_tests platform_headless_tests platform_sdl_tests timer_tests pexa
 # The tests labelled tsan (tests/CMakeLists.txt names their files); none
 # found is a failure.
 (cd "$dir" && ctest -L tsan --no-tests=error --output-on-failure -j "$PEXA_JOBS")

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 class QuietDialogs final : public plat::DialogService {
 public:

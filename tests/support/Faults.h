@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 // Each flag fails that step with E_FAIL (the timer's with its own failure);

@@ -15,7 +15,7 @@
 #include "config/RunConfig.h"
 #include "pexaView.h"
 #include "framework/framework.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "sound/CSound.h"
 #include "support/WorkingDir.h"
 

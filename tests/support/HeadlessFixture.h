@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "sound/CSound.h"
 #include "support/Faults.h"
 

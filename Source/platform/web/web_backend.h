@@ -15,4 +15,11 @@ namespace plat {
 // "canvas" (under node, for instance, where only the headless backend runs).
 std::optional<Services> CreateWebServices();
 
+namespace web {
+
+// Tells the page that the program has ended, with its exit status.
+void NotifyEnded(int status);
+
+}  // namespace web
+
 }  // namespace plat

@@ -96,7 +96,5 @@ std::shared_ptr<AudioService> CreateWebAudio();
 
 // The page: true when there is a document with the game's canvas.
 bool HasCanvas();
-// Tells the page that the program has ended, with its exit status.
-void NotifyEnded(int status);
 
 }  // namespace plat::web

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/web/web_backend.h"
 #include "platform/web/web_context.h"
 
 // Sleeps until `ms` have passed or pexa_web_wake is called.

@@ -1,5 +1,5 @@
 // The SDL backend's table of services.
-#include "platform/sdl_services.h"
+#include "platform/sdl/sdl_services.h"
 #include "platform/timer_threads.h"
 
 namespace plat {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/keytable.h"
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 
 namespace plat {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 
 namespace plat {
 

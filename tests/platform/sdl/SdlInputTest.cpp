@@ -28,7 +28,7 @@
 #include "input/KeyTable.h"
 #include "platform/keytable.h"
 #include "platform/platform.h"
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 #include "support/InputHelpers.h"
 #include "support/RunProgram.h"
 #include "support/SdlTestSupport.h"

@@ -19,9 +19,9 @@
 
 #include "platform/signals.h"
 
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 #include "platform/keytable.h"
-#include "platform/sdl_services.h"
+#include "platform/sdl/sdl_services.h"
 
 namespace plat {
 

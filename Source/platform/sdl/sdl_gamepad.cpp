@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 
 namespace plat {
 

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "platform/convert.h"
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 
 namespace plat {
 

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/present.h"
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 #include "support/Faults.h"
 #include "support/SdlTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/message_queue.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
 #include "platform/timer_events.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/PexaMain.h"
-#include "platform/web/web_context.h"
+#include "platform/web/web_backend.h"
 
 int main(int argc, char** argv) {
     struct stat st {};

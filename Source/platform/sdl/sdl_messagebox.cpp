@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sdl_services.h"
+#include "platform/sdl/sdl_services.h"
 #include "platform/signals.h"
 
 extern char** environ;

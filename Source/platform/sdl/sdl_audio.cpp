@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/audio.h"
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 
 namespace plat {
 

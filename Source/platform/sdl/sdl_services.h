@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/message_queue.h"
-#include "platform/sdl_context.h"
+#include "platform/sdl/sdl_context.h"
 
 namespace plat {
 
