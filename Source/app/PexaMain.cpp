@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "app/CommandLine.h"
@@ -22,6 +23,7 @@
 #include "platform/input.h"
 #include "platform/signals.h"
 #include "app/Setup.h"
+#include "input/Controls.h"
 #include "replay/Session.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_backend.h"
@@ -288,7 +290,7 @@ int RunProgram(const std::vector<std::string>& args) {
         }
         if (options.bTimedemo) *sdl = plat::WithBackToBackTicks(std::move(*sdl));
         plat::Install(std::move(*sdl));
-        plat::SetInputConfig(InputConfigFromSettings(settings));
+        plat::SetInputControls(std::make_shared<CControls>(ControlsConfigFromSettings(settings)));
     }
     session.InstallInput();
 

@@ -139,7 +139,9 @@ public:
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
-    void SetInputConfig(const InputConfig& config) override { input_->SetConfig(config); }
+    void SetInputControls(std::shared_ptr<InputControls> controls) override {
+        input_->SetControls(std::move(controls));
+    }
     void SetInputPaused(bool paused) override { input_->paused = paused; }
 
     // Timer --------------------------------------------------------------------

@@ -143,9 +143,9 @@ struct SdlShared {
 std::shared_ptr<VideoService> CreateSdlVideo(std::shared_ptr<SdlShared> shared);
 std::shared_ptr<AudioService> CreateSdlAudio();
 
-// The game controllers: SDL's controller events become the controller part of
-// the input state. Pads plugged in or out while the game runs are taken up or
-// let go. Main thread only.
+// The game controllers: SDL's controller events become the pads' state in
+// the input state, buttons and axes as SDL numbers them. Pads plugged in or
+// out while the game runs are taken up or let go. Main thread only.
 class SdlGamepads {
 public:
     explicit SdlGamepads(std::shared_ptr<InputState> state) : state_(std::move(state)) {}
@@ -153,7 +153,6 @@ public:
     SdlGamepads(const SdlGamepads&) = delete;
     SdlGamepads& operator=(const SdlGamepads&) = delete;
 
-    void Configure(const ControllerConfig& config);
     // Takes the controller events; true when the event was one of them.
     bool HandleEvent(const SDL_Event& event);
     // The focus went: what is held now counts again only once pressed (a
@@ -164,20 +163,13 @@ public:
 private:
     struct Pad {
         SDL_GameController* controller = nullptr;
-        std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
-        std::array<int16_t, SDL_CONTROLLER_AXIS_MAX> axes{};
+        PadReading reading;
     };
-    bool Down(const Pad& pad, const PadControl& control) const;
-    int32_t Axis(const Pad& pad, const PadControl& control) const;
     // Hands the state of every pad together to the input state.
     void Publish();
 
     std::shared_ptr<InputState> state_;
     std::map<SDL_JoystickID, Pad> pads_;
-    std::array<PadControl, static_cast<size_t>(PadAction::Count)> actions_{};
-    PadControl walkX_, walkY_, aimX_, aimY_;
-    int32_t deadZone_ = 0;
-    int32_t triggerThreshold_ = 0;
 };
 
 // Input: the service the game's devices come from, and the events that feed it.
@@ -185,9 +177,6 @@ class SdlInput final : public StateInputService {
 public:
     explicit SdlInput(std::shared_ptr<SdlShared> shared);
     ~SdlInput() override;
-    // Starts with DefaultInputConfig(), until the application installs the
-    // player's own.
-    void SetInputConfig(const InputConfig& config) override;
     // Takes the key, mouse, controller and focus events; true when the event
     // was one of them.
     bool HandleEvent(const SDL_Event& event);

@@ -20,15 +20,9 @@ SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
     }
     shared_->input->clockMs = [] { return static_cast<uint64_t>(SDL_GetTicks64()); };
     shared_->input->onMouseGrab = [this](bool grab) { GrabMouse(grab); };
-    SetInputConfig(DefaultInputConfig());
 }
 
 SdlInput::~SdlInput() { shared_->input->onMouseGrab = nullptr; }
-
-void SdlInput::SetInputConfig(const InputConfig& config) {
-    StateInputService::SetInputConfig(config);
-    gamepads_.Configure(shared_->input->Config().controller);
-}
 
 void SdlInput::OnWindowOpened() {
     shared_->input->focused = (SDL_GetWindowFlags(shared_->screen->window) & SDL_WINDOW_INPUT_FOCUS) != 0;

@@ -49,8 +49,8 @@ private:
 };
 
 // The page's events feed the input state; registered for the whole life of
-// the backend. Starts with DefaultInputConfig(), as the desktop does, until
-// the application installs the player's own.
+// the backend. The controls above the platform (bindings, wheel, pad) are
+// installed by the application, as on the desktop.
 class WebInput final : public StateInputService {
 public:
     explicit WebInput(std::shared_ptr<WebShared> shared);

@@ -1,6 +1,6 @@
 // The browser backend's input: the page's key, mouse, wheel, focus and
 // visibility events feed the input state the game's devices read, through
-// the same rules, bindings and wheel as the desktop's. Keys are read by
+// the same rules as the desktop's, and the same controls above them. Keys are read by
 // their physical position (KeyboardEvent.code) and become the key codes the
 // SDL backend gives the same keys. The mouse moves relatively: under pointer
 // lock by the browser's movement, else by the pointer's moves over the
@@ -252,7 +252,6 @@ WebInput::WebInput(std::shared_ptr<WebShared> shared)
     // background is hidden, and says so at once).
     shared_->input->focused = true;
     shared_->input->onMouseGrab = [this](bool grab) { Grab(grab); };
-    SetInputConfig(DefaultInputConfig());
     g_input = this;
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
