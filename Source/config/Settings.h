@@ -39,12 +39,14 @@
 // multiples only (black borders), as large as fits keeping 4:3, or all of it.
 enum class ScaleMode { kInteger, kAspect, kStretch };
 
+// A controller input's name in the settings, SDL's GameController name for it.
 const char* PadInputName(PadInput input);  // "a", "leftshoulder", "righttrigger" ...
 // The input of an SDL name (exact, lower case); PadInput::kCount for none.
 PadInput PadInputFromName(std::string_view name);
 bool PadInputIsAxis(PadInput input);   // a stick axis or a trigger
 bool PadInputIsStick(PadInput input);  // leftx, lefty, rightx, righty
 
+// A controller use's name in the settings.
 const char* PadActionName(int nAction);  // "fire", "weapon_prev", "walk_x" ...
 
 struct PexaSettings {

@@ -1,9 +1,7 @@
 // Game controllers through SDL's controller layer (its built-in mapping
-// database, and SDL_GAMECONTROLLERCONFIG for more): every pad's buttons and
-// axes, as SDL numbers them, go to the input state; the controls above make
-// them the game's.
-#include <vector>
-
+// database, and SDL_GAMECONTROLLERCONFIG for more): pads are opened as they
+// come, and their buttons and axes, as SDL numbers them, go to the shared
+// translator; the controls above make them the game's.
 #include "platform/sdl_context.h"
 
 namespace plat {
@@ -12,24 +10,11 @@ static_assert(kPadButtons == SDL_CONTROLLER_BUTTON_MAX && kPadAxes == SDL_CONTRO
               "the pads' state holds every button and axis SDL knows");
 
 SdlGamepads::~SdlGamepads() {
-    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+    for (auto& [id, controller] : pads_) SDL_GameControllerClose(controller);
 }
 
-void SdlGamepads::Publish() {
-    std::vector<PadReading> readings;
-    readings.reserve(pads_.size());
-    for (const auto& [id, pad] : pads_) readings.push_back(pad.reading);
-    state_->SetPads(std::move(readings));
-}
-
-void SdlGamepads::ReleaseAll() {
-    for (auto& [id, pad] : pads_) {
-        pad.reading = PadReading{};
-    }
-    Publish();
-}
-
-bool SdlGamepads::HandleEvent(const SDL_Event& event) {
+bool SdlGamepads::Translate(const SDL_Event& event, std::optional<InputEvent>* out) {
+    out->reset();
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED: {
         SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
@@ -38,33 +23,17 @@ bool SdlGamepads::HandleEvent(const SDL_Event& event) {
         if (pads_.count(id) != 0) {
             SDL_GameControllerClose(controller);  // already open: drop the second reference
         } else {
-            pads_[id].controller = controller;
+            pads_[id] = controller;
+            *out = InputEvent::PadAdded(id);
         }
         return true;
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
         const auto it = pads_.find(event.cdevice.which);
         if (it == pads_.end()) return true;
-        SDL_GameControllerClose(it->second.controller);
+        SDL_GameControllerClose(it->second);
         pads_.erase(it);
-        Publish();  // what it held is let go
-        return true;
-    }
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-        const auto it = pads_.find(event.cbutton.which);
-        if (it == pads_.end() || event.cbutton.button >= SDL_CONTROLLER_BUTTON_MAX) return true;
-        // Pressed for another window: counts only when pressed again here.
-        const bool down = event.type == SDL_CONTROLLERBUTTONDOWN && state_->focused;
-        it->second.reading.buttons[event.cbutton.button] = down;
-        Publish();
-        return true;
-    }
-    case SDL_CONTROLLERAXISMOTION: {
-        const auto it = pads_.find(event.caxis.which);
-        if (it == pads_.end() || event.caxis.axis >= SDL_CONTROLLER_AXIS_MAX) return true;
-        it->second.reading.axes[event.caxis.axis] = state_->focused ? event.caxis.value : 0;
-        Publish();
+        *out = InputEvent::PadRemoved(event.cdevice.which);
         return true;
     }
     case SDL_CONTROLLERDEVICEREMAPPED:

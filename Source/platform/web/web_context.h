@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/input.h"
+#include "platform/input_events.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
@@ -22,6 +23,8 @@ void WakeLoop();
 struct WebShared {
     std::shared_ptr<DisplayShared> display = std::make_shared<DisplayShared>();
     std::shared_ptr<InputState> input = std::make_shared<InputState>();
+    // The page's events, made neutral, go through it to the input state.
+    InputTranslator events{input};
     MessageQueue queue{WakeLoop};
     std::shared_ptr<LoopPacing> ticks = std::make_shared<LoopPacing>(WakeLoop);
     HWND mainWindow = nullptr;
