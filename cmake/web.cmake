@@ -84,6 +84,8 @@ add_custom_target(pexa_data ALL DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
 # The page: pexa.js, pexa.wasm and pexa.data beside our own index.html.
 # ASYNCIFY lets the message loop block in GetMessage (and a message box wait
 # for its button) by handing control back to the browser.
+# IndexedDB's file system (IDBFS) keeps the settings and screenshots folders
+# across visits (the page mounts it).
 set(PEXA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 add_executable(pexa ${CMAKE_SOURCE_DIR}/Source/app/web_main.cpp)
 target_compile_options(pexa PRIVATE ${PEXA_WARNINGS})
@@ -97,6 +99,7 @@ target_link_options(pexa PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
+  -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
   "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume']"
   "SHELL:--preload-file ${PEXA_DATA_DIR}@/data"

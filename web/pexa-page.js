@@ -1,7 +1,8 @@
 // The page around the game: loads pexa.js (the program, its pexa.wasm and
 // the pictures and sounds in pexa.data), scales the canvas by whole device
 // pixels, shows the program's message boxes and pauses, starts the sound at
-// the first click or key, and keeps the settings in localStorage.
+// the first click or key, opens the game's options from its button, and
+// keeps the settings and screenshots folders in the browser's IndexedDB.
 //
 //   index.html                 plays, recording the game (Save demo downloads it)
 //   index.html?demo=URL        plays the demo file at URL
@@ -19,8 +20,14 @@
   const wantTrace = params.get('trace') === '1';
   const wantAbout = params.get('about') === '1';
   const kRecording = '/recording.demo';
+  // The program's home folder in the page is /home/web_user: its settings
+  // and screenshots folders are the desktop's under it.
   const kSettingsDir = '/home/web_user/.config/pexa';
   const kSettingsFile = kSettingsDir + '/pexa.ini';
+  const kScreenshotDir = '/home/web_user/Pictures/pexa';
+  const kKeptDirs = [kSettingsDir, kScreenshotDir];
+  // The settings file as pages before IndexedDB kept it.
+  const kOldSettingsItem = 'pexa.ini';
 
   function setStatus(text) { status.textContent = text; }
 
@@ -101,12 +108,118 @@
   }, true);
   window.addEventListener('keyup', event => { if (closeBox) event.stopImmediatePropagation(); }, true);
 
-  function saveSettings() {
+  // The kept folders are IndexedDB file systems: loaded before the program
+  // starts, and written back after every file the program writes, renames
+  // or removes in them. Where the browser keeps nothing (storage switched
+  // off, a private window that refuses it) the files last as long as the
+  // page, and the message area says so once.
+  const storage = {idbfs: null, failed: false, busy: false, again: false, timer: 0, migrated: false, syncs: 0};
+
+  function storageFailed(error) {
+    if (storage.failed) return;
+    storage.failed = true;
+    note('the settings and screenshots cannot be kept in this browser (' + (error && error.message || error) +
+         '); they last until the page is closed', 'Storage');
+  }
+
+  function onKeptMount(FS, path) {
     try {
-      const FS = Module.FS;
-      if (FS && FS.analyzePath(kSettingsFile).exists)
-        localStorage.setItem('pexa.ini', FS.readFile(kSettingsFile, {encoding: 'utf8'}));
-    } catch (e) { /* no storage: the settings last as long as the page */ }
+      return FS.lookupPath(path, {parent: true}).node.mount.type === storage.idbfs;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function persist() {
+    storage.timer = 0;
+    if (storage.busy) { storage.again = true; return; }
+    storage.busy = true;
+    Module.FS.syncfs(false, error => {
+      storage.busy = false;
+      if (error) {
+        storageFailed(error);
+      } else {
+        ++storage.syncs;
+        if (storage.migrated) {
+          storage.migrated = false;
+          try { localStorage.removeItem(kOldSettingsItem); } catch (e) { /* kept: it is only read once */ }
+        }
+      }
+      if (storage.again) { storage.again = false; persist(); }
+    });
+  }
+
+  // Once the program has done what it is doing: a file written to a
+  // temporary name and renamed into place is written back once.
+  function persistSoon() {
+    if (!storage.timer) storage.timer = setTimeout(persist, 0);
+  }
+
+  // The program's files are written by the file system's calls below (a
+  // write ends with close); those in a kept folder are written back.
+  function watchKeptFolders(FS) {
+    const close = FS.close;
+    FS.close = stream => {
+      const wrote = stream && (stream.flags & 3) !== 0 && stream.node && stream.node.mount &&
+                    stream.node.mount.type === storage.idbfs;
+      const result = close(stream);
+      if (wrote) persistSoon();
+      return result;
+    };
+    for (const name of ['rename', 'unlink', 'rmdir', 'mkdir']) {
+      const call = FS[name];
+      FS[name] = (path, ...rest) => {
+        const kept = onKeptMount(FS, path) || (name === 'rename' && onKeptMount(FS, rest[0]));
+        const result = call(path, ...rest);
+        if (kept) persistSoon();
+        return result;
+      };
+    }
+  }
+
+  // Before the program starts (a run dependency holds it back).
+  function loadKeptFolders(FS) {
+    storage.idbfs = FS.filesystems.IDBFS;
+    Module.addRunDependency('pexa-kept-folders');
+    const done = () => {
+      watchKeptFolders(FS);
+      Module.pexaStorage = storage;
+      Module.removeRunDependency('pexa-kept-folders');
+    };
+    try {
+      for (const dir of kKeptDirs) {
+        FS.mkdirTree(dir);
+        FS.mount(storage.idbfs, {}, dir);
+      }
+    } catch (error) {
+      storageFailed(error);
+      done();
+      return;
+    }
+    FS.syncfs(true, error => {
+      if (error) storageFailed(error);
+      let old = null;
+      try { old = localStorage.getItem(kOldSettingsItem); } catch (e) { /* none */ }
+      if (old !== null && !FS.analyzePath(kSettingsFile).exists) {
+        FS.writeFile(kSettingsFile, old);
+        storage.migrated = true;
+        if (!storage.failed) persistSoon();
+      }
+      done();
+    });
+  }
+
+  // The game's options menu opens with F10: the button hands the game that
+  // key as the keyboard would, the game paused by the pointer's loss going
+  // on first (the pointer stays free; the next click into the game
+  // captures it).
+  function openOptions() {
+    if (!window.Module || !Module.pexaFirstFrameAt || Module.pexaEnded || closeBox) return;
+    canvas.focus();
+    if (Module.pexaHeld && Module._pexa_web_resume) Module._pexa_web_resume(0);
+    for (const type of ['keydown', 'keyup'])
+      canvas.dispatchEvent(new KeyboardEvent(type, {code: 'F10', key: 'F10', keyCode: 121, which: 121,
+                                                    bubbles: true, cancelable: true}));
   }
 
   function downloadDemo() {
@@ -142,12 +255,7 @@
       preRun: [() => {
         const FS = Module.FS;
         if (demoBytes) FS.writeFile('/demo.demo', demoBytes);
-        let settings = null;
-        try { settings = localStorage.getItem('pexa.ini'); } catch (e) { /* none */ }
-        if (settings !== null) {
-          FS.mkdirTree(kSettingsDir);
-          FS.writeFile(kSettingsFile, settings);
-        }
+        loadKeptFolders(FS);
       }],
       onAbort: what => setStatus('The game stopped: ' + what),
       pexaMessageBox: messageBox,
@@ -158,7 +266,6 @@
       pexaOnEnd: exitStatus => {
         Module.pexaEnded = true;
         Module.pexaExitStatus = exitStatus;
-        saveSettings();
         if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
         $('held').classList.add('hidden');
         $('ended').classList.remove('hidden');
@@ -186,11 +293,11 @@
   window.addEventListener('pointerdown', onFirstGesture, true);
   window.addEventListener('keydown', onFirstGesture, true);
   canvas.addEventListener('contextmenu', event => event.preventDefault());
-  $('held').addEventListener('click', () => { if (Module._pexa_web_resume) Module._pexa_web_resume(); });
+  $('held').addEventListener('click', () => { if (Module._pexa_web_resume) Module._pexa_web_resume(1); });
   $('again').addEventListener('click', () => location.reload());
   $('fullscreen').addEventListener('click', event => { event.currentTarget.blur(); setFullscreen(true); });
   $('save-demo').addEventListener('click', event => { event.currentTarget.blur(); downloadDemo(); });
-  window.addEventListener('pagehide', saveSettings);
+  $('options').addEventListener('click', event => { event.currentTarget.blur(); openOptions(); });
 
   if (demoUrl) {
     setStatus('Loading the demo…');

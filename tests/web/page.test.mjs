@@ -420,24 +420,99 @@ test('losing the pointer, the focus or the page pauses; Esc then quits, another 
   }
 });
 
-test('the settings file lives in localStorage', async () => {
-  const context = await browser.createBrowserContext();
+// The program's settings and screenshots folders in the page.
+const kSettingsFile = '/home/web_user/.config/pexa/pexa.ini';
+const kScreenshotDir = '/home/web_user/Pictures/pexa';
+
+// Waits until every change made so far is written back to IndexedDB.
+const waitForStored = page => page.waitForFunction(
+  () => Module.pexaStorage && !Module.pexaStorage.busy && !Module.pexaStorage.timer && Module.pexaStorage.syncs > 0,
+  {timeout: 10000, polling: 50});
+
+// The page in `context`, with `init` run before each of its documents, once
+// the program has shown its first frame; it keeps the program's warnings
+// (its standard error goes to the console).
+async function openIn(context, init = () => {}) {
   const page = await context.newPage();
-  await page.evaluateOnNewDocument(() => {
+  page.errors = [];
+  page.warnings = [];
+  page.on('pageerror', error => page.errors.push(error.message));
+  page.on('console', message => {
+    if (message.type() === 'error') page.errors.push(message.text());
+    if (/^warn/.test(message.type())) page.warnings.push(message.text());
+  });
+  await page.evaluateOnNewDocument(init);
+  await page.goto(base);
+  await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
+  return page;
+}
+
+async function reload(page) {
+  page.warnings.length = 0;
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
+}
+
+test('the settings and screenshots folders are kept in IndexedDB across reloads, read before the game starts', async () => {
+  const context = await browser.createBrowserContext();
+  // The settings as pages before IndexedDB kept them, in localStorage.
+  const page = await openIn(context, () => {
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
       localStorage.setItem('pexa.ini', '[game]\npause_on_focus_loss = false\n');
     }
   });
-  await page.goto(base);
-  await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
-  const file = '/home/web_user/.config/pexa/pexa.ini';
-  assert.equal(await page.evaluate(f => Module.FS.readFile(f, {encoding: 'utf8'}), file),
-               '[game]\npause_on_focus_loss = false\n');
-  // What the program writes there is kept when the page goes.
-  await page.evaluate(f => Module.FS.writeFile(f, '[game]\n'), file);
-  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
-  assert.equal(await page.evaluate(() => localStorage.getItem('pexa.ini')), '[game]\n');
+  const read = f => page.evaluate(f => Module.FS.analyzePath(f).exists ? Module.FS.readFile(f, {encoding: 'utf8'}) : null, f);
+  assert.equal(await read(kSettingsFile), '[game]\npause_on_focus_loss = false\n', 'taken over from localStorage');
+  await waitForStored(page);
+  assert.equal(await page.evaluate(() => localStorage.getItem('pexa.ini')), null, 'and left there no more');
+
+  // Written as the program writes its settings (a temporary file renamed
+  // into place) and a screenshot, by the program's own file calls.
+  const settings = '# mine\n[sound]\nvolume = 40\nloudness = 3\n';
+  await page.evaluate((file, text, dir) => {
+    const FS = Module.FS;
+    FS.writeFile(file + '.tmp', text);
+    FS.rename(file + '.tmp', file);
+    FS.writeFile(dir + '/pexa-0001.bmp', new Uint8Array([66, 77, 1, 2, 3]));
+  }, kSettingsFile, settings, kScreenshotDir);
+  await waitForStored(page);
+
+  await reload(page);
+  assert.equal(await read(kSettingsFile), settings, 'the settings after a reload');
+  assert.equal(await read(kSettingsFile + '.tmp'), null, 'no temporary file left');
+  assert.equal(await read(kScreenshotDir + '/pexa-0001.bmp'), 'BM\x01\x02\x03', 'the screenshot after a reload');
+  // The program read them as it started: its warning names the file's line.
+  assert.ok(page.warnings.some(w => w.includes(kSettingsFile + ':4:') && w.includes('loudness')),
+            `the program warned of line 4: ${page.warnings.join(' | ')}`);
+
+  // A file removed is gone after the next reload too.
+  await page.evaluate(dir => Module.FS.unlink(dir + '/pexa-0001.bmp'), kScreenshotDir);
+  await waitForStored(page);
+  await reload(page);
+  assert.equal(await read(kScreenshotDir + '/pexa-0001.bmp'), null, 'the removed screenshot');
+  assert.equal(await read(kSettingsFile), settings);
+  assert.deepEqual(page.errors, [], 'errors on the page');
+  assert.ok(await page.$eval('#notes', e => e.classList.contains('hidden')), 'nothing said about storage');
+  await context.close();
+});
+
+test('a browser that keeps nothing: the game starts, the message area says so once', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context, () => {
+    IDBFactory.prototype.open = () => { throw new DOMException('storage switched off', 'SecurityError'); };
+  });
+  // Two saves, each failing to be written back.
+  for (const volume of [30, 20]) {
+    await page.evaluate((file, text) => Module.FS.writeFile(file, text), kSettingsFile, `[sound]\nvolume = ${volume}\n`);
+    await page.waitForFunction(() => !Module.pexaStorage.busy && !Module.pexaStorage.timer, {timeout: 10000});
+  }
+  const notes = await page.$$eval('#notes > div', lines => lines.map(l => l.textContent));
+  assert.equal(notes.length, 1, notes.join(' | '));
+  assert.match(notes[0], /^Storage: .*cannot be kept.*storage switched off/);
+  assert.equal(await page.evaluate(f => Module.FS.readFile(f, {encoding: 'utf8'}), kSettingsFile),
+               '[sound]\nvolume = 20\n', 'the settings still hold for the page');
+  assert.deepEqual(page.errors, []);
   await context.close();
 });
 

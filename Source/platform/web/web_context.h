@@ -65,8 +65,14 @@ public:
     // Mouse movement in canvas pixels, with the fractions carried over.
     void AddMotion(double dx, double dy);
     // Ends the hold at the player's click or key, capturing the pointer
-    // again when the game had it.
-    void GoOn(bool click);
+    // again when the game had it (capture false: at the next click).
+    void GoOn(bool click, bool capture = true);
+    // While free the pointer is the player's (an overlay the mouse points
+    // at): the capture is let go of without holding the game, the cursor
+    // shows, and clicks and keys capture nothing. Once it is no longer free
+    // the next click into the game captures it again.
+    void SetPointerFree(bool free);
+    bool PointerFree() const { return pointerFree_; }
     // Asks the browser for the pointer (inside a click or key handler: the
     // browser wants a gesture); false when the page has no pointer capture.
     bool CapturePointer(bool click);
@@ -82,12 +88,16 @@ public:
     // Buttons whose press captured the pointer: their release is not the
     // game's either.
     uint8_t capturingButtons = 0;
+    // The capture was let go of by the program (the pointer was freed): its
+    // end is no loss.
+    bool releasing = false;
     DomWheel wheel;
 
 private:
     void Grab(bool grab);
     std::shared_ptr<WebShared> shared_;
     bool grabWanted_ = false;
+    bool pointerFree_ = false;
     double restX_ = 0;
     double restY_ = 0;
 };

@@ -9,7 +9,8 @@
 // is not the game's. Losing the focus, hiding the page or losing the pointer
 // capture releases every key and button and holds the game until the player
 // comes back with a click or a key (which capture the pointer again); Esc
-// then quits.
+// then quits. While an overlay is to be pointed at, the program frees the
+// pointer: the capture ends without a hold and the cursor shows.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -35,6 +36,15 @@ EM_JS(int, pexa_web_request_pointer, (), {
         return 0;
     }
     return 1;
+});
+
+// The cursor over the canvas while the pointer is free; the page hears of
+// it (its Options button, its tests).
+EM_JS(void, pexa_web_show_pointer_free, (int free), {
+    Module.pexaPointerFree = !!free;
+    const canvas = document.getElementById('canvas');
+    if (canvas) canvas.style.cursor = free ? 'default' : (Module.pexaCursorHidden ? 'none' : 'auto');
+    if (Module.pexaOnPointerFree) Module.pexaOnPointerFree(!!free);
 });
 
 EM_JS(void, pexa_web_hold, (int held), {
@@ -93,7 +103,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
         InputEventFromDomKey(DomKey{e->code, press, e->repeat != 0, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0}));
     if (key) {
         // A key is a gesture the browser may capture the pointer at.
-        if (self->GrabWanted() && !self->locked) self->CapturePointer(false);
+        if (self->GrabWanted() && !self->locked && !self->PointerFree()) self->CapturePointer(false);
         // Every key press also goes to the main window (accelerators,
         // Alt+Enter, F12).
         if (shared.mainWindow != nullptr)
@@ -145,7 +155,7 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* user) {
     }
     // A click is the gesture the browser wants before it captures the
     // pointer; that click only captures it.
-    if (self->GrabWanted() && !self->locked && self->CapturePointer(true) &&
+    if (self->GrabWanted() && !self->locked && !self->PointerFree() && self->CapturePointer(true) &&
         self->clickRefusals < WebInput::kRefusalsToGiveUp) {
         self->capturingButtons |= bit;
         return EM_TRUE;
@@ -190,9 +200,19 @@ EM_BOOL OnPointerLockChange(int, const EmscriptenPointerlockChangeEvent* e, void
     self->locked = e->isActive;
     if (e->isActive) {
         self->clickRefusals = 0;
-        // A lock asked for earlier and granted after the game let the mouse go.
-        if (!self->GrabWanted()) emscripten_exit_pointerlock();
-    } else if (wasLocked && self->GrabWanted()) {
+        self->releasing = false;
+        // A lock asked for earlier and granted after the game let the mouse
+        // go or the pointer was freed.
+        if (self->PointerFree()) {
+            self->releasing = true;
+            emscripten_exit_pointerlock();
+        } else if (!self->GrabWanted()) {
+            emscripten_exit_pointerlock();
+        }
+    } else if (self->releasing) {
+        // Let go of by the program for an overlay: no loss.
+        self->releasing = false;
+    } else if (wasLocked && self->GrabWanted() && !self->PointerFree()) {
         // Let go of by the player (Esc) or the browser: the game cannot be
         // aimed without it.
         self->Shared().OnPointerReleased();
@@ -290,7 +310,7 @@ bool WebInput::CapturePointer(bool click) {
     return pexa_web_request_pointer() != 0;
 }
 
-void WebInput::GoOn(bool click) {
+void WebInput::GoOn(bool click, bool capture) {
     WebShared& shared = *shared_;
     shared.Resume();
     if (shared.held || !shared.recapture) return;
@@ -298,7 +318,22 @@ void WebInput::GoOn(bool click) {
     // Wanted before the game's mouse is acquired again, so that a capture
     // granted first is kept.
     grabWanted_ = true;
-    CapturePointer(click);
+    if (capture && !pointerFree_) CapturePointer(click);
+}
+
+void WebInput::SetPointerFree(bool free) {
+    if (free == pointerFree_) return;
+    pointerFree_ = free;
+    restX_ = restY_ = 0;
+    if (free && PointerLocked()) {
+        releasing = true;
+        emscripten_exit_pointerlock();
+    }
+    pexa_web_show_pointer_free(free ? 1 : 0);
+}
+
+void SetPointerFree(bool free) {
+    if (g_input != nullptr) g_input->SetPointerFree(free);
 }
 
 void WebInput::Grab(bool grab) {
@@ -310,7 +345,9 @@ void WebInput::Grab(bool grab) {
 
 }  // namespace plat::web
 
-// The page's "go on" (a click on its pause notice).
-extern "C" EMSCRIPTEN_KEEPALIVE void pexa_web_resume() {
-    if (plat::web::g_input != nullptr) plat::web::g_input->GoOn(true);
+// The page's "go on": a click on its pause notice (capture 1: the pointer
+// is captured again if the game had it) or on its Options button (capture
+// 0: at the next click into the game).
+extern "C" EMSCRIPTEN_KEEPALIVE void pexa_web_resume(int capture) {
+    if (plat::web::g_input != nullptr) plat::web::g_input->GoOn(true, capture != 0);
 }

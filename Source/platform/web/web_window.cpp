@@ -42,7 +42,8 @@ EM_JS(int, pexa_web_is_fullscreen, (), {
 });
 
 EM_JS(void, pexa_web_hide_cursor, (), {
-    document.getElementById('canvas').style.cursor = 'none';
+    Module.pexaCursorHidden = true;
+    if (!Module.pexaPointerFree) document.getElementById('canvas').style.cursor = 'none';
 });
 
 EM_JS(void, pexa_web_notify_end, (int status), {
