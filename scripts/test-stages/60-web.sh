@@ -13,8 +13,10 @@
 #    from 127.0.0.1): the title picture pixel for pixel, a click and Enter
 #    starting the game, keys and mouse, golden demos through ?demo= giving the
 #    desktop program's traces, a game recorded in the page and saved with its
-#    button replaying the same natively, the pause of a hidden page, the sound
-#    reaching Web Audio's output, the message box overlay, the page without
+#    button replaying the same natively, the pause of a hidden page, the
+#    Options button and the pointer freed while the menu is open, the
+#    settings and screenshots folders kept in IndexedDB across reloads, the
+#    sound reaching Web Audio's output, the message box overlay, the page without
 #    WebAssembly, a missing or damaged picture named as the desktop program
 #    names it; screenshots in build-web/test-out/;
 #  - the figures: node's --timedemo against the desktop program's, the page's

@@ -4,8 +4,11 @@
 // desktop's bindings and wheel, the pointer's capture, a golden demo played
 // through ?demo= to the desktop program's trace and a game recorded in the
 // page replayed by the desktop program, the pauses (the page hidden, the
-// focus or the pointer lost), the sound reaching Web Audio's output, the
-// message box overlay and the page without WebAssembly. Keys, clicks and the
+// focus or the pointer lost), the Options button and the pointer freed while
+// the options menu is open, the settings and screenshots folders kept in
+// IndexedDB across reloads (and a browser that keeps nothing), the sound
+// reaching Web Audio's output, the message box overlay and the page without
+// WebAssembly. Keys, clicks and the
 // wheel are real input events of the browser (its DevTools protocol).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -418,6 +421,68 @@ test('losing the pointer, the focus or the page pauses; Esc then quits, another 
     assert.deepEqual(ticks.filter(t => t.buttons !== 0), [], `${cause}: none of the clicks was the game's`);
     await close(page);
   }
+});
+
+// The options menu: while it is open the pointer is the player's (freed
+// without the pause its loss brings), and the next click into the game after
+// it closes captures it again (that click is not the game's).
+test('the Options button and F10 open the menu, which frees the pointer without a pause', async t => {
+  const page = await open('?trace=1');
+  await startGame(page);
+  await waitForTicks(page, 3);
+  await clickCanvas(page);
+  await waitForCapture(page);
+  const menuOpen = () => page.evaluate(() => !!Module.pexaPointerFree);
+  const closeMenu = async () => {
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !Module.pexaPointerFree, {timeout: 5000});
+    await waitForTicks(page, 3);
+    assert.equal(await page.evaluate(() => Module.pexaEnded), undefined, 'the Esc that closes the menu does not quit');
+  };
+  // Whatever the pointer's loss would have brought has come by now.
+  const settled = () => page.evaluate(() => new Promise(resolve => setTimeout(resolve, 50)));
+
+  // The player frees the pointer to reach the button: the pause, which the
+  // button ends.
+  await browserEscape(page);
+  await page.waitForFunction(() => Module.pexaHeld, {timeout: 5000});
+  const ticks = await tickCount(page);
+  await page.click('#options');
+  await page.waitForFunction(() => !Module.pexaHeld, {timeout: 5000});
+  assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'canvas',
+               'the keyboard is the game\'s again');
+  await page.waitForFunction(
+    from => Module.pexaPointerFree ||
+            Module.FS.readFile('/trace.jsonl', {encoding: 'utf8'}).trim().split('\n').length >= from + 20,
+    {timeout: 10000, polling: 50}, ticks);
+  if (!await menuOpen()) {
+    t.skip('the game has no options menu: F10 from the Options button neither stopped the game nor freed the pointer');
+    await close(page);
+    return;
+  }
+  assert.equal(await captured(page), false, 'the pointer stays free');
+  assert.equal(await page.$eval('#canvas', e => e.style.cursor), 'default', 'the cursor shows over the menu');
+  await screenshot(page, 'options-menu.png');
+  await closeMenu();
+  assert.equal(await page.$eval('#canvas', e => e.style.cursor), 'none', 'the cursor is hidden again');
+  assert.equal(await captured(page), false, 'closing the menu captures nothing');
+  // The browser does not capture again so soon after the player's Esc.
+  await sleep(kBrowserCaptureCooldownMs);
+  await clickCanvas(page);
+  await waitForCapture(page);
+
+  // With the pointer captured, F10: the capture ends, and no pause comes.
+  await page.keyboard.press('F10');
+  await page.waitForFunction(() => Module.pexaPointerFree && document.pointerLockElement === null, {timeout: 5000});
+  await settled();
+  assert.equal(await page.evaluate(() => !!Module.pexaHeld), false, 'no pause');
+  assert.ok(await page.$eval('#held', e => e.classList.contains('hidden')), 'no pause notice');
+  await closeMenu();
+  await clickCanvas(page);
+  await waitForCapture(page);
+  await waitForTicks(page, 3);
+  assert.deepEqual((await recording(page)).filter(t => t.buttons !== 0), [], 'none of the clicks was the game\'s');
+  await close(page);
 });
 
 // The program's settings and screenshots folders in the page.
