@@ -23,16 +23,24 @@ bool CComforts::OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now) {
         SetPaused(!m_bHelp, !m_bHelp);
         return true;
     case ProgramKey::kVolumeDown:
-    case ProgramKey::kVolumeUp:
+    case ProgramKey::kVolumeUp: {
+        const int was = m_options.nVolume;
+        const bool wasMuted = m_options.bMute;
         m_options.nVolume =
             std::clamp(m_options.nVolume + (key == ProgramKey::kVolumeUp ? kVolumeStep : -kVolumeStep), 0, 100);
         m_options.bMute = false;
         ApplyVolumes();
+        std::vector<SettingChange> changes;
+        if (m_options.nVolume != was) changes.push_back({"sound", "volume", std::to_string(m_options.nVolume)});
+        if (wasMuted) changes.push_back({"sound", "mute", "false"});
+        if (save && !changes.empty()) save(changes);
         Notice("Volume " + std::to_string(m_options.nVolume) + "%", now);
         return true;
+    }
     case ProgramKey::kMute:
         m_options.bMute = !m_options.bMute;
         ApplyVolumes();
+        if (save) save({{"sound", "mute", m_options.bMute ? "true" : "false"}});
         Notice(m_options.bMute ? "Sound off" : "Volume " + std::to_string(m_options.nVolume) + "%", now);
         return true;
     default:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/Settings.h"
 #include "input/KeyTable.h"
 #include "platform/platform.h"
 
@@ -40,6 +41,8 @@ public:
     std::function<void(bool paused)> pauseSound;
     std::function<void(bool paused)> pauseInput;  // mouse movement while paused is dropped
     std::function<void(int volume, int music, int effects, bool mute)> setVolumes;
+    // The values the player changed with a key, to keep for the next run.
+    std::function<void(const std::vector<SettingChange>& changes)> save;
 
     // A key pressed (the key code, no modifiers held); true when it was one
     // of ours (the game's keyboard still sees the key as it always did).

@@ -117,4 +117,37 @@ TEST(Comforts, VolumeKeysStepClampAndMuteWithANoticeThatGoes) {
     EXPECT_FALSE(c.Paused());
 }
 
+// What the volume and mute keys hand over to be kept: each change once, the
+// unmuting of a volume key with it, nothing when the level did not move.
+TEST(Comforts, VolumeAndMuteKeysHandTheirValuesToTheSaver) {
+    ComfortOptions o = Options();
+    o.nVolume = 90;
+    CComforts c(o);
+    std::vector<std::vector<SettingChange>> saved;
+    c.save = [&](const std::vector<SettingChange>& changes) { saved.push_back(changes); };
+    const auto t0 = CComforts::Clock::now();
+    const struct {
+        uint8_t key;
+        std::vector<SettingChange> want;  // empty: nothing saved
+    } steps[] = {
+        {DIK_EQUALS, {{"sound", "volume", "100"}}},
+        {DIK_EQUALS, {}},  // already at 100
+        {DIK_MINUS, {{"sound", "volume", "90"}}},
+        {DIK_M, {{"sound", "mute", "true"}}},
+        {DIK_MINUS, {{"sound", "volume", "80"}, {"sound", "mute", "false"}}},
+        {DIK_M, {{"sound", "mute", "true"}}},
+        {DIK_M, {{"sound", "mute", "false"}}},
+        {DIK_P, {}},
+        {DIK_P, {}},
+    };
+    for (const auto& step : steps) {
+        saved.clear();
+        c.OnKeyDown(step.key, false, t0);
+        if (step.want.empty())
+            EXPECT_TRUE(saved.empty()) << int(step.key);
+        else
+            EXPECT_EQ(saved, std::vector<std::vector<SettingChange>>{step.want}) << int(step.key);
+    }
+}
+
 }  // namespace

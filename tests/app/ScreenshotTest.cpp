@@ -58,10 +58,22 @@ TEST(Screenshot, TakesTheNextFreeNameAndNeverOverwrites) {
     EXPECT_EQ(SaveScreenshotBmp(dir.Path(), bytes, &error), dir.File("pexa-0000.bmp")) << error;
 }
 
-TEST(Screenshot, AFolderThatCannotBeWrittenIsAnErrorNotAFile) {
+// The pictures folder may not be there yet: it is made, parents and all.
+TEST(Screenshot, AMissingFolderIsMade) {
+    ScratchDir dir("shots-made");
     std::string error;
-    EXPECT_EQ(SaveScreenshotBmp("/nonexistent-folder-of-pexa", {1, 2}, &error), "");
-    EXPECT_NE(error.find("/nonexistent-folder-of-pexa/pexa-0000.bmp"), std::string::npos) << error;
+    EXPECT_EQ(SaveScreenshotBmp(dir.File("Pictures/pexa"), {1, 2}, &error), dir.File("Pictures/pexa/pexa-0000.bmp"))
+        << error;
+    EXPECT_EQ(dir.Read("Pictures/pexa/pexa-0000.bmp"), (std::vector<uint8_t>{1, 2}));
+}
+
+TEST(Screenshot, AFolderThatCannotBeWrittenIsAnErrorNotAFile) {
+    // A folder under a plain file can be neither made nor written.
+    ScratchDir dir("shots-blocked");
+    dir.Write("file", {0});
+    std::string error;
+    EXPECT_EQ(SaveScreenshotBmp(dir.File("file/pexa"), {1, 2}, &error), "");
+    EXPECT_NE(error.find(dir.File("file")), std::string::npos) << error;
 }
 
 }  // namespace
