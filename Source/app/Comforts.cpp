@@ -33,16 +33,17 @@ bool CComforts::OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now) {
         std::vector<SettingChange> changes;
         if (m_options.nVolume != was) changes.push_back({"sound", "volume", std::to_string(m_options.nVolume)});
         if (wasMuted) changes.push_back({"sound", "mute", "false"});
-        if (save && !changes.empty()) save(changes);
-        Notice("Volume " + std::to_string(m_options.nVolume) + "%", now);
+        ShowNotice("Volume " + std::to_string(m_options.nVolume) + "%" + Kept(changes), kNoticeTime, now);
         return true;
     }
-    case ProgramKey::kMute:
+    case ProgramKey::kMute: {
         m_options.bMute = !m_options.bMute;
         ApplyVolumes();
-        if (save) save({{"sound", "mute", m_options.bMute ? "true" : "false"}});
-        Notice(m_options.bMute ? "Sound off" : "Volume " + std::to_string(m_options.nVolume) + "%", now);
+        const std::string kept = Kept({{"sound", "mute", m_options.bMute ? "true" : "false"}});
+        ShowNotice((m_options.bMute ? "Sound off" : "Volume " + std::to_string(m_options.nVolume) + "%") + kept,
+                   kNoticeTime, now);
         return true;
+    }
     default:
         break;
     }
@@ -83,10 +84,15 @@ void CComforts::SetPaused(bool paused, bool help) {
     Update();
 }
 
-void CComforts::Notice(std::string text, Clock::time_point now) {
+void CComforts::ShowNotice(std::string text, Clock::duration time, Clock::time_point now) {
     m_screen.notice = std::move(text);
-    m_noticeEnd = now + kNoticeTime;
+    m_noticeEnd = now + time;
     Update();
+}
+
+std::string CComforts::Kept(const std::vector<SettingChange>& changes) const {
+    if (!save || changes.empty() || save(changes)) return {};
+    return " (not saved)";
 }
 
 void CComforts::Update() {

@@ -74,7 +74,7 @@ std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>
         }
         return path;
     }
-    *error = dir + ": every name from pexa-0000.bmp to pexa-9999.bmp is taken";
+    *error = dir + ": every name is taken (pexa-0000.bmp to pexa-9999.bmp)";
     return "";
 }
 
@@ -88,4 +88,13 @@ bool SaveScreenshot(const std::string& dir, std::string* path, std::string* erro
     std::vector<uint8_t> bytes = EncodeBmp8(pixels.data(), 640, 480, palette);
     *path = SaveScreenshotBmp(dir, bytes, error);
     return !path->empty();
+}
+
+std::string ScreenshotNotice(const std::string& path, const std::string& error) {
+    if (!path.empty()) return "Saved " + path.substr(path.rfind('/') + 1);
+    // The error is "where: why (detail)" or a bare why: the why alone.
+    std::string why = error;
+    if (const size_t colon = why.rfind(": "); colon != std::string::npos) why.erase(0, colon + 2);
+    if (const size_t detail = why.find(" ("); detail != std::string::npos) why.erase(detail);
+    return "No screenshot: " + why;
 }

@@ -49,11 +49,17 @@ void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver) {
     pComforts->setVolumes = [](int volume, int music, int effects, bool mute) {
         plat::Audio().SetVolumes(volume, music, effects, mute);
     };
+    // A failure is told on stderr once, not at every key press while it lasts.
     if (pSaver)
-        pComforts->save = [pSaver](const std::vector<SettingChange>& changes) {
+        pComforts->save = [pSaver, told = std::string()](const std::vector<SettingChange>& changes) mutable {
             std::string error;
-            if (pSaver->Save(changes, &error) == CSettingsSaver::Result::kFailed)
-                std::fprintf(stderr, "pexa: %s\n", error.c_str());
+            if (pSaver->Save(changes, &error) != CSettingsSaver::Result::kFailed) {
+                told.clear();
+                return true;
+            }
+            if (error != told) std::fprintf(stderr, "pexa: %s\n", error.c_str());
+            told = error;
+            return false;
         };
     pComforts->ApplyVolumes();
 }

@@ -46,8 +46,9 @@ ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings);
 
 // The comforts' screen on the platform's overlay, their pause and volumes
 // on its audio; the volumes as they are now sent at once. With a saver the
-// volume and mute keys write their values back (one line on stderr when
-// that fails; the level holds for the run anyway).
+// volume and mute keys write their values back (when that fails, one line
+// on stderr until a save works again, and "not saved" in the notice; the
+// level holds for the run anyway).
 void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver = nullptr);
 
 // The keys, one line each, as the help screen lists them.

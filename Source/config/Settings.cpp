@@ -659,11 +659,12 @@ std::string Sentence(const std::string& path, const std::string& why) {
     return text;
 }
 
-// A message of ReplaceableTarget or MakeFolders as a sentence.
+// A message of ReplaceableTarget or MakeFolders ("pexa: PATH is a named
+// pipe; not replaced") as a sentence.
 std::string AsSentence(std::string why) {
     if (why.rfind("pexa: ", 0) == 0) why.erase(0, 6);
-    if (!why.empty() && why[0] >= 'a' && why[0] <= 'z') why[0] = char(why[0] - 'a' + 'A');
-    if (!why.empty() && why.back() != '.') why += '.';
+    why = "Cannot save the settings: " + why;
+    if (why.back() != '.') why += '.';
     return why;
 }
 
@@ -1026,11 +1027,6 @@ bool SaveSettings(const std::string& path, const std::vector<SettingChange>& cha
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
     return true;
-}
-
-bool SaveSetting(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
-                 std::string* error) {
-    return SaveSettings(path, {SettingChange{std::string(section), std::string(key), std::string(value)}}, error);
 }
 
 bool CSettingsSaver::FromCommandLine(std::string_view section, std::string_view key) const {

@@ -176,8 +176,8 @@ struct SettingChange {
     bool operator==(const SettingChange&) const = default;
 };
 
-// The value of section.key in settings as the file writes it; "" for an
-// unknown name.
+// The value of section.key in settings as the file writes it ("40", "true",
+// "Up, W"), the text a SettingChange carries; "" for an unknown name.
 std::string SettingValueText(const PexaSettings& settings, std::string_view section, std::string_view key);
 
 // "section.key" in lower case for a good --set assignment ("Sound.Volume = 4"
@@ -202,13 +202,17 @@ std::string RewriteSettingsText(std::string_view text, const std::vector<Setting
 // held meanwhile; on any failure (a value that is not good, a file that is a
 // directory, a pipe or a device, a read-only or full file system, an
 // immutable file) the file is left as it was and error says why in one
-// sentence ("Cannot save the settings to PATH: Read-only file system.").
+// sentence ("Cannot save the settings to PATH: Read-only file system.",
+// "Cannot save the settings: PATH is a named pipe; not replaced."). The file
+// is read again for every save, so what the player edited meanwhile stays.
 bool SaveSettings(const std::string& path, const std::vector<SettingChange>& changes, std::string* error);
-bool SaveSetting(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view value, std::string* error);
 
 // What a run writes back: the file in use and the values the command line
 // gave, which are never written (the file keeps the player's own value).
+// A change made while playing is applied by the caller at once and handed
+// here, e.g. Save({{"sound", "volume", SettingValueText(settings, "sound",
+// "volume")}}, &error); on kFailed the change still holds for this run and
+// error is the sentence to show.
 class CSettingsSaver {
 public:
     enum class Result { kSaved, kFromCommandLine, kFailed };

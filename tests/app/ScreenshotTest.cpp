@@ -76,4 +76,31 @@ TEST(Screenshot, AFolderThatCannotBeWrittenIsAnErrorNotAFile) {
     EXPECT_NE(error.find(dir.File("file")), std::string::npos) << error;
 }
 
+// What F12 says on screen: the file's name, or why not in a few words that
+// fit the notice corner, for each way SaveScreenshot fails.
+TEST(Screenshot, TheNoticeNamesTheFileOrSaysWhyNot) {
+    ScratchDir dir("shots-notice");
+    dir.Write("file", {0});
+    std::string error;
+    const std::string path = SaveScreenshotBmp(dir.File("Pictures/pexa"), {1}, &error);
+    EXPECT_EQ(ScreenshotNotice(path, error), "Saved pexa-0000.bmp");
+
+    std::vector<std::pair<std::string, std::string>> failures;  // error, notice
+    ASSERT_EQ(SaveScreenshotBmp(dir.File("file/pexa"), {1}, &error), "");
+    failures.push_back({error, "No screenshot: Not a directory"});
+    fs::create_directories(dir.File("full"));
+    for (int n = 0; n <= 9999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "full/pexa-%04d.bmp", n);
+        std::ofstream(dir.File(name));
+    }
+    ASSERT_EQ(SaveScreenshotBmp(dir.File("full"), {1}, &error), "");
+    failures.push_back({error, "No screenshot: every name is taken"});
+    failures.push_back({"nothing shown yet", "No screenshot: nothing shown yet"});
+    for (const auto& [why, notice] : failures) {
+        EXPECT_EQ(ScreenshotNotice("", why), notice) << why;
+        EXPECT_LE(notice.size(), 50u) << notice;  // the corner's width at twice the font's size
+    }
+}
+
 }  // namespace

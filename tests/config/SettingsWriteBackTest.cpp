@@ -168,7 +168,7 @@ protected:
 
 TEST_F(SettingsSave, MakesAMissingFileAndItsFolders) {
     const std::string target = dir.File("home/.config/pexa/pexa.ini");
-    ASSERT_TRUE(SaveSetting(target, "sound", "volume", "40", &error)) << error;
+    ASSERT_TRUE(SaveSettings(target, {{"sound", "volume", "40"}}, &error)) << error;
     EXPECT_EQ(ReadAll(target), "[sound]\nvolume = 40\n");
     for (const char* folder : {"home", "home/.config", "home/.config/pexa"}) {
         struct stat st;
@@ -208,7 +208,7 @@ TEST_F(SettingsSave, WritesThroughALink) {
     fs::create_directory(dir.File("conf"));
     WriteText(dir.File("real/pexa.ini"), "# mine\n[sound]\nvolume = 90\n");
     fs::create_symlink("../real/pexa.ini", dir.File("conf/pexa.ini"));
-    ASSERT_TRUE(SaveSetting(dir.File("conf/pexa.ini"), "sound", "volume", "40", &error)) << error;
+    ASSERT_TRUE(SaveSettings(dir.File("conf/pexa.ini"), {{"sound", "volume", "40"}}, &error)) << error;
     EXPECT_EQ(fs::read_symlink(dir.File("conf/pexa.ini")).string(), "../real/pexa.ini");
     EXPECT_EQ(ReadAll(dir.File("real/pexa.ini")), "# mine\n[sound]\nvolume = 40\n");
     EXPECT_EQ(Entries(dir.File("real")), std::vector<std::string>{"pexa.ini"});
@@ -232,8 +232,8 @@ TEST_F(SettingsSave, RefusesWhatIsNoRegularFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         error.clear();
-        EXPECT_FALSE(SaveSetting(dir.File(c.name), "sound", "volume", "40", &error));
-        EXPECT_NE(error.find(dir.File(c.name) + " " + c.why), std::string::npos) << error;
+        EXPECT_FALSE(SaveSettings(dir.File(c.name), {{"sound", "volume", "40"}}, &error));
+        EXPECT_EQ(error.rfind("Cannot save the settings: " + dir.File(c.name) + " " + c.why, 0), 0u) << error;
         EXPECT_EQ(error.back(), '.') << error;
     }
     EXPECT_FALSE(fs::exists(dir.File("nowhere")));
@@ -251,7 +251,7 @@ TEST_F(SettingsSave, AnImmutableFileIsLeftWhole) {
         std::string path;
         ~Unlock() { RunQuiet("chattr -i " + ShellQuote(path)); }
     } unlock{path};
-    EXPECT_FALSE(SaveSetting(path, "sound", "volume", "40", &error));
+    EXPECT_FALSE(SaveSettings(path, {{"sound", "volume", "40"}}, &error));
     EXPECT_EQ(error, "Cannot save the settings to " + path + ": " + std::strerror(EPERM) + ".");
     EXPECT_EQ(ReadAll(path), "# mine\n[sound]\nvolume = 90\n");
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"pexa.ini"});
@@ -303,7 +303,7 @@ TEST_F(SettingsSave, AFullOrReadOnlyFileSystemLeavesTheFileWhole) {
         }
         std::fclose(f);
     }
-    EXPECT_FALSE(SaveSetting(target, "sound", "volume", "40", &error));
+    EXPECT_FALSE(SaveSettings(target, {{"sound", "volume", "40"}}, &error));
     EXPECT_EQ(error, "Cannot save the settings to " + target + ": " + std::strerror(ENOSPC) + ".");
     EXPECT_EQ(ReadAll(target), text);
     EXPECT_EQ(Entries(folder), (std::vector<std::string>{"filler", "pexa.ini"}));
@@ -311,7 +311,7 @@ TEST_F(SettingsSave, AFullOrReadOnlyFileSystemLeavesTheFileWhole) {
 
     // Read-only.
     ASSERT_TRUE(mount.Remount(MS_RDONLY)) << std::strerror(errno);
-    EXPECT_FALSE(SaveSetting(target, "sound", "volume", "40", &error));
+    EXPECT_FALSE(SaveSettings(target, {{"sound", "volume", "40"}}, &error));
     EXPECT_EQ(error, "Cannot save the settings to " + target + ": " + std::strerror(EROFS) + ".");
     EXPECT_EQ(ReadAll(target), text);
 }

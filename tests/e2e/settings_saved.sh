@@ -4,8 +4,9 @@
 # settings file in use: only those lines change (the player's comment, the
 # trailing comment, an unknown line and an unknown section stay as they
 # were), a value given with --set is never written, and a file that cannot
-# be written (made immutable: tests run as root, whom mode bits do not stop)
-# is left whole with one line on standard error, the game going on.
+# be written (immutable or on a read-only mount: tests run as root, whom
+# mode bits do not stop) is left whole with one line on standard error, the
+# game going on. F12 on the way puts its screenshot in ~/Pictures/pexa.
 # Usage: settings_saved.sh PEXA DATADIR WORKDIR
 PEXA=$(realpath "$1")
 DATA=$(realpath "$2")
@@ -15,9 +16,35 @@ source "$(dirname "$0")/common.bash"
 need_tools Xvfb xdotool
 fresh_workdir
 INI="$WORK/config/pexa/pexa.ini"
+MOUNTED=""
 cleanup() {
   chattr -i "$INI" 2>/dev/null || true
+  [ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null || true
   end_program_and_xvfb
+}
+# unwritable: makes the settings file one that root cannot replace either,
+# immutable (chattr +i) or on a read-only bind mount of its folder; HOW says
+# which. False when neither works here.
+unwritable() {
+  if chattr +i "$INI" 2>/dev/null; then
+    HOW="an immutable file"
+    return 0
+  fi
+  local dir
+  dir=$(dirname "$INI")
+  if mount --bind "$dir" "$dir" 2>/dev/null; then
+    MOUNTED=$dir
+    if mount -o remount,bind,ro "$dir" 2>/dev/null; then
+      HOW="a read-only mount"
+      return 0
+    fi
+    umount "$dir" && MOUNTED=""
+  fi
+  return 1
+}
+writable_again() {
+  chattr -i "$INI" 2>/dev/null || true
+  if [ -n "$MOUNTED" ]; then umount "$MOUNTED" && MOUNTED=""; fi
 }
 trap cleanup EXIT
 start_xvfb
@@ -76,17 +103,28 @@ xdotool key minus
 wait_for 10 "the unmuting in the file" 'grep -qx "mute = false" "$INI"'
 grep -qx "volume = 40  # not too loud" "$INI" || fail "the --set volume was written: $(cat "$INI")"
 
-# 3. An immutable file: left whole, the reason on stderr, the game goes on.
-if chattr +i "$INI" 2>/dev/null; then
+# 3. A file that cannot be written: left whole, the reason on stderr once
+# however often the keys are pressed, the game goes on; once the file can be
+# written again the next key saves.
+if unwritable; then
   cp "$INI" before.ini
   xdotool key m
   wait_for 10 "the failure on stderr" 'grep -q "^pexa: Cannot save the settings to $INI: " pexa.err'
-  cmp -s before.ini "$INI" || fail "the immutable file changed"
-  [ "$(grep -c "Cannot save" pexa.err)" -eq 1 ] || fail "not one line: $(cat pexa.err)"
+  # The keys are taken in order: once F12's line is there, the volume
+  # keys before it have been tried.
+  xdotool key equal equal F12
+  wait_for 10 "the screenshot" 'grep -qx "pexa: saved $HOME/Pictures/pexa/pexa-0000.bmp" pexa.err'
+  cmp -s before.ini "$INI" || fail "$HOW changed: $(cat "$INI")"
   kill -0 "$PEXA_PID" || fail "the game ended"
-  chattr -i "$INI"
+  writable_again
+  xdotool key m
+  wait_for 10 "the mute in the file again" 'grep -qx "mute = true" "$INI"'
+  [ "$(grep -c "Cannot save" pexa.err)" -eq 1 ] || fail "not one line: $(cat pexa.err)"
+  grep -qx "volume = 40  # not too loud" "$INI" || fail "the --set volume was written: $(cat "$INI")"
+  ls -A "$WORK/config/pexa" | grep -qvx pexa.ini && fail "left beside the file: $(ls -A "$WORK/config/pexa")"
+  echo "settings_saved: $HOW was left whole"
 else
-  echo "settings_saved: chattr +i does not work here; the immutable file is not tried"
+  echo "settings_saved: neither chattr +i nor a read-only bind mount works here; an unwritable file is not tried"
 fi
 quit
 echo "settings_saved: ok"
