@@ -302,8 +302,8 @@ int RunProgram(const std::vector<std::string>& args) {
 
     // Pause, help and the volume keys, for a player at a window; the volume
     // and mute set with the keys are kept in the settings file.
-    std::optional<CComforts> comforts;
     const CSettingsSaver saver(configPath, config.commandLineSettings);
+    std::optional<CComforts> comforts;
     if (!options.bHeadless) {
         comforts.emplace(ComfortOptionsFromSettings(settings));
         ConnectComforts(&*comforts, configPath.empty() ? nullptr : &saver);
