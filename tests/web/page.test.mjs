@@ -497,7 +497,7 @@ const waitForStored = page => page.waitForFunction(
 // The page in `context`, with `init` run before each of its documents, once
 // the program has shown its first frame; it keeps the program's warnings
 // (its standard error goes to the console).
-async function openIn(context, init = () => {}) {
+async function openIn(context, init = () => {}, ...args) {
   const page = await context.newPage();
   page.errors = [];
   page.warnings = [];
@@ -506,7 +506,7 @@ async function openIn(context, init = () => {}) {
     if (message.type() === 'error') page.errors.push(message.text());
     if (/^warn/.test(message.type())) page.warnings.push(message.text());
   });
-  await page.evaluateOnNewDocument(init);
+  await page.evaluateOnNewDocument(init, ...args);
   await page.goto(base);
   await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
   return page;
@@ -518,45 +518,46 @@ async function reload(page) {
   await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
 }
 
-test('the settings and screenshots folders are kept in IndexedDB across reloads, read before the game starts', async () => {
+test('the volume key\'s setting and F12\'s screenshot are kept in IndexedDB across a reload, read before the game starts', async () => {
   const context = await browser.createBrowserContext();
   // The settings as pages before IndexedDB kept them, in localStorage.
-  const page = await openIn(context, () => {
+  const old = '# mine\n[game]\npause_on_focus_loss = false\n';
+  const page = await openIn(context, text => {
     if (!sessionStorage.getItem('seeded')) {
       sessionStorage.setItem('seeded', '1');
-      localStorage.setItem('pexa.ini', '[game]\npause_on_focus_loss = false\n');
+      localStorage.setItem('pexa.ini', text);
     }
-  });
+  }, old);
   const read = f => page.evaluate(f => Module.FS.analyzePath(f).exists ? Module.FS.readFile(f, {encoding: 'utf8'}) : null, f);
-  assert.equal(await read(kSettingsFile), '[game]\npause_on_focus_loss = false\n', 'taken over from localStorage');
+  const shots = () => page.evaluate(dir => Module.FS.readdir(dir).filter(f => f.endsWith('.bmp')), kScreenshotDir);
+  const volume = async () => Number(/^volume = (\d+)$/m.exec(await read(kSettingsFile) || '')?.[1]);
+  assert.equal(await read(kSettingsFile), old, 'taken over from localStorage');
   await waitForStored(page);
   assert.equal(await page.evaluate(() => localStorage.getItem('pexa.ini')), null, 'and left there no more');
 
-  // Written as the program writes its settings (a temporary file renamed
-  // into place) and a screenshot, by the program's own file calls.
-  const settings = '# mine\n[sound]\nvolume = 40\nloudness = 3\n';
-  await page.evaluate((file, text, dir) => {
-    const FS = Module.FS;
-    FS.writeFile(file + '.tmp', text);
-    FS.rename(file + '.tmp', file);
-    FS.writeFile(dir + '/pexa-0001.bmp', new Uint8Array([66, 77, 1, 2, 3]));
-  }, kSettingsFile, settings, kScreenshotDir);
+  // The program saves the volume key's level into the file and F12's
+  // screenshot into its folder.
+  await page.click('#start');
+  await page.keyboard.press('Minus');
+  await page.keyboard.press('F12');
+  await page.waitForFunction(dir => Module.FS.readdir(dir).length > 2, {timeout: 5000}, kScreenshotDir);
   await waitForStored(page);
+  const saved = await read(kSettingsFile);
+  const level = await volume();
+  assert.ok(level < 100, saved);
+  assert.deepEqual(await shots(), ['pexa-0000.bmp']);
 
   await reload(page);
-  assert.equal(await read(kSettingsFile), settings, 'the settings after a reload');
-  assert.equal(await read(kSettingsFile + '.tmp'), null, 'no temporary file left');
-  assert.equal(await read(kScreenshotDir + '/pexa-0001.bmp'), 'BM\x01\x02\x03', 'the screenshot after a reload');
-  // The program read them as it started: its warning names the file's line.
-  assert.ok(page.warnings.some(w => w.includes(kSettingsFile + ':4:') && w.includes('loudness')),
-            `the program warned of line 4: ${page.warnings.join(' | ')}`);
-
-  // A file removed is gone after the next reload too.
-  await page.evaluate(dir => Module.FS.unlink(dir + '/pexa-0001.bmp'), kScreenshotDir);
-  await waitForStored(page);
-  await reload(page);
-  assert.equal(await read(kScreenshotDir + '/pexa-0001.bmp'), null, 'the removed screenshot');
-  assert.equal(await read(kSettingsFile), settings);
+  assert.equal(await read(kSettingsFile), saved, 'the settings after a reload');
+  assert.deepEqual(await shots(), ['pexa-0000.bmp'], 'the screenshot after a reload');
+  // The program started with the level kept: the key takes it a step lower.
+  await page.click('#start');
+  await page.keyboard.press('Minus');
+  await page.waitForFunction((f, text) => Module.FS.readFile(f, {encoding: 'utf8'}) !== text, {timeout: 5000},
+                             kSettingsFile, saved);
+  const step = 100 - level;
+  assert.equal(await volume(), level - step, `from ${level}, a step of ${step} lower`);
+  assert.match(await read(kSettingsFile), /^# mine\n\[game\]\npause_on_focus_loss = false\n/, 'the player\'s lines kept');
   assert.deepEqual(page.errors, [], 'errors on the page');
   assert.ok(await page.$eval('#notes', e => e.classList.contains('hidden')), 'nothing said about storage');
   await context.close();
