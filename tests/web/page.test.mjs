@@ -423,10 +423,31 @@ test('losing the pointer, the focus or the page pauses; Esc then quits, another 
   }
 });
 
+// The program's settings and screenshots folders in the page.
+const kSettingsFile = '/home/web_user/.config/pexa/pexa.ini';
+const kScreenshotDir = '/home/web_user/Pictures/pexa';
+
+// Waits until every change made so far is written back to IndexedDB.
+const waitForStored = page => page.waitForFunction(
+  () => Module.pexaStorage && !Module.pexaStorage.busy && !Module.pexaStorage.timer && Module.pexaStorage.syncs > 0,
+  {timeout: 10000, polling: 50});
+
+// A checksum of the canvas, and a wait until it is (or is no longer) one.
+const kCanvasHash = `(() => {
+  const data = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 640, 480).data;
+  let h = 0;
+  for (let i = 0; i < data.length; i += 4) h = (Math.imul(h, 31) + data[i] + (data[i + 1] << 8) + (data[i + 2] << 16)) | 0;
+  return h;
+})()`;
+const canvasHash = page => page.evaluate(kCanvasHash);
+const waitForCanvas = (page, want, is = true) => page.waitForFunction(
+  (source, want, is) => (eval(source) === want) === is, {timeout: 5000, polling: 20}, kCanvasHash, want, is);
+
 // The options menu: while it is open the pointer is the player's (freed
-// without the pause its loss brings), and the next click into the game after
-// it closes captures it again (that click is not the game's).
-test('the Options button and F10 open the menu, which frees the pointer without a pause', async t => {
+// without the pause its loss brings) and points at the menu's lines; the
+// next click into the game after it closes captures it again (that click is
+// not the game's); what it changes is kept across a reload.
+test('the Options button and F10 open the menu, which frees the pointer without a pause and follows it', async t => {
   const page = await open('?trace=1');
   await startGame(page);
   await waitForTicks(page, 3);
@@ -463,6 +484,51 @@ test('the Options button and F10 open the menu, which frees the pointer without 
   assert.equal(await captured(page), false, 'the pointer stays free');
   assert.equal(await page.$eval('#canvas', e => e.style.cursor), 'default', 'the cursor shows over the menu');
   await screenshot(page, 'options-menu.png');
+
+  // The free pointer points at the menu's lines: where Down moves the
+  // highlight to (the rows that change), the pointer moves it too, and a
+  // click there opens that line.
+  const top = await canvasHash(page);
+  await page.keyboard.press('ArrowDown');
+  await waitForCanvas(page, top, false);
+  const second = await canvasPixels(page);
+  const secondHash = await canvasHash(page);
+  await page.keyboard.press('ArrowUp');
+  await waitForCanvas(page, top);
+  const first = await canvasPixels(page);
+  const rows = [];
+  let left = 640;
+  let right = 0;
+  for (let y = 0; y < 480; ++y)
+    for (let x = 0; x < 640; ++x) {
+      const i = 4 * (640 * y + x);
+      if (first[i] === second[i] && first[i + 1] === second[i + 1] && first[i + 2] === second[i + 2]) continue;
+      if (rows[rows.length - 1] !== y) rows.push(y);
+      left = Math.min(left, x);
+      right = Math.max(right, x);
+    }
+  assert.ok(rows.length > 4, 'Down moves the highlight');
+  const lower = rows.slice(rows.length / 2);
+  const at = [(left + right) / 2, (lower[0] + lower[lower.length - 1]) / 2];
+  const box = await (await page.$('#canvas')).boundingBox();
+  const css = ([x, y]) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480];
+  await page.mouse.move(...css([at[0], 20]));
+  await page.mouse.move(...css(at), {steps: 4});
+  await waitForCanvas(page, secondHash).catch(() => {});
+  assert.ok((await canvasPixels(page)).equals(second), `the pointer at frame pixel ${at} highlights the line Down does`);
+  await page.mouse.click(...css(at));
+  await waitForCanvas(page, secondHash, false);
+  assert.notEqual(await canvasHash(page), top, 'the click opens the line');
+  await screenshot(page, 'options-menu-clicked.png');
+  // A value changed there is saved (the second line of the top page is
+  // the sound's, whose first line is the volume).
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForFunction(f => Module.FS.analyzePath(f).exists &&
+                                  /^volume = \d+$/m.test(Module.FS.readFile(f, {encoding: 'utf8'})),
+                             {timeout: 5000}, kSettingsFile);
+  const saved = await page.evaluate(f => Module.FS.readFile(f, {encoding: 'utf8'}), kSettingsFile);
+  await page.keyboard.press('Escape');
+  assert.equal(await menuOpen(), true, 'Esc goes back a page');
   await closeMenu();
   assert.equal(await page.$eval('#canvas', e => e.style.cursor), 'none', 'the cursor is hidden again');
   assert.equal(await captured(page), false, 'closing the menu captures nothing');
@@ -482,17 +548,15 @@ test('the Options button and F10 open the menu, which frees the pointer without 
   await waitForCapture(page);
   await waitForTicks(page, 3);
   assert.deepEqual((await recording(page)).filter(t => t.buttons !== 0), [], 'none of the clicks was the game\'s');
+
+  // What the menu saved is there after a reload.
+  await waitForStored(page);
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
+  assert.equal(await page.evaluate(f => Module.FS.readFile(f, {encoding: 'utf8'}), kSettingsFile), saved,
+               'the menu\'s change after a reload');
   await close(page);
 });
-
-// The program's settings and screenshots folders in the page.
-const kSettingsFile = '/home/web_user/.config/pexa/pexa.ini';
-const kScreenshotDir = '/home/web_user/Pictures/pexa';
-
-// Waits until every change made so far is written back to IndexedDB.
-const waitForStored = page => page.waitForFunction(
-  () => Module.pexaStorage && !Module.pexaStorage.busy && !Module.pexaStorage.timer && Module.pexaStorage.syncs > 0,
-  {timeout: 10000, polling: 50});
 
 // The page in `context`, with `init` run before each of its documents, once
 // the program has shown its first frame; it keeps the program's warnings

@@ -71,7 +71,7 @@ public:
     // at): the capture is let go of without holding the game, the cursor
     // shows, and clicks and keys capture nothing. Once it is no longer free
     // the next click into the game captures it again.
-    void SetPointerFree(bool free);
+    void OnPointerFree(bool free);
     bool PointerFree() const { return pointerFree_; }
     // Asks the browser for the pointer (inside a click or key handler: the
     // browser wants a gesture); false when the page has no pointer capture.

@@ -321,7 +321,7 @@ void WebInput::GoOn(bool click, bool capture) {
     if (capture && !pointerFree_) CapturePointer(click);
 }
 
-void WebInput::SetPointerFree(bool free) {
+void WebInput::OnPointerFree(bool free) {
     if (free == pointerFree_) return;
     pointerFree_ = free;
     restX_ = restY_ = 0;
@@ -333,7 +333,7 @@ void WebInput::SetPointerFree(bool free) {
 }
 
 void SetPointerFree(bool free) {
-    if (g_input != nullptr) g_input->SetPointerFree(free);
+    if (g_input != nullptr) g_input->OnPointerFree(free);
 }
 
 void WebInput::Grab(bool grab) {
