@@ -134,7 +134,7 @@
     storage.timer = 0;
     if (storage.busy) { storage.again = true; return; }
     storage.busy = true;
-    Module.FS.syncfs(false, error => {
+    const finished = error => {
       storage.busy = false;
       if (error) {
         storageFailed(error);
@@ -146,7 +146,12 @@
         }
       }
       if (storage.again) { storage.again = false; persist(); }
-    });
+    };
+    try {
+      Module.FS.syncfs(false, finished);
+    } catch (error) {
+      finished(error);
+    }
   }
 
   // Once the program has done what it is doing: a file written to a
