@@ -201,7 +201,10 @@
       done();
       return;
     }
-    FS.syncfs(true, error => {
+    let loaded = false;
+    const finished = error => {
+      if (loaded) return;
+      loaded = true;
       if (error) storageFailed(error);
       let old = null;
       try { old = localStorage.getItem(kOldSettingsItem); } catch (e) { /* none */ }
@@ -211,7 +214,12 @@
         if (!storage.failed) persistSoon();
       }
       done();
-    });
+    };
+    try {
+      FS.syncfs(true, finished);
+    } catch (error) {
+      finished(error);
+    }
   }
 
   // The game's options menu opens with F10: the button hands the game that
