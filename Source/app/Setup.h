@@ -9,6 +9,7 @@
 #include "GameRules.h"
 #include "app/CommandLine.h"
 #include "app/Comforts.h"
+#include "app/ObjectMarks.h"
 #include "config/RunConfig.h"
 #include "config/Settings.h"
 #include "input/Controls.h"
@@ -40,6 +41,10 @@ ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings);
 // The comforts' screen on the platform's overlay, their pause and volumes
 // on its audio; the volumes as they are now sent at once.
 void ConnectComforts(CComforts* pComforts);
+
+// The crosshair's ring and the enemy shots' outlines, as [accessibility]
+// asks for them.
+MarkOptions MarkOptionsFromSettings(const PexaSettings& settings);
 
 // The keys, one line each, as the help screen lists them.
 std::vector<std::string> HelpLines(const PexaSettings& settings);
