@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ObjectMarks.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "pexaView.h"
 
 namespace {
+
+// The playfield between the side panels, which are drawn over it.
+constexpr int kPlayfieldLeft = 48;
+constexpr int kPlayfieldRight = 448;
+constexpr int kPlayfieldBottom = 480;
 
 // A picture's id is its place in the view's table.
 int PictureId(int CPexaView::*member) {
@@ -32,7 +38,13 @@ void CObjectMarks::OnDrawn(int nId, int x, int y, const RECT& rc) {
         const int d = m_options.nCrosshairSize;
         mark = plat::Mark{plat::MarkShape::Ring, x + w / 2 - d / 2, y + h / 2 - d / 2, d, d, m_options.nCrosshairColour};
     } else {
-        mark = plat::Mark{plat::MarkShape::Box, x, y, w, h, 0};
+        // Only the part of the shot that the panels leave to be seen.
+        const int x0 = std::max(x, kPlayfieldLeft);
+        const int x1 = std::min(x + w, kPlayfieldRight);
+        const int y0 = std::max(y, 0);
+        const int y1 = std::min(y + h, kPlayfieldBottom);
+        if (x1 <= x0 || y1 <= y0) return;
+        mark = plat::Mark{plat::MarkShape::Box, x0, y0, x1 - x0, y1 - y0, 0};
     }
     m_frame.push_back(mark);
 }

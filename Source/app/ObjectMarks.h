@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marks over the presented frame for players who need help to see the
 // game's objects: a ring around the crosshair and a double line around each
-// enemy shot, where the frame draws them. They are gathered from the
+// enemy shot (the part of it between the side panels), where the frame
+// draws them. They are gathered from the
 // display's draws of the crosshair and shot pictures and handed to the
 // platform just before each flip, so they belong to exactly the frame shown
 // (a shot is drawn before it moves: the game's state after the tick is
