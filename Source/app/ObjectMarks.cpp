@@ -26,9 +26,11 @@ CObjectMarks::CObjectMarks(const MarkOptions& options)
     : show([](const std::vector<plat::Mark>& marks) { plat::Video().SetMarks(marks); }),
       m_options(options),
       m_nCrosshairId(options.bCrosshair ? PictureId(&CPexaView::m_imgTarget) : -1),
-      m_nShotId(options.bShots ? PictureId(&CPexaView::m_imgMissile) : -1) {}
+      m_nShotId(options.bShots ? PictureId(&CPexaView::m_imgMissile) : -1),
+      m_nOverId(PictureId(&CPexaView::m_imgOver)) {}
 
 void CObjectMarks::OnDrawn(int nId, int x, int y, const RECT& rc) {
+    if (nId == m_nOverId) m_bOver = true;
     if (nId < 0 || (nId != m_nCrosshairId && nId != m_nShotId)) return;
     const int w = rc.right - rc.left;
     const int h = rc.bottom - rc.top;
@@ -50,6 +52,13 @@ void CObjectMarks::OnDrawn(int nId, int x, int y, const RECT& rc) {
 }
 
 void CObjectMarks::OnFlip() {
+    // Once the game is over the shots can hit no one (and many are under
+    // the GAME OVER picture): the outlines are for play.
+    if (m_bOver)
+        m_frame.erase(std::remove_if(m_frame.begin(), m_frame.end(),
+                                     [](const plat::Mark& m) { return m.shape == plat::MarkShape::Box; }),
+                      m_frame.end());
+    m_bOver = false;
     if (m_frame != m_shown) {
         std::swap(m_frame, m_shown);
         if (show) show(m_shown);

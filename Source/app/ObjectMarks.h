@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marks over the presented frame for players who need help to see the
 // game's objects: a ring around the crosshair and a double line around each
-// enemy shot (the part of it between the side panels), where the frame
-// draws them. They are gathered from the
+// enemy shot (the part of it between the side panels) while the game is
+// played, where the frame draws them. They are gathered from the
 // display's draws of the crosshair and shot pictures and handed to the
 // platform just before each flip, so they belong to exactly the frame shown
 // (a shot is drawn before it moves: the game's state after the tick is
@@ -43,6 +43,8 @@ private:
     MarkOptions m_options;
     int m_nCrosshairId;
     int m_nShotId;
+    int m_nOverId;  // the GAME OVER picture
+    bool m_bOver = false;  // the frame being drawn shows it
     std::vector<plat::Mark> m_frame;  // the frame being drawn
     std::vector<plat::Mark> m_shown;
 };
