@@ -12,6 +12,10 @@ namespace {
 constexpr int kPlayfieldLeft = 48;
 constexpr int kPlayfieldRight = 448;
 constexpr int kPlayfieldBottom = 480;
+// The pixel of the crosshair's picture that the game aims at (whichever of
+// its pictures, 24 or 23 rows high, is drawn).
+constexpr int kAimX = 12;
+constexpr int kAimY = 12;
 
 // A picture's id is its place in the view's table.
 int PictureId(int CPexaView::*member) {
@@ -36,9 +40,9 @@ void CObjectMarks::OnDrawn(int nId, int x, int y, const RECT& rc) {
     const int h = rc.bottom - rc.top;
     plat::Mark mark;
     if (nId == m_nCrosshairId) {
-        // Centred on the crosshair's picture, where its hits are aimed.
+        // Round the pixel the game aims at.
         const int d = m_options.nCrosshairSize;
-        mark = plat::Mark{plat::MarkShape::Ring, x + w / 2 - d / 2, y + h / 2 - d / 2, d, d, m_options.nCrosshairColour};
+        mark = plat::Mark{plat::MarkShape::Ring, x + kAimX, y + kAimY, d, d, m_options.nCrosshairColour};
     } else {
         // Only the part of the shot that the panels leave to be seen.
         const int x0 = std::max(x, kPlayfieldLeft);

@@ -139,12 +139,12 @@ void RasteriseMarks(const std::vector<Mark>& marks, const FrameRect& rect, const
     if (rect.w <= 0 || rect.h <= 0) return;
     const Placement at(rect);
     for (const Mark& m : marks) {
-        if (m.w <= 0 || m.h <= 0) continue;
         switch (m.shape) {
         case MarkShape::Ring: {
-            const double cx = m.x + m.w / 2.0;
-            const double cy = m.y + m.h / 2.0;
-            const double radius = std::min(m.w, m.h) / 2.0;
+            if (m.w <= 0) continue;
+            const double cx = m.x + 0.5;
+            const double cy = m.y + 0.5;
+            const double radius = m.w / 2.0;
             const double half = kRingLine / 2.0;
             const uint32_t colour = kBlack | (m.colour & 0xFFFFFF);
             Annulus(at, cx, cy, radius - half - kMarkEdge, radius + half + kMarkEdge, ContrastingEdge(colour), out);
@@ -152,6 +152,7 @@ void RasteriseMarks(const std::vector<Mark>& marks, const FrameRect& rect, const
             break;
         }
         case MarkShape::Box: {
+            if (m.w <= 0 || m.h <= 0) continue;
             // The outer line stands out from what is around the box, the
             // inner one from the outer.
             const bool light = SurroundLuminance(frame, m, 2 * kMarkEdge, 2 * kMarkEdge + 3) >= 128;

@@ -283,10 +283,10 @@ struct Overlay {
 // place, never into the game's surfaces nor into what GetPresentedFrame
 // returns.
 enum class MarkShape : uint8_t {
-    Ring,  // a circle inscribed in the rectangle, in `colour` between two
-           // lines that contrast with it
-    Box,   // a double line just outside the rectangle, one black and one
-           // white, the outer one contrasting with the frame around it
+    Ring,  // a circle w across round the middle of pixel (x, y), in
+           // `colour` between two lines that contrast with it (h unused)
+    Box,   // a double line just outside the rectangle x, y, w, h, one black
+           // and one white, the outer one contrasting with the frame around it
 };
 
 struct Mark {

@@ -163,11 +163,14 @@ TEST(ObjectMarksTest, RingAndOutlinesAreWhereTheFrameShowsTheCrosshairAndTheShot
             ASSERT_EQ(rings.size(), 1u);
             ++ringTicks;
             EXPECT_EQ(tx1 - tx0 + 1, 24);
+            EXPECT_GE(ty1 - ty0 + 1, 23);
+            // Round the pixel aimed at, 32 across.
             EXPECT_EQ(rings[0].w, 32);
-            EXPECT_EQ(rings[0].h, 32);
             EXPECT_EQ(rings[0].colour, 0xFFFF00u);
-            EXPECT_NEAR(rings[0].x + rings[0].w / 2.0, (tx0 + tx1 + 1) / 2.0, 0.5);
-            EXPECT_NEAR(rings[0].y + rings[0].h / 2.0, (ty0 + ty1 + 1) / 2.0, 1.0);
+            EXPECT_EQ(rings[0].x, tx0 + 12);
+            EXPECT_EQ(rings[0].y, ty0 + 12);
+            EXPECT_EQ(tx0, game.view->m_player.m_tx);
+            EXPECT_EQ(ty0, game.view->m_player.m_ty);
         };
         const Replayed run = Replay(name, false, &marks, prepare, check);
         // The game played as recorded.

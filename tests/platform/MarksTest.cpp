@@ -74,9 +74,9 @@ double FrameY(const FrameRect& r, int y) { return (y + 0.5 - r.y) * 480.0 / r.h;
 
 TEST(MarksTest, RingIsThePixelsAtItsRadiusAtEveryScale) {
     constexpr uint32_t kYellow = 0xFFFFFF00u;
-    // The crosshair's ring: 32 frame pixels across around (248, 230).
-    const Mark ring{MarkShape::Ring, 232, 214, 32, 32, 0xFFFF00};
-    const double cx = 248, cy = 230, radius = 16;
+    // The crosshair's ring: 32 frame pixels across round pixel (248, 230).
+    const Mark ring{MarkShape::Ring, 248, 230, 32, 0, 0xFFFF00};
+    const double cx = 248.5, cy = 230.5, radius = 16;
     const double half = plat::kRingLine / 2.0, edge = plat::kMarkEdge;
     const Frame frame(0xFF808080u);
     for (const Placement& p : kPlacements) {
@@ -98,12 +98,12 @@ TEST(MarksTest, RingIsThePixelsAtItsRadiusAtEveryScale) {
                     ASSERT_EQ(got, kUnset) << x << "," << y << " at " << d;
                 } else if (d > radius - half && d < radius + half) {
                     ASSERT_EQ(got, kYellow) << x << "," << y << " at " << d;
-                    ++coloured;
                 } else {
                     ASSERT_EQ(got, plat::kBlack) << x << "," << y << " at " << d;  // yellow is light
                 }
             }
         }
+        for (uint32_t px : out.px) coloured += px == kYellow;
         // The ring's line is about its length times its width, in output pixels.
         const double scale = std::sqrt(double(p.rect.w) * p.rect.h / (640.0 * 480.0));
         const double area = 2 * M_PI * radius * plat::kRingLine * scale * scale;
@@ -121,17 +121,17 @@ TEST(MarksTest, RingEdgesContrastWithItsColour) {
     };
     const Frame frame(0xFF000000u);
     for (const auto& c : cases) {
-        const Mark ring{MarkShape::Ring, 100, 100, 40, 40, c.colour};
+        const Mark ring{MarkShape::Ring, 120, 120, 40, 0, c.colour};
         const Output out = Draw({ring}, {0, 0, 640, 480}, 640, 480, frame.Source());
-        // Along the row through the centre, from the left: edge, colour,
+        // Along the row below the centre, from the left: edge, colour,
         // colour, edge, 20 pixels from the centre.
-        EXPECT_EQ(out.At(97, 120), kUnset);
-        EXPECT_EQ(out.At(98, 120), c.edge) << std::hex << c.colour;
-        EXPECT_EQ(out.At(99, 120), 0xFF000000u | c.colour) << std::hex << c.colour;
-        EXPECT_EQ(out.At(100, 120), 0xFF000000u | c.colour) << std::hex << c.colour;
-        EXPECT_EQ(out.At(101, 120), c.edge) << std::hex << c.colour;
-        EXPECT_EQ(out.At(102, 120), kUnset);
-        EXPECT_EQ(out.At(120, 120), kUnset);  // the centre is left as it is
+        EXPECT_EQ(out.At(98, 121), kUnset);
+        EXPECT_EQ(out.At(99, 121), c.edge) << std::hex << c.colour;
+        EXPECT_EQ(out.At(100, 121), 0xFF000000u | c.colour) << std::hex << c.colour;
+        EXPECT_EQ(out.At(101, 121), 0xFF000000u | c.colour) << std::hex << c.colour;
+        EXPECT_EQ(out.At(102, 121), c.edge) << std::hex << c.colour;
+        EXPECT_EQ(out.At(103, 121), kUnset);
+        EXPECT_EQ(out.At(120, 121), kUnset);  // the centre is left as it is
     }
 }
 
@@ -201,12 +201,12 @@ TEST(MarksTest, EachBoxReadsTheGroundAroundIt) {
 TEST(MarksTest, MarksAreClippedToTheFramesPlace) {
     const Frame frame(0xFF404040u);
     const std::vector<Mark> marks = {
-        {MarkShape::Ring, -10, -10, 32, 32, 0xFFFFFF},
-        {MarkShape::Ring, 620, 460, 32, 32, 0xFF0000},
+        {MarkShape::Ring, -10, -10, 40, 0, 0xFFFFFF},  // centred off the frame
+        {MarkShape::Ring, 630, 470, 32, 0, 0xFF0000},
         {MarkShape::Box, 635, 200, 9, 9, 0},
         {MarkShape::Box, 0, 476, 9, 9, 0},
         {MarkShape::Box, 700, 700, 9, 9, 0},  // wholly outside: nothing
-        {MarkShape::Ring, 300, 300, 0, 0, 0xFFFFFF},  // empty: nothing
+        {MarkShape::Ring, 300, 300, 0, 0, 0xFFFFFF},  // no size: nothing
     };
     for (const Placement& p : kPlacements) {
         SCOPED_TRACE(p.name);

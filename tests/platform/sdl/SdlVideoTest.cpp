@@ -658,7 +658,7 @@ TEST_P(SdlVideoTest, MarksAreDrawnOverTheScaledFrameOnly) {
     const size_t framesBefore = Frames().size();
 
     const std::vector<plat::Mark> marks = {
-        {plat::MarkShape::Ring, 232, 214, 32, 32, 0xFF00FF},
+        {plat::MarkShape::Ring, 248, 230, 32, 0, 0xFF00FF},
         {plat::MarkShape::Box, 300, 100, 9, 9, 0},
         {plat::MarkShape::Box, 630, 470, 17, 17, 0},  // cut at the frame's corner
     };
@@ -687,7 +687,7 @@ TEST_P(SdlVideoTest, MarksAreDrawnOverTheScaledFrameOnly) {
 
     // The crosshair moves over a frame that stays the same: its ring is
     // shown where it is now only.
-    const std::vector<plat::Mark> moved = {{plat::MarkShape::Ring, 400, 300, 32, 32, 0xFF00FF}};
+    const std::vector<plat::Mark> moved = {{plat::MarkShape::Ring, 400, 300, 32, 0, 0xFF00FF}};
     plat::Video().SetMarks(moved);
     DrawPattern();
     ASSERT_EQ(primary->Flip(), S_OK);
@@ -899,7 +899,7 @@ TEST(HeadlessVideoTest, OverlayAndMarksAreKeptForTheControlsAndDrawNothing) {
     EXPECT_TRUE(headless->CurrentOverlay().Empty());
 
     EXPECT_TRUE(headless->CurrentMarks().empty());
-    const std::vector<plat::Mark> marks = {{plat::MarkShape::Ring, 10, 20, 32, 32, 0xFFFF00},
+    const std::vector<plat::Mark> marks = {{plat::MarkShape::Ring, 10, 20, 32, 0, 0xFFFF00},
                                            {plat::MarkShape::Box, 100, 50, 9, 9, 0}};
     plat::Video().SetMarks(marks);
     EXPECT_EQ(headless->CurrentMarks(), marks);
