@@ -266,6 +266,13 @@ const std::vector<Section>& Sections() {
              Keys(kActionWeapon4, "Choose the bombs."),
              Keys(kActionStart, "Start the game on the title screen."),
              Keys(kActionQuit, "Quit the program."),
+             Keys(kActionFire, "Fire, as the left mouse button does: keys to play without a mouse (none by "
+                               "default)."),
+             Keys(kActionLoad, "Load the gun, as the right mouse button does (none by default)."),
+             Keys(kActionAimUp, "Move the crosshair up at the controller's crosshair_speed (none by default)."),
+             Keys(kActionAimDown, "Move the crosshair down (none by default)."),
+             Keys(kActionAimLeft, "Move the crosshair left (none by default)."),
+             Keys(kActionAimRight, "Move the crosshair right (none by default)."),
          }},
         {"controller",
          {

@@ -141,6 +141,8 @@ void CControls::WeaponStep(int steps) {
 }
 
 void CControls::OnFocusLost() {
+    m_bKeyFire = m_bKeyLoad = false;
+    m_nKeyAimX = m_nKeyAimY = 0;
     m_padHeld = 0;
     m_padPressed = 0;
     m_nAimX = m_nAimY = 0;
@@ -158,7 +160,12 @@ void CControls::OnMouseAcquired() {
 }
 
 void CControls::ReadKeyboard(const uint8_t physical[256], uint8_t snapshot[256]) {
-    m_config.keys.Apply(physical, snapshot);
+    const CKeyBindings& keys = m_config.keys;
+    keys.Apply(physical, snapshot);
+    m_bKeyFire = keys.Held(kActionFire, physical);
+    m_bKeyLoad = keys.Held(kActionLoad, physical);
+    m_nKeyAimX = int(keys.Held(kActionAimRight, physical)) - int(keys.Held(kActionAimLeft, physical));
+    m_nKeyAimY = int(keys.Held(kActionAimDown, physical)) - int(keys.Held(kActionAimUp, physical));
 
     // The pad's uses that are the game's keys.
     constexpr std::pair<Use, uint8_t> kPadKeys[] = {
@@ -187,6 +194,8 @@ void CControls::ReadMouse(int32_t dx, int32_t dy, uint8_t buttons, double ticks,
     if (pad & Bit(kFire)) buttons |= 1;
     if (pad & Bit(kLoad)) buttons |= 2;
     m_padPressed &= ~kMouseUses;
+    if (m_bKeyFire) buttons |= 1;
+    if (m_bKeyLoad) buttons |= 2;
 
     // The controller's aim, for the time since the last read.
     double aimX = 0;
@@ -203,6 +212,12 @@ void CControls::ReadMouse(int32_t dx, int32_t dy, uint8_t buttons, double ticks,
         const double norm = std::hypot(x, y);
         aimX = x / norm * speed;
         aimY = y / norm * speed;
+    }
+    // The aim keys: the stick at full tilt, diagonally no faster.
+    if (m_nKeyAimX || m_nKeyAimY) {
+        const double speed = m_config.fCrosshairSpeed * ticks / std::hypot(m_nKeyAimX, m_nKeyAimY);
+        aimX += m_nKeyAimX * speed;
+        aimY += m_nKeyAimY * speed;
     }
 
     const double sensitivity = m_config.fSensitivity;

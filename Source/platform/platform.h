@@ -271,8 +271,14 @@ struct Overlay {
     bool dim = false;                // the frame at 40% brightness behind the lines
     std::vector<std::string> lines;  // centred, one under the other (ASCII)
     std::string notice;              // a short text in the top right corner, e.g. "Volume 70%"
+    // Lines on a dark box under a picture the game shows (the title, GAME
+    // OVER): each centred on x = captionX, the first with its top at
+    // captionY (frame pixels).
+    std::vector<std::string> caption;
+    int32_t captionX = 320;
+    int32_t captionY = 0;
 
-    bool Empty() const { return !dim && lines.empty() && notice.empty(); }
+    bool Empty() const { return !dim && lines.empty() && notice.empty() && caption.empty(); }
     bool operator==(const Overlay&) const = default;
 };
 

@@ -262,6 +262,19 @@ void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
             y += kLineHeight * scale;
         }
     }
+    if (!overlay.caption.empty()) {
+        constexpr int32_t kScale = 2;
+        constexpr int32_t kPad = 4;
+        int32_t y = overlay.captionY;
+        for (const std::string& line : overlay.caption) {
+            const int32_t w = TextWidth(line.size(), kScale);
+            const int32_t x =
+                std::clamp(overlay.captionX - w / 2, kMargin, std::max(kMargin, kFrameWidth - kMargin - w));
+            DarkenBox(out, outPitch, x - kPad, y - kPad, x + w + kPad + kScale, y + kGlyphHeight * kScale + kPad);
+            DrawShadowed(out, outPitch, x, y, line, kScale);
+            y += kGlyphHeight * kScale + 3 * kPad;  // the boxes do not overlap
+        }
+    }
     if (!overlay.notice.empty()) {
         constexpr int32_t kScale = 2;
         constexpr int32_t kPad = 4;
