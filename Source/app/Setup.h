@@ -9,6 +9,7 @@
 #include "GameRules.h"
 #include "app/CommandLine.h"
 #include "app/Comforts.h"
+#include "app/Labels.h"
 #include "config/RunConfig.h"
 #include "config/Settings.h"
 #include "input/Controls.h"
@@ -41,5 +42,3 @@ ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings);
 // on its audio; the volumes as they are now sent at once.
 void ConnectComforts(CComforts* pComforts);
 
-// The keys, one line each, as the help screen lists them.
-std::vector<std::string> HelpLines(const PexaSettings& settings);

@@ -309,6 +309,11 @@ const std::vector<Section>& Sections() {
                   FIELD(game.bRespawnKeepsLives)),
              Bool("restart", "After game over, the start key (Return) begins a new game.", FIELD(game.bRestart)),
          }},
+        {"accessibility",
+         {
+             Int("text_size", "The pause, help and other lines over the game: 1 their own size, 2 a size larger.",
+                 1, 2, FIELD(accessibility.nTextSize)),
+         }},
     };
     return sections;
 }

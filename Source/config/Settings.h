@@ -99,6 +99,11 @@ struct PexaSettings {
         bool operator==(const Game&) const = default;
     } game;
 
+    struct Accessibility {
+        int nTextSize = 1;  // 1 or 2: the overlay's text at its own size or a size larger
+        bool operator==(const Accessibility&) const = default;
+    } accessibility;
+
     bool operator==(const PexaSettings&) const = default;
 };
 

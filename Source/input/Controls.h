@@ -80,6 +80,9 @@ private:
 
     bool Pressed(const plat::PadReading& pad, const PadBinding& binding) const;
     int32_t Axis(const plat::PadReading& pad, const PadBinding& binding) const;
+    // Adds the crosshair's movement over `ticks` for an aim stick at (x, y),
+    // each -1..1, with the dead zone `dead` (0..1) of full tilt.
+    void StickAim(double x, double y, double dead, double ticks, double* aimX, double* aimY) const;
     // Moves the chosen weapon by steps (wrapping), for the next keyboard read.
     void WeaponStep(int steps);
 
