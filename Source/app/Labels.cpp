@@ -2,6 +2,7 @@
 #include "app/Labels.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -11,11 +12,15 @@ std::string KeyLabel(const CKeyBindings& keys, int action) {
     return label.empty() ? "no key" : label;
 }
 
+// The same keys as by default, in any order.
 bool HasDefaultKeys(const CKeyBindings& keys, int action) {
     const CKeyBindings defaults;
-    const int n = keys.m_nKeys[action];
-    return n == defaults.m_nKeys[action] &&
-           std::equal(keys.m_anKeys[action], keys.m_anKeys[action] + n, defaults.m_anKeys[action]);
+    auto sorted = [action](const CKeyBindings& k) {
+        std::vector<uint8_t> codes(k.m_anKeys[action], k.m_anKeys[action] + k.m_nKeys[action]);
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    };
+    return sorted(keys) == sorted(defaults);
 }
 
 }  // namespace
