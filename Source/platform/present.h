@@ -103,7 +103,7 @@ struct PanelLayout {
     int32_t scale = 1;
     std::vector<PanelLine> lines;  // after wrapping
 };
-constexpr uint32_t kPanelFill = 0xFF141A2Cu;
+constexpr uint32_t kPanelFill = 0xFF121A6Au;  // bluer than any dimmed colour can be
 constexpr uint32_t kPanelBorder = 0xFFB8C4DCu;
 constexpr int32_t kPanelBorderWidth = 2;
 constexpr int32_t kPanelMargin = 4;  // kept free between a panel and its area's edges
