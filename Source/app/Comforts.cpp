@@ -116,14 +116,16 @@ void CComforts::Lay(Clock::time_point now) {
     s.captionTop = 0;
     s.captionMinWidth = 0;
     s.captionMinHeight = 0;
-    if (m_game.bTitle) {
+    // The pause and the help name the keys themselves, over the whole.
+    const bool playing = !m_bPaused;
+    if (playing && m_game.bTitle) {
         s.caption = TitleCaption(m_options.keys);
         if (!s.caption.empty()) {
             s.captionTop = kTitleKeysTop;
             s.captionMinWidth = kTitleKeysWidth;
             s.captionMinHeight = kTitleKeysHeight;
         }
-    } else if (m_game.bGameOver && now - m_gameOverSince >= kGameOverHintDelay) {
+    } else if (playing && m_game.bGameOver && now - m_gameOverSince >= kGameOverHintDelay) {
         s.caption = GameOverCaption(m_options.keys, m_game.bRestartRule);
         s.captionTop = m_options.nGameOverCaptionTop;
     }

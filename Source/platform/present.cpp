@@ -415,8 +415,8 @@ void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch) {
 
 void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
     constexpr int32_t kMargin = 8;
-    DrawPanel(LinesPanel(overlay), out, outPitch);
     DrawPanel(CaptionPanel(overlay), out, outPitch);
+    DrawPanel(LinesPanel(overlay), out, outPitch);
     if (!overlay.notice.empty()) {
         constexpr int32_t kPad = 4;
         const size_t length = TextLength(overlay.notice);

@@ -188,12 +188,15 @@ TEST(Comforts, TheTitleLineShowsOnlyWithStartOrQuitReboundAndPanelsKeepToTheirAr
     CComforts c(o);
     c.OnGameScreen(kTitle);
     EXPECT_EQ(c.Screen().caption, (std::vector<std::string>{"Enter/Keypad Enter: start", "Q: quit"}));
-    // The title fills the frame: its line and a pause there are centred on it.
+    // The title fills the frame: its line and a pause there are centred on
+    // it; the pause, naming the keys itself, hides the line.
     c.OnKeyDown(DIK_P, false);
+    EXPECT_TRUE(c.Screen().caption.empty());
     EXPECT_EQ(c.Screen().areaLeft, 0);
     EXPECT_EQ(c.Screen().areaRight, 640);
     EXPECT_EQ(c.Screen().lines.back(), "F1: keys   Q: quit");
     c.OnKeyDown(DIK_P, false);
+    EXPECT_FALSE(c.Screen().caption.empty());
     // In play the pause is centred on the playfield and the line is gone.
     c.OnGameScreen(kPlay);
     c.OnKeyDown(DIK_P, false);
