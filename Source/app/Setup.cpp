@@ -118,3 +118,13 @@ ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings) {
     for (int i = 0; i < keys.m_nKeys[kActionQuit]; ++i) options.quitKeys.push_back(keys.m_anKeys[kActionQuit][i]);
     return options;
 }
+
+MarkOptions MarkOptionsFromSettings(const PexaSettings& settings) {
+    const PexaSettings::Accessibility& a = settings.accessibility;
+    MarkOptions options;
+    options.bCrosshair = a.bCrosshairOutline;
+    options.nCrosshairColour = a.nCrosshairOutlineColour;
+    options.nCrosshairSize = a.nCrosshairOutlineSize;
+    options.bShots = a.bEnemyShotMarkers;
+    return options;
+}

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Comforts.h"
 #include "app/Labels.h"
+#include "app/ObjectMarks.h"
 #include "config/RunConfig.h"
 #include "config/Settings.h"
 #include "input/Controls.h"
@@ -52,3 +53,6 @@ ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings);
 // level holds for the run anyway).
 void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver = nullptr);
 
+// The crosshair's ring and the enemy shots' outlines, as [accessibility]
+// asks for them.
+MarkOptions MarkOptionsFromSettings(const PexaSettings& settings);
