@@ -36,7 +36,7 @@
 
 // How the 640x480 picture fills a window or screen that is larger: whole
 // multiples only (black borders), as large as fits keeping 4:3, or all of it.
-enum class ScaleMode { kInteger, kAspect, kStretch };
+enum class ScaleMode { kInteger, kAspect, kStretch, kSharp, kAuto };
 
 // A game controller's button or axis, by SDL's GameController names
 // (PadInputName gives the name SDL_GameControllerGetButtonFromString and
@@ -68,7 +68,7 @@ const char* PadActionName(int nAction);  // "fire", "weapon_prev", "walk_x" ...
 struct PexaSettings {
     struct Display {
         bool bFullscreen = true;
-        ScaleMode scale = ScaleMode::kInteger;
+        ScaleMode scale = ScaleMode::kAuto;
         int nWindowScale = 0;  // 0..16 times 640x480; 0: the largest whole multiple that fits
         bool bVsync = true;
         bool operator==(const Display&) const = default;

@@ -394,11 +394,15 @@ enum class Scaling {
               // (smaller than 640 x 480: as Aspect)
     Aspect,   // the largest 4:3 rectangle that fits, any size, black bars
     Stretch,  // the whole window, whatever its shape
+    Sharp,    // as Aspect, with pixels of one size: each multiplied by the next
+              // whole factor above the fit, then smoothly reduced
+    Auto,     // Integer where a whole multiple of at least 2 fills 85% of the
+              // height Aspect would, else Sharp
 };
 
 struct SdlOptions {
     bool fullscreen = true;
-    Scaling scale = Scaling::Integer;
+    Scaling scale = Scaling::Auto;
     // The windowed size in multiples of 640 x 480; 0: the largest multiple
     // that fits the desktop's usable area with room for a panel and the
     // title bar (at least 1).

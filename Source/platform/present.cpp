@@ -4,12 +4,24 @@
 #include "platform/convert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace plat {
 
+Scaling ResolveScaling(Scaling scale, int32_t outW, int32_t outH) {
+    if (scale != Scaling::Auto) return scale;
+    // Whole multiples while they lose little of the screen: 2x of 1920 x 1080
+    // is 960 of its 1080 rows, 1x of 1366 x 768 only 480 of 768.
+    const int32_t k = std::min(outW / kFrameWidth, outH / kFrameHeight);
+    const FrameRect fit = PlaceFrame(Scaling::Aspect, outW, outH);
+    if (k >= 2 && int64_t{k} * kFrameHeight * 100 >= int64_t{fit.h} * 85) return Scaling::Integer;
+    return Scaling::Sharp;
+}
+
 FrameRect PlaceFrame(Scaling scale, int32_t outW, int32_t outH) {
     if (outW <= 0 || outH <= 0) return FrameRect{};
+    scale = ResolveScaling(scale, outW, outH);
     if (scale == Scaling::Stretch) return FrameRect{0, 0, outW, outH};
     if (scale == Scaling::Integer) {
         const int32_t k = std::min(outW / kFrameWidth, outH / kFrameHeight);
@@ -35,6 +47,40 @@ FrameRect PlaceFrame(Scaling scale, int32_t outW, int32_t outH) {
 int32_t WholeScale(const FrameRect& rect) {
     const int32_t k = rect.w / kFrameWidth;
     return k >= 1 && rect.w == k * kFrameWidth && rect.h == k * kFrameHeight ? k : 0;
+}
+
+int32_t SharpFactor(const FrameRect& rect) {
+    if (const int32_t k = WholeScale(rect); k >= 1) return k;
+    const double fit = std::min(double(rect.w) / kFrameWidth, double(rect.h) / kFrameHeight);
+    if (!(fit > 1)) return 1;
+    // A multiplied pixel's edge blends over fit / k output pixels; below
+    // fit - 1 the output pixel nearest each pixel's centre keeps its colour.
+    const auto next = static_cast<int32_t>(std::floor(fit)) + 1;
+    const auto narrow = static_cast<int32_t>(std::ceil(fit / (fit - 1) - 1e-9));
+    return std::clamp(std::max(next, narrow), 1, 8);
+}
+
+std::vector<SharpTap> SharpTaps(int32_t inSize, int32_t outSize, int32_t factor) {
+    std::vector<SharpTap> taps(static_cast<size_t>(std::max(outSize, 0)));
+    if (outSize <= 0 || inSize <= 0) return taps;
+    factor = std::max(factor, 1);
+    const int64_t texels = int64_t{inSize} * factor;  // of the multiplied frame
+    const int64_t twice = int64_t{2} * outSize;
+    for (int32_t x = 0; x < outSize; ++x) {
+        // The output pixel's centre in texels, less half a texel: the left of
+        // the two texels linear filtering blends, and how far past it.
+        const int64_t num = (int64_t{2} * x + 1) * texels - outSize;  // over 2 * outSize
+        const int64_t left = num >= 0 ? num / twice : -((-num + twice - 1) / twice);
+        const int64_t rest = num - left * twice;
+        const auto texel = [&](int64_t t) { return static_cast<int32_t>(std::clamp<int64_t>(t, 0, texels - 1) / factor); };
+        SharpTap& tap = taps[static_cast<size_t>(x)];
+        tap.first = texel(left);
+        tap.second = texel(left + 1);
+        tap.weight = tap.first == tap.second ? 0 : static_cast<int32_t>((rest * 256 + outSize) / twice);
+        if (tap.weight == 256) tap = SharpTap{tap.second, tap.second, 0};
+        if (tap.weight == 0) tap.second = tap.first;
+    }
+    return taps;
 }
 
 int32_t FittingWindowScale(int32_t usableW, int32_t usableH) {
@@ -99,13 +145,72 @@ const uint32_t* FrameScaler::Row(const FrameSource& source, int32_t y, int32_t x
     return row_.data();
 }
 
-void FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect) {
-    Draw(source, dst, dstPitch, rect, FrameRect{0, 0, kFrameWidth, kFrameHeight});
+namespace {
+
+// a and b mixed, b's weight out of 256.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    const uint32_t rb = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8) & 0xFF00FFu;
+    const uint32_t g = (((a & 0xFF00u) * keep + (b & 0xFF00u) * weight + 0x8000u) >> 8) & 0xFF00u;
+    return kBlack | rb | g;
+}
+
+}  // namespace
+
+const uint32_t* FrameScaler::SharpRow(const FrameSource& source, int32_t y) {
+    for (size_t i = 0; i < 2; ++i) {
+        if (sharpLineRow_[i] == y) {
+            sharpNext_ = static_cast<int32_t>(i ^ 1);  // kept for the next row
+            return sharpLines_[i].data();
+        }
+    }
+    const auto slot = static_cast<size_t>(sharpNext_);
+    sharpNext_ ^= 1;
+    std::vector<uint32_t>& line = sharpLines_[slot];
+    line.resize(sharpColumns_.size());
+    const uint32_t* in = Row(source, y);
+    for (size_t x = 0; x < line.size(); ++x) {
+        const SharpTap& t = sharpColumns_[x];
+        line[x] = t.weight == 0 ? in[t.first] : Mix(in[t.first], in[t.second], static_cast<uint32_t>(t.weight));
+    }
+    sharpLineRow_[slot] = y;
+    return line.data();
+}
+
+void FrameScaler::DrawSharp(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect) {
+    if (!(sharpFor_ == rect)) {
+        const int32_t k = SharpFactor(rect);
+        sharpColumns_ = SharpTaps(kFrameWidth, rect.w, k);
+        sharpRows_ = SharpTaps(kFrameHeight, rect.h, k);
+        sharpFor_ = rect;
+    }
+    // Rows are made again for every frame.
+    sharpLineRow_ = {-1, -1};
+    for (int32_t r = 0; r < rect.h; ++r) {
+        const SharpTap& t = sharpRows_[static_cast<size_t>(r)];
+        uint32_t* out = dst + static_cast<ptrdiff_t>(rect.y + r) * dstPitch + rect.x;
+        const uint32_t* a = SharpRow(source, t.first);
+        if (t.weight == 0) {
+            std::memcpy(out, a, static_cast<size_t>(rect.w) * sizeof(uint32_t));
+            continue;
+        }
+        const uint32_t* b = SharpRow(source, t.second);
+        for (int32_t x = 0; x < rect.w; ++x) out[x] = Mix(a[x], b[x], static_cast<uint32_t>(t.weight));
+    }
+}
+
+void FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                       bool sharp) {
+    Draw(source, dst, dstPitch, rect, FrameRect{0, 0, kFrameWidth, kFrameHeight}, sharp);
 }
 
 FrameRect FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
-                            const FrameRect& part) {
+                            const FrameRect& part, bool sharp) {
     if (rect.w <= 0 || rect.h <= 0) return FrameRect{};
+    if (sharp && WholeScale(rect) == 0) {
+        DrawSharp(source, dst, dstPitch, rect);
+        return rect;
+    }
     uint32_t* origin = dst + static_cast<ptrdiff_t>(rect.y) * dstPitch + rect.x;
     auto outRow = [&](int32_t r) { return origin + static_cast<ptrdiff_t>(r) * dstPitch; };
     const size_t rowBytes = static_cast<size_t>(rect.w) * sizeof(uint32_t);

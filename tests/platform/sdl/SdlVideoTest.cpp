@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -58,6 +60,18 @@ TEST(PlaceFrameTest, FrameGoesWhereTheScalingSays) {
         {Scaling::Stretch, 333, 250, {0, 0, 333, 250}},
         {Scaling::Integer, 0, 0, {}},
         {Scaling::Aspect, 1, 1, {0, 0, 1, 1}},
+        {Scaling::Sharp, 1366, 768, {171, 0, 1024, 768}},
+        {Scaling::Sharp, 1920, 1080, {240, 0, 1440, 1080}},
+        {Scaling::Sharp, 1280, 960, {0, 0, 1280, 960}},
+        // Auto: whole multiples of at least 2 that fill 85% of the height.
+        {Scaling::Auto, 1920, 1080, {320, 60, 1280, 960}},     // 960 of 1080
+        {Scaling::Auto, 3840, 2160, {640, 120, 2560, 1920}},   // 1920 of 2160
+        {Scaling::Auto, 2560, 1440, {320, 0, 1920, 1440}},     // 3x fills it
+        {Scaling::Auto, 1366, 768, {171, 0, 1024, 768}},       // 1x would be 480 of 768
+        {Scaling::Auto, 1280, 720, {160, 0, 960, 720}},
+        {Scaling::Auto, 1920, 1200, {160, 0, 1600, 1200}},     // 960 of 1200
+        {Scaling::Auto, 640, 480, {0, 0, 640, 480}},
+        {Scaling::Auto, 1280, 960, {0, 0, 1280, 960}},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.scale)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -362,6 +376,153 @@ Image LoadBmp(const fs::path& file) {
 
 uint32_t Rgb(const plat::PaletteEntry& c) {
     return uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+}
+
+// ---------------------------------------------------------------------------
+// Sharp scaling: what a player sees of it, checked on any picture of the
+// pattern frame placed at `r`.
+
+// The first way the picture is not sharply scaled, empty when it is: every
+// pixel's centre has its colour; across the rows and columns through pixel
+// centres each output pixel is one pixel's colour or a mix of two neighbours
+// (one blended edge, nothing blurred further); the pixels' whole colour runs
+// differ by at most one, and their sizes (a blended pixel counting its share)
+// by less than a half.
+template <typename At>
+std::string SharpProblem(const At& at, const FrameRect& r, const std::vector<plat::PaletteEntry>& palette) {
+    auto colour = [&](int x, int y) { return Rgb(palette[Pattern(x, y)]); };
+    auto centre = [](int i, int size, int n) { return static_cast<int>((int64_t{2} * i + 1) * size / (2 * n)); };
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const int px = r.x + centre(x, r.w, 640);
+            const int py = r.y + centre(y, r.h, 480);
+            if (at(px, py) != colour(x, y)) {
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + " at " + std::to_string(px) + "," +
+                       std::to_string(py) + " is not its colour";
+            }
+        }
+    }
+    // One line through pixel centres: n frame pixels over `size` output
+    // pixels; get(i) a frame pixel's colour, out(o) an output pixel.
+    auto line = [&](int n, int size, auto get, auto out, const std::string& name) -> std::string {
+        std::vector<double> share(static_cast<size_t>(n), 0.0);
+        std::vector<int> whole(static_cast<size_t>(n), 0);
+        for (int o = 0; o < size; ++o) {
+            const uint32_t c = out(o);
+            const int i = std::min(static_cast<int>((int64_t{2} * o + 1) * n / (2 * size)), n - 1);
+            if (c == get(i)) {
+                ++whole[static_cast<size_t>(i)];
+                share[static_cast<size_t>(i)] += 1;
+                continue;
+            }
+            bool mixed = false;
+            for (const int j : {i - 1, i + 1}) {
+                if (j < 0 || j >= n) continue;
+                const uint32_t a = get(i);
+                const uint32_t b = get(j);
+                // c = a * t + b * (1 - t) in every channel, to rounding.
+                const double t = (double((c >> 16) & 0xFF) - double((b >> 16) & 0xFF)) /
+                                 (double((a >> 16) & 0xFF) - double((b >> 16) & 0xFF));
+                if (!(t > 0 && t < 1)) continue;
+                bool fits = true;
+                for (const int shift : {16, 8, 0}) {
+                    const double want = t * ((a >> shift) & 0xFF) + (1 - t) * ((b >> shift) & 0xFF);
+                    fits = fits && std::abs(want - double((c >> shift) & 0xFF)) <= 2.5;
+                }
+                if (!fits) continue;
+                share[static_cast<size_t>(i)] += t;
+                share[static_cast<size_t>(j)] += 1 - t;
+                mixed = true;
+                break;
+            }
+            if (!mixed) return name + ": output pixel " + std::to_string(o) + " is no mix of two neighbours";
+        }
+        // The first and last pixels are cut by the edge of the picture.
+        const auto [wholeMin, wholeMax] = std::minmax_element(whole.begin() + 1, whole.end() - 1);
+        const auto [shareMin, shareMax] = std::minmax_element(share.begin() + 1, share.end() - 1);
+        if (*wholeMax - *wholeMin > 1) {
+            return name + ": whole runs from " + std::to_string(*wholeMin) + " to " + std::to_string(*wholeMax);
+        }
+        if (*shareMax - *shareMin >= 0.5) {
+            return name + ": sizes from " + std::to_string(*shareMin) + " to " + std::to_string(*shareMax);
+        }
+        return "";
+    };
+    for (const int y : {0, 1, 240, 479}) {
+        const int py = r.y + centre(y, r.h, 480);
+        const std::string problem = line(
+            640, r.w, [&](int i) { return colour(i, y); }, [&](int o) { return at(r.x + o, py); },
+            "row " + std::to_string(y));
+        if (!problem.empty()) return problem;
+    }
+    for (const int x : {0, 1, 320, 639}) {
+        const int px = r.x + centre(x, r.w, 640);
+        const std::string problem = line(
+            480, r.h, [&](int i) { return colour(x, i); }, [&](int o) { return at(px, r.y + o); },
+            "column " + std::to_string(x));
+        if (!problem.empty()) return problem;
+    }
+    return "";
+}
+
+TEST(SharpScalingTest, EveryPixelKeepsItsCentreAndOneSize) {
+    const auto palette = TestPalette();
+    const auto frame = PatternFrame();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    // The aspect fits of common screens and windows, and the factor each is
+    // multiplied by first.
+    const struct {
+        int w, h, factor;
+    } cases[] = {
+        {1024, 768, 3},   // 1366 x 768: 1.6
+        {960, 720, 3},    // 1280 x 720: 1.5
+        {1440, 1080, 3},  // 1920 x 1080: 2.25
+        {1440, 900, 3},   // 1.875 across, 1.875 down
+        {1200, 900, 3},
+        {1000, 750, 3},   // 1.5625
+        {2880, 2160, 5},  // 3840 x 2160: 4.5
+        {1706, 1280, 3},  // not quite 4:3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const FrameRect rect{3, 2, c.w, c.h};
+        EXPECT_EQ(plat::SharpFactor(rect), c.factor);
+        const int pitch = c.w + 7;
+        std::vector<uint32_t> out(static_cast<size_t>(pitch) * (c.h + 5), 0x12345678u);
+        plat::FrameScaler scaler;
+        scaler.Draw(plat::FrameSource{frame.data(), 640, lut, nullptr, 0}, out.data(), pitch, rect, true);
+        auto at = [&](int x, int y) { return out[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF; };
+        EXPECT_EQ(SharpProblem(at, rect, palette), "");
+        // Nothing outside the rectangle is touched.
+        size_t outside = 0;
+        for (int y = 0; y < c.h + 5; ++y) {
+            for (int x = 0; x < pitch; ++x) {
+                const bool inside = x >= 3 && x < 3 + c.w && y >= 2 && y < 2 + c.h;
+                outside += !inside && out[static_cast<size_t>(y) * pitch + x] != 0x12345678u;
+            }
+        }
+        EXPECT_EQ(outside, 0u);
+    }
+}
+
+TEST(SharpScalingTest, WholeMultiplesAndPlainNearestAreUnchanged) {
+    const auto palette = TestPalette();
+    const auto frame = PatternFrame();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    for (const auto& [w, h, sharp] : {std::tuple{1280, 960, true}, std::tuple{640, 480, true},
+                                      std::tuple{1024, 768, false}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<uint32_t> got(static_cast<size_t>(w) * h);
+        std::vector<uint32_t> want(got.size());
+        plat::FrameScaler a;
+        plat::FrameScaler b;
+        const plat::FrameSource source{frame.data(), 640, lut, nullptr, 0};
+        a.Draw(source, got.data(), w, FrameRect{0, 0, w, h}, sharp);
+        b.Draw(source, want.data(), w, FrameRect{0, 0, w, h});
+        EXPECT_EQ(got, want);
+    }
 }
 
 // Frames go to BMP files in the working directory, which each test makes a
