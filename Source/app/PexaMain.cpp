@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "app/CommandLine.h"
@@ -23,6 +24,7 @@
 #include "platform/input.h"
 #include "platform/signals.h"
 #include "app/Setup.h"
+#include "input/Controls.h"
 #include "replay/Session.h"
 
 #ifndef PEXA_VERSION
@@ -292,7 +294,7 @@ int RunProgram(const std::vector<std::string>& args) {
         }
         if (options.bTimedemo) *sdl = plat::WithBackToBackTicks(std::move(*sdl));
         plat::Install(std::move(*sdl));
-        plat::SetInputConfig(InputConfigFromSettings(settings));
+        plat::SetInputControls(std::make_shared<CControls>(ControlsConfigFromSettings(settings)));
     }
     session.InstallInput();
 

@@ -24,37 +24,20 @@ plat::SdlOptions SdlOptionsFromSettings(const PexaSettings& settings) {
     return options;
 }
 
-plat::InputConfig InputConfigFromSettings(const PexaSettings& settings) {
-    plat::InputConfig config;
-    const CKeyBindings& keys = settings.keys;
-    for (int action = 0; action < kGameActionCount; ++action)
-        for (int i = 0; i < keys.m_nKeys[action]; ++i)
-            config.keys.push_back(plat::KeyBinding{keys.m_anKeys[action][i], GameActionCode(action)});
-    config.mouse.sensitivity = settings.mouse.fSensitivity;
-    config.mouse.wheelWeapons = settings.mouse.bWheelWeapons;
-    config.mouse.swapButtons = settings.mouse.bSwapButtons;
-    plat::ControllerConfig& pad = config.controller;
+ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings) {
+    ControlsConfig config;
+    config.keys = settings.keys;
+    config.fSensitivity = settings.mouse.fSensitivity;
+    config.bWheelWeapons = settings.mouse.bWheelWeapons;
+    config.bSwapButtons = settings.mouse.bSwapButtons;
     const PexaSettings::Controller& c = settings.controller;
-    pad.deadZone = c.nDeadZone;
-    pad.crosshairSpeed = c.fCrosshairSpeed;
-    pad.crosshairAcceleration = c.fCrosshairAcceleration;
-    pad.triggerThreshold = c.nTriggerThreshold;
+    config.nDeadZone = c.nDeadZone;
+    config.fCrosshairSpeed = c.fCrosshairSpeed;
+    config.fCrosshairAcceleration = c.fCrosshairAcceleration;
+    config.nTriggerThreshold = c.nTriggerThreshold;
     // Without a controller nothing of it is bound.
-    auto name = [&](int action) -> std::string { return c.bEnabled ? PadInputName(c.bindings[size_t(action)]) : ""; };
-    pad.fire = name(kPadFire);
-    pad.load = name(kPadLoad);
-    pad.weapon_prev = name(kPadWeaponPrev);
-    pad.weapon_next = name(kPadWeaponNext);
-    pad.weapon1 = name(kPadWeapon1);
-    pad.weapon2 = name(kPadWeapon2);
-    pad.weapon3 = name(kPadWeapon3);
-    pad.weapon4 = name(kPadWeapon4);
-    pad.start = name(kPadStart);
-    pad.quit = name(kPadQuit);
-    pad.walk_x = name(kPadWalkX);
-    pad.walk_y = name(kPadWalkY);
-    pad.aim_x = name(kPadAimX);
-    pad.aim_y = name(kPadAimY);
+    for (int action = 0; action < kPadActionCount; ++action)
+        config.pad[size_t(action)] = PadBinding{c.bEnabled ? c.bindings[size_t(action)] : PadInput::kCount};
     return config;
 }
 

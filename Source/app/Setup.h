@@ -11,6 +11,7 @@
 #include "app/Comforts.h"
 #include "config/RunConfig.h"
 #include "config/Settings.h"
+#include "input/Controls.h"
 #include "platform/input.h"
 
 // Reads the settings file (`path`; "" for the default one), then applies the
@@ -32,8 +33,9 @@ ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings);
 // command line may override it).
 plat::SdlOptions SdlOptionsFromSettings(const PexaSettings& settings);
 
-// The bindings of keys, mouse and controller, for the platform's input.
-plat::InputConfig InputConfigFromSettings(const PexaSettings& settings);
+// The bindings of keys, mouse and controller, for the controls the
+// platform's input is read through.
+ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings);
 
 // The comforts' screen on the platform's overlay, their pause and volumes
 // on its audio; the volumes as they are now sent at once.

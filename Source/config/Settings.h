@@ -33,36 +33,20 @@
 #include <vector>
 
 #include "input/KeyBindings.h"
+#include "input/PadInput.h"
 
 // How the 640x480 picture fills a window or screen that is larger: whole
 // multiples only (black borders), as large as fits keeping 4:3, or all of it.
 enum class ScaleMode { kInteger, kAspect, kStretch, kSharp, kAuto };
 
-// A game controller's button or axis, by SDL's GameController names
-// (PadInputName gives the name SDL_GameControllerGetButtonFromString and
-// SDL_GameControllerGetAxisFromString take).
-enum class PadInput : uint8_t {
-    kA, kB, kX, kY, kBack, kGuide, kStart, kLeftStick, kRightStick,
-    kLeftShoulder, kRightShoulder, kDpUp, kDpDown, kDpLeft, kDpRight,
-    kLeftX, kLeftY, kRightX, kRightY, kLeftTrigger, kRightTrigger,
-    kCount
-};
+// A controller input's name in the settings, SDL's GameController name for it.
 const char* PadInputName(PadInput input);  // "a", "leftshoulder", "righttrigger" ...
 // The input of an SDL name (exact, lower case); PadInput::kCount for none.
 PadInput PadInputFromName(std::string_view name);
 bool PadInputIsAxis(PadInput input);   // a stick axis or a trigger
 bool PadInputIsStick(PadInput input);  // leftx, lefty, rightx, righty
 
-// What a controller input does. The buttons (fire ... quit) take a button or
-// a trigger (a trigger counts as pressed beyond trigger_threshold); walking
-// and aiming take a stick axis. The d-pad always walks as well.
-enum PadAction : int {
-    kPadFire, kPadLoad, kPadWeaponPrev, kPadWeaponNext,
-    kPadWeapon1, kPadWeapon2, kPadWeapon3, kPadWeapon4,
-    kPadStart, kPadQuit,
-    kPadWalkX, kPadWalkY, kPadAimX, kPadAimY,
-    kPadActionCount
-};
+// A controller use's name in the settings.
 const char* PadActionName(int nAction);  // "fire", "weapon_prev", "walk_x" ...
 
 struct PexaSettings {

@@ -2,10 +2,9 @@
 // by every backend. The backend feeds InputState from its events (SDL, the
 // browser) or from test calls (headless); devices read it. Main thread only.
 //
-// Between the physical devices and what the game reads sits the input
-// configuration: key bindings, mouse sensitivity, wheel and button choices,
-// and the game controller, which feeds the same keyboard snapshot and mouse
-// state as the keyboard and the mouse.
+// Between the physical devices and what the game reads sit the controls,
+// installed from above (bindings, mouse sensitivity, the wheel, the game
+// controller): the platform knows no game action.
 #pragma once
 
 #include <array>
@@ -20,123 +19,74 @@
 namespace plat {
 
 // ---------------------------------------------------------------------------
-// Configuration
+// Controls
 
-// One physical key standing for one of the game's keys (both key codes of the
-// key table).
-struct KeyBinding {
-    uint8_t key;      // the key pressed
-    uint8_t gameKey;  // the key the game sees down
+// One game controller's state, its buttons and axes numbered as SDL's
+// GameController layer numbers them (buttons a = 0 ... touchpad = 20; axes
+// leftx, lefty, rightx, righty, lefttrigger, righttrigger).
+constexpr size_t kPadButtons = 21;
+constexpr size_t kPadAxes = 6;
+struct PadReading {
+    std::array<bool, kPadButtons> buttons{};
+    std::array<int16_t, kPadAxes> axes{};  // -32768..32767 (triggers 0..32767)
 };
-
-struct MouseConfig {
-    // Factor on the movement, 0.1 to 10; fractions of a unit carry over to
-    // the next read.
-    float sensitivity = 1.0f;
-    // A wheel notch selects the next (down) or previous (up) weapon.
-    bool wheelWeapons = true;
-    // The left button loads and the right one fires.
-    bool swapButtons = false;
-};
-
-// The game controller (any pad SDL knows a mapping for). Controls are named
-// as SDL names them: buttons a, b, x, y, back, guide, start, leftstick,
-// rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright,
-// misc1, paddle1..4, touchpad; axes leftx, lefty, rightx, righty,
-// lefttrigger, righttrigger. A button action may name an axis (pressed beyond
-// triggerThreshold; "-lefty" for the negative side). An empty name leaves the
-// action unbound.
-struct ControllerConfig {
-    int32_t deadZone = 8000;            // 0 to 32767, of the sticks
-    float crosshairSpeed = 12.0f;       // pixels per tick at full tilt
-    float crosshairAcceleration = 1.5f; // exponent of the response curve, 0.2 to 5
-    int32_t triggerThreshold = 8000;    // 0 to 32767
-
-    std::string fire = "righttrigger";   // the left mouse button
-    std::string load = "lefttrigger";    // the right mouse button
-    std::string weapon_prev = "leftshoulder";
-    std::string weapon_next = "rightshoulder";
-    std::string weapon1 = "a";  // keypad 1
-    std::string weapon2 = "b";  // keypad 2
-    std::string weapon3 = "x";  // keypad 3
-    std::string weapon4 = "y";  // keypad 4
-    std::string start = "start";  // Enter
-    std::string quit = "back";    // Escape
-    // Axes: the walk stick works as the arrow keys (the d-pad always does
-    // too), the aim stick moves the crosshair.
-    std::string walk_x = "leftx";
-    std::string walk_y = "lefty";
-    std::string aim_x = "rightx";
-    std::string aim_y = "righty";
-};
-
-// A controller's button or axis by SDL's name for it ("a", "leftx"), with a
-// sign in front for one side of an axis ("-lefty"): a button action pressed by
-// that side, or an axis turned the other way round.
-struct PadControl {
-    enum Kind : uint8_t { kNone, kButton, kAxis };
-    Kind kind = kNone;
-    int index = 0;  // SDL's button or axis number
-    int sign = 1;
-};
-// kNone for an empty or unknown name.
-PadControl PadControlFromName(const std::string& name);
-
-struct InputConfig {
-    // The game's snapshot has gameKey down while any key bound to it is down,
-    // and shows no other key. Empty: every key stands for itself.
-    std::vector<KeyBinding> keys;
-    MouseConfig mouse;
-    ControllerConfig controller;
-};
-
-// The bindings the program uses unless told otherwise: arrows and W/A/S/D
-// walk, keypad 1-4 and the top row's 1-4 choose the weapons, Return and
-// Keypad Enter start, Escape quits; the mouse and controller defaults above.
-InputConfig DefaultInputConfig();
-
-// What is wrong with a configuration, one sentence each (empty when
-// nothing). Installing it anyway brings numbers into their range and leaves
-// unknown controls and bindings of key code 0 unbound.
-std::vector<std::string> CheckInputConfig(const InputConfig& config);
-
-// Installs the configuration on the input service in use (call it after
-// Install); it applies from the next read on. False when that service takes
-// no configuration. Until it is called, the SDL backend uses
-// DefaultInputConfig() and the headless backend InputConfig{} (keys as
-// themselves).
-bool SetInputConfig(const InputConfig& config);
-
-// The game is paused (true) or goes on (false): mouse movement made while
-// paused is dropped, so going on brings no jump of the crosshair. Keys still
-// count (Escape quits from a pause). False when the service in use takes no
-// configuration.
-bool SetInputPaused(bool paused);
-
-// An input service that takes a configuration.
-class ConfigurableInput {
-public:
-    virtual ~ConfigurableInput() = default;
-    virtual void SetInputConfig(const InputConfig& config) = 0;
-    virtual void SetInputPaused(bool paused) = 0;
-};
-
-// ---------------------------------------------------------------------------
-// State
-
-// What a game controller reports, as the game's controls.
-enum class PadAction : uint8_t {
-    Fire, Load, WeaponPrev, WeaponNext,
-    Weapon1, Weapon2, Weapon3, Weapon4,
-    Start, Quit, Up, Down, Left, Right,
-    Count
-};
-constexpr uint32_t PadBit(PadAction action) { return 1u << static_cast<unsigned>(action); }
 
 // The mouse read's time unit: one tick of the game.
 constexpr uint64_t kInputTickMs = 50;
 // At most this many ticks of controller aiming are added by one read.
 constexpr double kMaxAimTicks = 2.0;
+
+// The controls: what the devices' held state means to the game. The input
+// state keeps what is held (keys by key code, mouse movement and buttons,
+// the pads) under the window's rules, and the controls turn it into the
+// keyboard snapshot and mouse state the game reads. Without controls every
+// key stands for itself, the buttons for themselves, and the wheel and the
+// pads do nothing. Main thread only.
+class InputControls {
+public:
+    virtual ~InputControls() = default;
+    // The pads' state now, every pad plugged in (all released while the
+    // window has no focus).
+    virtual void OnPads(const std::vector<PadReading>& pads) = 0;
+    // Wheel notches, positive away from the user, turned while a mouse is
+    // acquired and the window has the focus.
+    virtual void OnWheel(int notches) = 0;
+    // The focus went: whatever is held or chosen and not read yet is let go.
+    virtual void OnFocusLost() = 0;
+    // The game takes the keyboard (afterLoss: again, after a focus loss) or
+    // the mouse.
+    virtual void OnKeyboardAcquired(bool afterLoss) = 0;
+    virtual void OnMouseAcquired() = 0;
+    // The game's keyboard snapshot from the physical keys (bit 7: down now
+    // or pressed since the last read, by key code).
+    virtual void ReadKeyboard(const uint8_t physical[256], uint8_t snapshot[256]) = 0;
+    // The game's mouse state from the movement since the last read, the
+    // buttons (bit 0 left, bit 1 right; held now or pressed since) and the
+    // time since the last read in ticks (0 to kMaxAimTicks).
+    virtual void ReadMouse(int32_t dx, int32_t dy, uint8_t buttons, double ticks, MouseState* out) = 0;
+};
+
+// Installs the controls on the input service in use (call it after
+// Install); they apply from the next read on. False when that service takes
+// none.
+bool SetInputControls(std::shared_ptr<InputControls> controls);
+
+// The game is paused (true) or goes on (false): mouse movement made while
+// paused is dropped, so going on brings no jump of the crosshair. Keys still
+// count (Escape quits from a pause). False when the service in use takes no
+// controls.
+bool SetInputPaused(bool paused);
+
+// An input service that takes controls.
+class ConfigurableInput {
+public:
+    virtual ~ConfigurableInput() = default;
+    virtual void SetInputControls(std::shared_ptr<InputControls> controls) = 0;
+    virtual void SetInputPaused(bool paused) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// State
 
 struct InputState {
     bool focused = false;
@@ -156,20 +106,6 @@ struct InputState {
     int32_t mouseDy = 0;
     uint8_t mouseButtons = 0;  // bit 0 left, bit 1 right (physical)
     uint8_t mousePressed = 0;  // pressed since the last mouse read
-
-    // The controllers' actions held now and pressed since the read that
-    // reports them, and the aim stick (-32768..32767 each way).
-    uint32_t padHeld = 0;
-    uint32_t padPressed = 0;
-    int32_t padAimX = 0;
-    int32_t padAimY = 0;
-
-    // The weapon chosen last through the input (0..3): the highest weapon
-    // key in the last keyboard snapshot that had one, as the game decides.
-    int weapon = 0;
-    // A weapon chosen by the wheel or the shoulder buttons, delivered as its
-    // key by the next keyboard read; -1 for none.
-    int pendingWeapon = -1;
 
     // Milliseconds of a steady clock, for the controller's aiming speed; when
     // empty every mouse read counts as one tick.
@@ -196,19 +132,15 @@ struct InputState {
     void AddMouseMotion(int32_t dx, int32_t dy);
     // Whether movement reported now counts (the rule AddMouseMotion keeps).
     bool TakesMotion() const { return focused && mouseAcquired && !paused; }
-    // Wheel notches, positive away from the user (SDL's sense): each one
-    // chooses the previous weapon, each one toward the user the next, while
-    // the wheel chooses weapons and a mouse is acquired.
+    // Wheel notches, positive away from the user (SDL's sense), for the
+    // controls while a mouse is acquired and the window has the focus.
     void Wheel(int notches);
-    // Moves the chosen weapon by steps (wrapping), for the next keyboard read.
-    void WeaponStep(int steps);
-    // The controllers' state now: held actions (PadBit) and the aim stick.
-    void SetPad(uint32_t held, int32_t aimX, int32_t aimY);
+    // The pads' state now (released while the window has no focus).
+    void SetPads(std::vector<PadReading> pads);
     void FocusLost();
     void FocusGained() { focused = true; }
 
-    void SetConfig(const InputConfig& config);
-    const InputConfig& Config() const { return config_; }
+    void SetControls(std::shared_ptr<InputControls> controls);
 
     // What the devices hand the game.
     void ReadKeyboard(uint8_t out[256]);
@@ -218,10 +150,8 @@ struct InputState {
     void OnMouseAcquired();
 
 private:
-    InputConfig config_;
-    bool bindKeys_ = false;
-    double carryX_ = 0;  // fractions of a unit not reported yet
-    double carryY_ = 0;
+    std::shared_ptr<InputControls> controls_;
+    std::vector<PadReading> pads_;  // as handed to the controls last
     uint64_t lastMouseReadMs_ = 0;
 };
 
@@ -235,13 +165,15 @@ private:
 };
 
 // The input service of a backend whose events feed one input state (SDL,
-// the browser): the game's devices read that state, and the configuration
-// and the pause go to it.
+// the browser): the game's devices read that state, and the controls and
+// the pause go to it.
 class StateInputService : public InputService, public ConfigurableInput {
 public:
     explicit StateInputService(std::shared_ptr<InputState> state) : state_(std::move(state)) {}
     HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
-    void SetInputConfig(const InputConfig& config) override { state_->SetConfig(config); }
+    void SetInputControls(std::shared_ptr<InputControls> controls) override {
+        state_->SetControls(std::move(controls));
+    }
     void SetInputPaused(bool paused) override { state_->paused = paused; }
 
 protected:

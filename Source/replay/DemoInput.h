@@ -51,15 +51,16 @@ std::unique_ptr<plat::InputDevice> MakeRecordingKeyboard(std::unique_ptr<plat::I
 
 // The input service the session puts in place of the platform's: the
 // devices made through it play the demo (playback) and note what the game
-// read (recording), around the devices the platform makes. The input
-// configuration and the pause go on to the platform's service.
+// read (recording), around the devices the platform makes. The controls
+// and the pause go on to the platform's service.
 class CReplayInput final : public plat::InputService, public plat::ConfigurableInput {
 public:
     CReplayInput(std::shared_ptr<plat::InputService> inner, CDemoInput* pInput, bool bPlayback, bool bRecord)
         : m_inner(std::move(inner)), m_pInput(pInput), m_bPlayback(bPlayback), m_bRecord(bRecord) {}
     HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<plat::InputSystem>* out) override;
-    void SetInputConfig(const plat::InputConfig& config) override {
-        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(m_inner.get())) inner->SetInputConfig(config);
+    void SetInputControls(std::shared_ptr<plat::InputControls> controls) override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(m_inner.get()))
+            inner->SetInputControls(std::move(controls));
     }
     void SetInputPaused(bool paused) override {
         if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(m_inner.get())) inner->SetInputPaused(paused);

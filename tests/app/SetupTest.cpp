@@ -86,30 +86,34 @@ TEST(Setup, TheRunConfigurationJoinsTheCommandLineAndTheSettings) {
     EXPECT_FALSE(config.bTimedemo);
 }
 
-// The defaults of the settings are the platform's defaults for input.
-TEST(Setup, DefaultSettingsGiveTheDefaultInput) {
-    const plat::InputConfig fromSettings = InputConfigFromSettings(PexaSettings{});
-    const plat::InputConfig defaults = plat::DefaultInputConfig();
-    auto sorted = [](std::vector<plat::KeyBinding> v) {
-        std::sort(v.begin(), v.end(), [](auto a, auto b) { return a.key != b.key ? a.key < b.key : a.gameKey < b.gameKey; });
-        std::vector<std::pair<int, int>> out;
-        for (auto b : v) out.emplace_back(b.key, b.gameKey);
-        return out;
-    };
-    EXPECT_EQ(sorted(fromSettings.keys), sorted(defaults.keys));
-    EXPECT_EQ(fromSettings.controller.fire, defaults.controller.fire);
-    EXPECT_EQ(fromSettings.controller.aim_y, defaults.controller.aim_y);
-    EXPECT_EQ(fromSettings.controller.weapon4, defaults.controller.weapon4);
-    EXPECT_FLOAT_EQ(fromSettings.mouse.sensitivity, defaults.mouse.sensitivity);
-    EXPECT_TRUE(plat::CheckInputConfig(fromSettings).empty());
+// The defaults of the settings are the controls' defaults.
+TEST(Setup, DefaultSettingsGiveTheDefaultControls) {
+    EXPECT_EQ(ControlsConfigFromSettings(PexaSettings{}), ControlsConfig{});
+    EXPECT_TRUE(CheckControlsConfig(ControlsConfigFromSettings(PexaSettings{})).empty());
+}
+
+TEST(Setup, TheSettingsBecomeTheControls) {
+    std::vector<std::string> warnings;
+    const PexaSettings s = LoadPexaSettings(
+        "/nonexistent/pexa.ini",
+        {"keys.up=Space", "mouse.sensitivity=2.5", "mouse.swap_buttons=on", "controller.fire=a",
+         "controller.aim_x=leftx", "controller.dead_zone=100"},
+        &warnings);
+    ASSERT_EQ(warnings, std::vector<std::string>{});
+    const ControlsConfig c = ControlsConfigFromSettings(s);
+    EXPECT_EQ(c.keys, s.keys);
+    EXPECT_FLOAT_EQ(c.fSensitivity, 2.5f);
+    EXPECT_TRUE(c.bSwapButtons);
+    EXPECT_EQ(c.pad[kPadFire], PadBinding{PadInput::kA});
+    EXPECT_EQ(c.pad[kPadAimX], PadBinding{PadInput::kLeftX});
+    EXPECT_EQ(c.nDeadZone, 100);
 }
 
 TEST(Setup, ADisabledControllerBindsNothing) {
     std::vector<std::string> warnings;
     const PexaSettings s = LoadPexaSettings("/nonexistent/pexa.ini", {"controller.enabled=false"}, &warnings);
-    const plat::InputConfig c = InputConfigFromSettings(s);
-    EXPECT_EQ(c.controller.fire, "");
-    EXPECT_EQ(c.controller.walk_x, "");
+    const ControlsConfig c = ControlsConfigFromSettings(s);
+    for (int use = 0; use < kPadActionCount; ++use) EXPECT_EQ(c.pad[size_t(use)], PadBinding{}) << use;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include "config/MessageText.h"
 #include "config/Settings.h"
 #include "input/KeyTable.h"
-#include "platform/input.h"
+#include "input/Controls.h"
 #include "support/ToolFiles.h"
 
 namespace fs = std::filesystem;
@@ -263,9 +263,9 @@ TEST_F(SettingsFile, CrosshairAccelerationTakesExactlyTheControllersRange) {
             EXPECT_EQ(got->controller.fCrosshairAcceleration, c.taken ? c.want : fallback);
             if (c.taken) {
                 EXPECT_EQ(*said, std::vector<std::string>{});
-                plat::InputConfig input;
-                input.controller.crosshairAcceleration = got->controller.fCrosshairAcceleration;
-                EXPECT_EQ(plat::CheckInputConfig(input), std::vector<std::string>{});
+                ControlsConfig controls;
+                controls.fCrosshairAcceleration = got->controller.fCrosshairAcceleration;
+                EXPECT_EQ(CheckControlsConfig(controls), std::vector<std::string>{});
             } else {
                 ASSERT_EQ(said->size(), 1u) << ToString(*said);
                 EXPECT_NE(said->front().find(warning), std::string::npos) << said->front();

@@ -263,8 +263,8 @@ public:
             [&](auto* made) { return inner_->CreateInputSystem(version, made); },
             [&](auto inner) { return new (std::nothrow) FaultyInputSystem(std::move(inner), faults_); });
     }
-    void SetInputConfig(const plat::InputConfig& config) override {
-        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->SetInputConfig(config);
+    void SetInputControls(std::shared_ptr<plat::InputControls> controls) override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->SetInputControls(std::move(controls));
     }
     void SetInputPaused(bool paused) override {
         if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->SetInputPaused(paused);

@@ -8,6 +8,7 @@
 
 #include "platform/audio.h"
 #include "platform/input.h"
+#include "platform/input_events.h"
 #include "platform/message_queue.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -37,6 +38,7 @@ public:
     HeadlessImpl()
         : display_(std::make_shared<DisplayShared>()),
           input_(std::make_shared<InputState>()),
+          events_(input_),
           mixer_(std::make_shared<Mixer>(DeviceFormat{kHeadlessAudioRate, 2})),
           soundHooks_(std::make_shared<HeadlessSoundHooks>()),
           ticks_(std::make_shared<BackToBackPacing>()),
@@ -105,7 +107,9 @@ public:
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
-    void SetInputConfig(const InputConfig& config) override { input_->SetConfig(config); }
+    void SetInputControls(std::shared_ptr<InputControls> controls) override {
+        input_->SetControls(std::move(controls));
+    }
     void SetInputPaused(bool paused) override { input_->paused = paused; }
 
     // Timer --------------------------------------------------------------------
@@ -144,13 +148,7 @@ public:
         if (keys != nullptr) std::memcpy(input_->keys.data(), keys, 256);
     }
 
-    void PressKey(uint8_t code, bool down) override {
-        if (!down) {
-            input_->KeyUp(code);
-        } else if (input_->focused) {
-            input_->KeyDown(code);
-        }
-    }
+    void PressKey(uint8_t code, bool down) override { events_.Handle(InputEvent::Key(code, down)); }
 
     void SetMouse(int32_t dx, int32_t dy, uint8_t buttons) override {
         input_->mouseButtons = buttons & 3;
@@ -164,16 +162,12 @@ public:
 
     void SetFocus(bool focused) override {
         if (focused == input_->focused) return;
-        if (focused) {
-            input_->FocusGained();
-        } else {
-            input_->FocusLost();
-        }
+        events_.Handle(InputEvent::Focus(focused));
         // As on SDL, the main window hears of it.
         if (mainWindow_ != nullptr) queue_.Post(Message{mainWindow_, WM_ACTIVATE, focused ? 1u : 0u, 0});
     }
 
-    void TurnWheel(int notches) override { input_->Wheel(notches); }
+    void TurnWheel(int notches) override { events_.Handle(InputEvent::Wheel(notches)); }
 
     void LoseSurfaces() override { ++display_->lossEpoch; }
 
@@ -206,6 +200,7 @@ public:
 private:
     std::shared_ptr<DisplayShared> display_;
     std::shared_ptr<InputState> input_;
+    InputTranslator events_;  // the test controls' key, wheel and focus events
     std::shared_ptr<Mixer> mixer_;
     std::shared_ptr<HeadlessSoundHooks> soundHooks_;
     MessageQueue queue_;

@@ -8,10 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/input_events.h"
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "platform/surface.h"
@@ -151,54 +153,38 @@ struct SdlShared {
 std::shared_ptr<VideoService> CreateSdlVideo(std::shared_ptr<SdlShared> shared);
 std::shared_ptr<AudioService> CreateSdlAudio();
 
-// The game controllers: SDL's controller events become the controller part of
-// the input state. Pads plugged in or out while the game runs are taken up or
-// let go. Main thread only.
+// An SDL event as the neutral input event it is (keys by the key table's
+// codes, the wheel in notches away from the user, controllers by their
+// instance id, the window's focus); none for other events and for the
+// controllers plugged in or out, which SdlGamepads takes.
+std::optional<InputEvent> InputEventFromSdl(const SDL_Event& event);
+
+// The game controllers: pads plugged in or out while the game runs are
+// opened or closed, and become neutral events. Main thread only.
 class SdlGamepads {
 public:
-    explicit SdlGamepads(std::shared_ptr<InputState> state) : state_(std::move(state)) {}
+    SdlGamepads() = default;
     ~SdlGamepads();
     SdlGamepads(const SdlGamepads&) = delete;
     SdlGamepads& operator=(const SdlGamepads&) = delete;
 
-    void Configure(const ControllerConfig& config);
-    // Takes the controller events; true when the event was one of them.
-    bool HandleEvent(const SDL_Event& event);
-    // The focus went: what is held now counts again only once pressed (a
-    // button) or moved (an axis) again.
-    void ReleaseAll();
+    // A pad plugged in or out: true, with the event it is when it is one.
+    bool Translate(const SDL_Event& event, std::optional<InputEvent>* out);
     size_t Count() const { return pads_.size(); }
 
 private:
-    struct Pad {
-        SDL_GameController* controller = nullptr;
-        std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
-        std::array<int16_t, SDL_CONTROLLER_AXIS_MAX> axes{};
-    };
-    bool Down(const Pad& pad, const PadControl& control) const;
-    int32_t Axis(const Pad& pad, const PadControl& control) const;
-    // Hands the state of every pad together to the input state.
-    void Publish();
-
-    std::shared_ptr<InputState> state_;
-    std::map<SDL_JoystickID, Pad> pads_;
-    std::array<PadControl, static_cast<size_t>(PadAction::Count)> actions_{};
-    PadControl walkX_, walkY_, aimX_, aimY_;
-    int32_t deadZone_ = 0;
-    int32_t triggerThreshold_ = 0;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };
 
-// Input: the service the game's devices come from, and the events that feed it.
+// Input: the service the game's devices come from, and the events that feed
+// it through the shared translator.
 class SdlInput final : public StateInputService {
 public:
     explicit SdlInput(std::shared_ptr<SdlShared> shared);
     ~SdlInput() override;
-    // Starts with DefaultInputConfig(), until the application installs the
-    // player's own.
-    void SetInputConfig(const InputConfig& config) override;
-    // Takes the key, mouse, controller and focus events; true when the event
-    // was one of them.
-    bool HandleEvent(const SDL_Event& event);
+    // Takes the key, mouse, controller and focus events; a key press the
+    // window hears of comes back.
+    std::optional<WindowKey> HandleEvent(const SDL_Event& event);
     // The window has just opened.
     void OnWindowOpened();
     // The clock of the controller's aiming speed (tests).
@@ -211,6 +197,7 @@ private:
     std::shared_ptr<SdlShared> shared_;
     std::unique_ptr<SdlSubsystem> controllers_;  // before the pads, which it outlives
     SdlGamepads gamepads_;
+    InputTranslator translator_;
 };
 
 }  // namespace plat

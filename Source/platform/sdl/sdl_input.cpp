@@ -1,5 +1,6 @@
-// SDL input: key, mouse, controller and focus events feed the input state
-// that the game's keyboard and mouse devices read.
+// SDL input: key, mouse, controller and focus events become neutral events,
+// which the shared translator hands to the input state that the game's
+// keyboard and mouse devices read.
 #include <cstdio>
 
 #include "platform/keytable.h"
@@ -8,7 +9,7 @@
 namespace plat {
 
 SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
-    : StateInputService(shared->input), shared_(std::move(shared)), gamepads_(shared_->input) {
+    : StateInputService(shared->input), shared_(std::move(shared)), translator_(shared_->input) {
     // Controller events come whatever window has the focus; the input state
     // applies the focus rule to them as to the keys (SDL's own rule would
     // drop every press under the offscreen and dummy drivers).
@@ -20,15 +21,9 @@ SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
     }
     shared_->input->clockMs = [] { return static_cast<uint64_t>(SDL_GetTicks64()); };
     shared_->input->onMouseGrab = [this](bool grab) { GrabMouse(grab); };
-    SetInputConfig(DefaultInputConfig());
 }
 
 SdlInput::~SdlInput() { shared_->input->onMouseGrab = nullptr; }
-
-void SdlInput::SetInputConfig(const InputConfig& config) {
-    StateInputService::SetInputConfig(config);
-    gamepads_.Configure(shared_->input->Config().controller);
-}
 
 void SdlInput::OnWindowOpened() {
     shared_->input->focused = (SDL_GetWindowFlags(shared_->screen->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -41,42 +36,51 @@ void SdlInput::GrabMouse(bool grab) {
     SDL_SetWindowGrab(shared_->screen->window, grab ? SDL_TRUE : SDL_FALSE);
 }
 
-bool SdlInput::HandleEvent(const SDL_Event& event) {
-    InputState& input = *shared_->input;
+std::optional<InputEvent> InputEventFromSdl(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        input.KeyEvent(KeyFromUsage(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
-                       event.key.repeat != 0, (event.key.keysym.mod & KMOD_ALT) != 0);
-        return true;
-    case SDL_MOUSEMOTION:
-        input.AddMouseMotion(event.motion.xrel, event.motion.yrel);
-        return true;
-    case SDL_MOUSEWHEEL: {
-        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        input.Wheel(notches);
-        return true;
+    case SDL_KEYUP: {
+        const Uint16 mod = event.key.keysym.mod;
+        LPARAM mods = 0;
+        if (mod & KMOD_SHIFT) mods |= kModShift;
+        if (mod & KMOD_CTRL) mods |= kModCtrl;
+        if (mod & KMOD_ALT) mods |= kModAlt;
+        return InputEvent::Key(KeyFromUsage(event.key.keysym.scancode), event.type == SDL_KEYDOWN,
+                               event.key.repeat != 0, mods);
     }
+    case SDL_MOUSEMOTION:
+        return InputEvent::Motion(event.motion.xrel, event.motion.yrel);
+    case SDL_MOUSEWHEEL:
+        return InputEvent::Wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const uint8_t bit = event.button.button == SDL_BUTTON_LEFT    ? 1
                             : event.button.button == SDL_BUTTON_RIGHT ? 2
                                                                       : 0;
-        input.ButtonEvent(bit, event.type == SDL_MOUSEBUTTONDOWN);
-        return true;
+        return InputEvent::Button(bit, event.type == SDL_MOUSEBUTTONDOWN);
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        return InputEvent::PadButton(event.cbutton.which, event.cbutton.button,
+                                     event.type == SDL_CONTROLLERBUTTONDOWN);
+    case SDL_CONTROLLERAXISMOTION:
+        return InputEvent::PadAxis(event.caxis.which, event.caxis.axis, event.caxis.value);
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            input.FocusLost();
-            gamepads_.ReleaseAll();
-            GrabMouse(false);
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            input.FocusGained();
-        }
-        return false;  // the window sees its events too
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) return InputEvent::Focus(false);
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) return InputEvent::Focus(true);
+        return std::nullopt;
     default:
-        return gamepads_.HandleEvent(event);
+        return std::nullopt;
     }
+}
+
+std::optional<WindowKey> SdlInput::HandleEvent(const SDL_Event& event) {
+    std::optional<InputEvent> neutral;
+    if (!gamepads_.Translate(event, &neutral)) neutral = InputEventFromSdl(event);
+    if (!neutral) return std::nullopt;
+    const std::optional<WindowKey> press = translator_.Handle(*neutral);
+    if (neutral->kind == InputEvent::Kind::kFocus && !neutral->down) GrabMouse(false);
+    return press;
 }
 
 }  // namespace plat

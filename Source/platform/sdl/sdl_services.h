@@ -29,7 +29,6 @@ public:
 private:
     void WindowedSize(int* w, int* h) const;
     static void DesktopSize(int display, int* w, int* h);
-    static LPARAM Modifiers(Uint16 mod);
     // Turns an SDL event into a message for the game (true) or absorbs it.
     bool Translate(const SDL_Event& event, Message* out);
     // Watches the display server's connection (X11): its descriptor for the

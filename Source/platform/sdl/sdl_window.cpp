@@ -278,16 +278,8 @@ void SdlWindow::DesktopSize(int display, int* w, int* h) {
     }
 }
 
-LPARAM SdlWindow::Modifiers(Uint16 mod) {
-    LPARAM bits = 0;
-    if (mod & KMOD_SHIFT) bits |= kModShift;
-    if (mod & KMOD_CTRL) bits |= kModCtrl;
-    if (mod & KMOD_ALT) bits |= kModAlt;
-    return bits;
-}
-
 bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
-    input_->HandleEvent(event);
+    const std::optional<WindowKey> press = input_->HandleEvent(event);
     if (IsWindowGone(event)) {
         // Destroyed by another program: a close, as with the close button.
         HandleDisplayErrors();
@@ -300,14 +292,12 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
         // close; with none, end the loop.
         *out = mainWindow_ == nullptr ? Message{nullptr, WM_QUIT, 0, 0} : Message{mainWindow_, WM_CLOSE, 0, 0};
         return true;
-    case SDL_KEYDOWN: {
+    case SDL_KEYDOWN:
         // Every key press also goes to the main window, for the accelerators,
         // Alt+Enter and F12.
-        const uint8_t code = KeyFromUsage(event.key.keysym.scancode);
-        if (code == 0 || event.key.repeat != 0 || mainWindow_ == nullptr) return false;
-        *out = Message{mainWindow_, WM_KEYDOWN, code, Modifiers(event.key.keysym.mod)};
+        if (!press || mainWindow_ == nullptr) return false;
+        *out = Message{mainWindow_, WM_KEYDOWN, press->code, press->mods};
         return true;
-    }
     case SDL_WINDOWEVENT:
         // Uncovered, resized (a new surface, a new placement) or back from
         // minimised: the last frame again, borders and all.

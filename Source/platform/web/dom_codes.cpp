@@ -58,6 +58,18 @@ uint8_t KeyCodeFromDomCode(std::string_view code) {
     return KeyFromUsage(ScancodeFromDomCode(code));
 }
 
+InputEvent InputEventFromDomKey(const DomKey& key) {
+    LPARAM mods = 0;
+    if (key.shift) mods |= kModShift;
+    if (key.ctrl) mods |= kModCtrl;
+    if (key.alt) mods |= kModAlt;
+    return InputEvent::Key(KeyCodeFromDomCode(key.code), key.down, key.repeat, mods);
+}
+
+InputEvent InputEventFromDomButton(int button, bool down) {
+    return InputEvent::Button(button == 0 ? 1 : button == 2 ? 2 : 0, down);
+}
+
 int DomWheel::Notches(double deltaY, int deltaMode) {
     if (!std::isfinite(deltaY) || deltaY == 0) return 0;
     const int away = deltaY < 0 ? 1 : -1;

@@ -1,12 +1,15 @@
 // The browser's physical key names (KeyboardEvent.code: "KeyA", "Digit1",
 // "ArrowUp", "Numpad1" ...) as the scancodes of the key table, so that a key
-// in the browser gives the same key code as the same key under SDL; and the
-// browser's wheel deltas as the notches SDL reports.
+// in the browser gives the same key code as the same key under SDL; the
+// browser's wheel deltas as the notches SDL reports; and the page's key and
+// button events as the neutral events every backend hands the translator.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "platform/input_events.h"
 
 namespace plat {
 
@@ -23,6 +26,18 @@ int ScancodeFromDomCode(std::string_view code);
 
 // Our key code of a KeyboardEvent.code; 0 for keys outside the key table.
 uint8_t KeyCodeFromDomCode(std::string_view code);
+
+// A KeyboardEvent (keydown or keyup) as a neutral event.
+struct DomKey {
+    std::string_view code;  // KeyboardEvent.code
+    bool down = true;       // keydown
+    bool repeat = false;
+    bool shift = false, ctrl = false, alt = false;
+};
+InputEvent InputEventFromDomKey(const DomKey& key);
+
+// A MouseEvent's button (0 main, 2 secondary) pressed or released.
+InputEvent InputEventFromDomButton(int button, bool down);
 
 // WheelEvent.deltaY as wheel notches, positive away from the user as SDL
 // counts them (the browser's deltas are positive toward the user). A wheel

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/input.h"
+#include "platform/input_events.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
@@ -22,6 +23,8 @@ void WakeLoop();
 struct WebShared {
     std::shared_ptr<DisplayShared> display = std::make_shared<DisplayShared>();
     std::shared_ptr<InputState> input = std::make_shared<InputState>();
+    // The page's events, made neutral, go through it to the input state.
+    InputTranslator events{input};
     MessageQueue queue{WakeLoop};
     std::shared_ptr<LoopPacing> ticks = std::make_shared<LoopPacing>(WakeLoop);
     HWND mainWindow = nullptr;
@@ -49,8 +52,8 @@ private:
 };
 
 // The page's events feed the input state; registered for the whole life of
-// the backend. Starts with DefaultInputConfig(), as the desktop does, until
-// the application installs the player's own.
+// the backend. The controls above the platform (bindings, wheel, pad) are
+// installed by the application, as on the desktop.
 class WebInput final : public StateInputService {
 public:
     explicit WebInput(std::shared_ptr<WebShared> shared);

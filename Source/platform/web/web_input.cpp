@@ -1,6 +1,7 @@
 // The browser backend's input: the page's key, mouse, wheel, focus and
-// visibility events feed the input state the game's devices read, through
-// the same rules, bindings and wheel as the desktop's. Keys are read by
+// visibility events become neutral events, which the translator every
+// backend shares hands to the input state the game's devices read; the same
+// controls as the desktop's sit above it. Keys are read by
 // their physical position (KeyboardEvent.code) and become the key codes the
 // SDL backend gives the same keys. The mouse moves relatively: under pointer
 // lock by the browser's movement, else by the pointer's moves over the
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "platform/keytable.h"
 #include "platform/web/dom_codes.h"
@@ -64,14 +66,6 @@ double CanvasScale() {
     return double(kScreenWidth) / w;
 }
 
-LPARAM Modifiers(const EmscriptenKeyboardEvent& e) {
-    LPARAM bits = 0;
-    if (e.shiftKey) bits |= kModShift;
-    if (e.ctrlKey) bits |= kModCtrl;
-    if (e.altKey) bits |= kModAlt;
-    return bits;
-}
-
 // Keys the browser keeps for itself: reload, its own full screen, its tools,
 // and anything with Ctrl or Meta (closing the tab, copying ...). The game
 // still sees them.
@@ -95,14 +89,15 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
         shared.Resume();
     }
     if (code == 0) return EM_FALSE;
-    shared.input->KeyEvent(code, press, e->repeat, e->altKey);
-    if (press && !e->repeat) {
+    const std::optional<WindowKey> key = shared.events.Handle(
+        InputEventFromDomKey(DomKey{e->code, press, e->repeat != 0, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0}));
+    if (key) {
         // A key is a gesture the browser may capture the pointer at.
         if (self->GrabWanted() && !self->locked) self->CapturePointer(false);
         // Every key press also goes to the main window (accelerators,
         // Alt+Enter, F12).
         if (shared.mainWindow != nullptr)
-            shared.queue.Post(Message{shared.mainWindow, WM_KEYDOWN, code, Modifiers(*e)});
+            shared.queue.Post(Message{shared.mainWindow, WM_KEYDOWN, key->code, key->mods});
     }
     return BrowserKeeps(*e, code) ? EM_FALSE : EM_TRUE;
 }
@@ -138,12 +133,11 @@ EM_BOOL OnMouseLeave(int, const EmscriptenMouseEvent*, void*) {
     return EM_FALSE;
 }
 
-uint8_t ButtonBit(unsigned short button) { return button == 0 ? 1 : button == 2 ? 2 : 0; }
-
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
     WebShared& shared = self->Shared();
-    const uint8_t bit = ButtonBit(e->button);
+    const InputEvent press = InputEventFromDomButton(e->button, true);
+    const uint8_t bit = press.code;
     if (shared.held) {
         self->GoOn(true);
         self->capturingButtons |= bit;
@@ -156,25 +150,25 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* user) {
         self->capturingButtons |= bit;
         return EM_TRUE;
     }
-    shared.input->ButtonEvent(bit, true);
+    shared.events.Handle(press);
     return EM_TRUE;
 }
 
 EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
-    const uint8_t bit = ButtonBit(e->button);
-    if (self->capturingButtons & bit) {
-        self->capturingButtons &= uint8_t(~bit);
+    const InputEvent release = InputEventFromDomButton(e->button, false);
+    if (self->capturingButtons & release.code) {
+        self->capturingButtons &= uint8_t(~release.code);
         return EM_FALSE;
     }
-    self->Shared().input->ButtonEvent(bit, false);
+    self->Shared().events.Handle(release);
     return EM_FALSE;
 }
 
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
     const int notches = self->wheel.Notches(e->deltaY, int(e->deltaMode));
-    if (!self->Shared().held) self->Shared().input->Wheel(notches);
+    if (!self->Shared().held) self->Shared().events.Handle(InputEvent::Wheel(notches));
     // The page does not scroll under the game.
     return EM_TRUE;
 }
@@ -220,14 +214,14 @@ void WebShared::Hold() {
     held = true;
     ticks->SetPaused(true, LoopPacing::Clock::now());
     // Keys and buttons released elsewhere would never be seen going up.
-    if (input->focused) input->FocusLost();
+    if (input->focused) events.Handle(InputEvent::Focus(false));
     if (!wasHeld) pexa_web_hold(1);
 }
 
 void WebShared::Resume() {
     if (!held || hidden) return;
     held = false;
-    if (!input->focused) input->FocusGained();
+    if (!input->focused) events.Handle(InputEvent::Focus(true));
     ticks->SetPaused(false, LoopPacing::Clock::now());
     pexa_web_hold(0);
     WakeLoop();
@@ -242,7 +236,7 @@ void WebShared::OnFocus(bool focused) {
     if (!focused) {
         Hold();
     } else if (!held && !input->focused) {
-        input->FocusGained();
+        events.Handle(InputEvent::Focus(true));
     }
 }
 
@@ -252,7 +246,6 @@ WebInput::WebInput(std::shared_ptr<WebShared> shared)
     // background is hidden, and says so at once).
     shared_->input->focused = true;
     shared_->input->onMouseGrab = [this](bool grab) { Grab(grab); };
-    SetInputConfig(DefaultInputConfig());
     g_input = this;
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
@@ -289,7 +282,7 @@ void WebInput::AddMotion(double dx, double dy) {
     const double wholeY = std::trunc(y);
     restX_ = x - wholeX;
     restY_ = y - wholeY;
-    if (wholeX != 0 || wholeY != 0) shared_->input->AddMouseMotion(int32_t(wholeX), int32_t(wholeY));
+    if (wholeX != 0 || wholeY != 0) shared_->events.Handle(InputEvent::Motion(int32_t(wholeX), int32_t(wholeY)));
 }
 
 bool WebInput::CapturePointer(bool click) {

@@ -1,4 +1,4 @@
-// The input configuration through the real SDL input path: events pushed
+// The controls through the real SDL input path: events pushed
 // into SDL's queue under its offscreen driver, and game controllers as SDL's
 // own virtual joysticks (with SDL's automatic controller mapping), read
 // through the game's keyboard and mouse devices. Last, a game played with a
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/PexaMain.h"
+#include "input/Controls.h"
 #include "platform/input.h"
 #include "input/KeyTable.h"
 #include "platform/keytable.h"
@@ -48,6 +49,8 @@ protected:
         auto services = plat::CreateSdlServices(plat::SdlOptions{false});
         ASSERT_TRUE(services);
         plat::Install(std::move(*services));
+        // The controls the program installs.
+        ASSERT_TRUE(plat::SetInputControls(std::make_shared<CControls>()));
         sdl = dynamic_cast<plat::SdlInput*>(&plat::Input());
         ASSERT_NE(sdl, nullptr);
         sdl->SetClock([this] { return now; });
@@ -95,7 +98,7 @@ protected:
     std::unique_ptr<plat::InputDevice> mouse;
 };
 
-TEST_F(SdlControls, TheWindowStartsWithTheDefaultBindings) {
+TEST_F(SdlControls, TheDefaultBindings) {
     PushKey(SDL_SCANCODE_W, true);
     PushKey(SDL_SCANCODE_2, true);
     PushKey(SDL_SCANCODE_F, true);  // bound to nothing
@@ -118,21 +121,23 @@ TEST_F(SdlControls, TheWindowStartsWithTheDefaultBindings) {
 }
 
 TEST_F(SdlControls, InstalledBindingsReplaceTheDefaults) {
-    plat::InputConfig config;
-    config.keys = {{DIK_SPACE, DIK_RETURN}, {0x10 /* Q */, DIK_ESCAPE}};
-    ASSERT_TRUE(plat::SetInputConfig(config));
+    ControlsConfig config;
+    const uint8_t space = DIK_SPACE, q = 0x10;
+    ASSERT_TRUE(config.keys.Bind(kActionStart, &space, 1));
+    ASSERT_TRUE(config.keys.Bind(kActionQuit, &q, 1));
+    ASSERT_TRUE(plat::SetInputControls(std::make_shared<CControls>(config)));
     PushKey(SDL_SCANCODE_SPACE, true);
     PushKey(SDL_SCANCODE_RETURN, true);
     PushKey(SDL_SCANCODE_W, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_RETURN});
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_RETURN, DIK_UP}));  // Return starts no more; W still walks
     PushKey(SDL_SCANCODE_SPACE, false);
     PushKey(SDL_SCANCODE_Q, true);
     Drain();
-    EXPECT_EQ(ReadKeys(), std::set<int>{DIK_ESCAPE});
+    EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_ESCAPE, DIK_UP}));
 
-    // No bindings: every key as itself.
-    ASSERT_TRUE(plat::SetInputConfig(plat::InputConfig{}));
+    // No controls: every key as itself.
+    ASSERT_TRUE(plat::SetInputControls(nullptr));
     EXPECT_EQ(ReadKeys(), (std::set<int>{DIK_RETURN, 0x10, 0x11}));
 }
 
@@ -167,10 +172,10 @@ TEST_F(SdlControls, TheWheelChoosesTheNextOrPreviousWeapon) {
 }
 
 TEST_F(SdlControls, SensitivityAndSwappedButtons) {
-    plat::InputConfig config = plat::DefaultInputConfig();
-    config.mouse.sensitivity = 0.25f;
-    config.mouse.swapButtons = true;
-    ASSERT_TRUE(plat::SetInputConfig(config));
+    ControlsConfig config;
+    config.fSensitivity = 0.25f;
+    config.bSwapButtons = true;
+    ASSERT_TRUE(plat::SetInputControls(std::make_shared<CControls>(config)));
     int x = 0, y = 0;
     for (int i = 0; i < 10; ++i) {
         PushMotion(1, -1);
@@ -446,16 +451,16 @@ TEST_F(SdlGamepad, ShouldersStepThroughTheWeapons) {
     }
 }
 
-TEST_F(SdlGamepad, TheMappingIsRemappableBySdlsNames) {
-    plat::InputConfig config = plat::DefaultInputConfig();
-    config.controller.fire = "a";
-    config.controller.load = "-lefty";
-    config.controller.weapon1 = "";
-    config.controller.start = "righttrigger";
-    config.controller.aim_x = "-leftx";
-    config.controller.walk_x = "rightx";
-    config.controller.walk_y = "";
-    ASSERT_TRUE(plat::SetInputConfig(config));
+TEST_F(SdlGamepad, TheMappingIsRemappableAsSdlNumbersThePad) {
+    ControlsConfig config;
+    config.pad[kPadFire] = PadBinding{PadInput::kA};
+    config.pad[kPadLoad] = PadBinding{PadInput::kLeftY, true};
+    config.pad[kPadWeapon1] = PadBinding{};
+    config.pad[kPadStart] = PadBinding{PadInput::kRightTrigger};
+    config.pad[kPadAimX] = PadBinding{PadInput::kLeftX, true};
+    config.pad[kPadWalkX] = PadBinding{PadInput::kRightX};
+    config.pad[kPadWalkY] = PadBinding{};
+    ASSERT_TRUE(plat::SetInputControls(std::make_shared<CControls>(config)));
     pad->Button(SDL_CONTROLLER_BUTTON_A, true);
     pad->Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
     pad->Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);

@@ -7,11 +7,13 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "input/Controls.h"
 #include "input/KeyTable.h"
 #include "platform/input.h"
 #include "platform/web/dom_codes.h"
@@ -95,7 +97,7 @@ TEST(DomCodes, TheDefaultBindingsMakeTheGamesKeys) {
         SCOPED_TRACE(c.code);
         plat::InputState state;
         state.focused = true;
-        state.SetConfig(plat::DefaultInputConfig());
+        state.SetControls(std::make_shared<CControls>());
         state.KeyEvent(plat::KeyCodeFromDomCode(c.code), true, false, false);
         uint8_t out[256];
         state.ReadKeyboard(out);

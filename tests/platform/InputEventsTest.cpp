@@ -1,0 +1,290 @@
+// The one translation of input, fed as the desktop feeds it (SDL events) and
+// as the page feeds it (DOM events): the same key, button, wheel and focus
+// sequences give the same keyboard snapshot, mouse state and key presses for
+// the window, through the controls the program installs. Pads have an SDL
+// source only (the page reads none).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/Controls.h"
+#include "input/KeyTable.h"
+#include "platform/input.h"
+#include "platform/input_events.h"
+#include "platform/sdl/sdl_context.h"
+#include "platform/web/dom_codes.h"
+#include "support/InputHelpers.h"
+
+namespace {
+
+// A physical key as each source names it.
+struct Key {
+    SDL_Scancode scancode;
+    const char* dom;
+};
+constexpr Key kKeyW{SDL_SCANCODE_W, "KeyW"};
+constexpr Key kKeyD{SDL_SCANCODE_D, "KeyD"};
+constexpr Key kKey3{SDL_SCANCODE_3, "Digit3"};
+constexpr Key kKeyUp{SDL_SCANCODE_UP, "ArrowUp"};
+constexpr Key kKeyEnter{SDL_SCANCODE_RETURN, "Enter"};
+constexpr Key kKeyPadEnter{SDL_SCANCODE_KP_ENTER, "NumpadEnter"};
+constexpr Key kKeyEscape{SDL_SCANCODE_ESCAPE, "Escape"};
+constexpr Key kKeyF12{SDL_SCANCODE_F12, "F12"};
+constexpr Key kKeyP{SDL_SCANCODE_P, "KeyP"};
+constexpr Key kKeyAltLeft{SDL_SCANCODE_LALT, "AltLeft"};
+
+// One thing the player does.
+struct Step {
+    enum Kind { kKeyDown, kKeyRepeat, kKeyUp, kButtonDown, kButtonUp, kWheel, kMotion, kFocus, kRead, kPadButton,
+                kPadAxis };
+    Kind kind;
+    Key key{};
+    bool alt = false;
+    int value = 0;   // button: 1 left, 2 right; wheel: notches away from the user; focus: 1 gained
+    int value2 = 0;  // motion: dy; pad: the axis's value
+};
+Step Down(Key k, bool alt = false) { return Step{Step::kKeyDown, k, alt}; }
+Step Repeat(Key k) { return Step{Step::kKeyRepeat, k}; }
+Step Up(Key k, bool alt = false) { return Step{Step::kKeyUp, k, alt}; }
+Step ButtonDown(int button) { return Step{Step::kButtonDown, {}, false, button}; }
+Step ButtonUp(int button) { return Step{Step::kButtonUp, {}, false, button}; }
+Step Wheel(int notches) { return Step{Step::kWheel, {}, false, notches}; }
+Step Motion(int dx, int dy) { return Step{Step::kMotion, {}, false, dx, dy}; }
+Step Focus(bool gained) { return Step{Step::kFocus, {}, false, gained ? 1 : 0}; }
+Step Read() { return Step{Step::kRead}; }
+Step PadButton(SDL_GameControllerButton b, bool down) { return Step{Step::kPadButton, {}, false, b, down}; }
+Step PadAxis(SDL_GameControllerAxis a, int value) { return Step{Step::kPadAxis, {}, false, a, value}; }
+
+// What the game and the window saw at the last read.
+struct Seen {
+    std::set<int> keys;
+    int32_t dx = 0, dy = 0;
+    uint8_t left = 0, right = 0;
+    std::vector<std::pair<int, LPARAM>> windowKeys;  // every key press the window heard of
+    bool operator==(const Seen&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+    out << "keys " << ::testing::PrintToString(s.keys) << " motion " << s.dx << "," << s.dy << " buttons "
+        << int(s.left) << "," << int(s.right) << " window " << ::testing::PrintToString(s.windowKeys);
+    return out;
+}
+
+// The shared translator over an input state read through the default
+// controls, with a keyboard and a mouse acquired; one pad plugged in.
+class Translation {
+public:
+    static constexpr int kPad = 7;
+
+    Translation() {
+        state_->focused = true;
+        state_->SetControls(std::make_shared<CControls>());
+        plat::StateInputSystem system(state_);
+        OpenKeyboardAndMouse(system, &keyboard_, &mouse_);
+        AcquireKeyboardAndMouse(*keyboard_, *mouse_);
+        events_.Handle(plat::InputEvent::PadAdded(kPad));
+    }
+
+    void Handle(const plat::InputEvent& e) {
+        if (const std::optional<plat::WindowKey> key = events_.Handle(e)) seen_.windowKeys.emplace_back(key->code, key->mods);
+    }
+
+    void Read() {
+        // A focus loss makes the devices lost: the game acquires them again.
+        uint8_t keys[256];
+        if (keyboard_->GetDeviceState(256, keys) != S_OK) {
+            keyboard_->Acquire();
+            keyboard_->GetDeviceState(256, keys);
+        }
+        plat::MouseState m{};
+        if (mouse_->GetDeviceState(sizeof m, &m) != S_OK) {
+            mouse_->Acquire();
+            mouse_->GetDeviceState(sizeof m, &m);
+        }
+        seen_.keys = ::Down(keys);
+        seen_.dx = m.lX;
+        seen_.dy = m.lY;
+        seen_.left = m.rgbButtons[0];
+        seen_.right = m.rgbButtons[1];
+    }
+
+    Seen Final() {
+        Read();
+        return seen_;
+    }
+
+private:
+    std::shared_ptr<plat::InputState> state_ = std::make_shared<plat::InputState>();
+    plat::InputTranslator events_{state_};
+    std::unique_ptr<plat::InputDevice> keyboard_;
+    std::unique_ptr<plat::InputDevice> mouse_;
+    Seen seen_;
+};
+
+// The desktop: each step as the SDL event SDL would deliver.
+Seen ThroughSdl(const std::vector<Step>& steps) {
+    Translation t;
+    for (const Step& s : steps) {
+        SDL_Event e{};
+        switch (s.kind) {
+        case Step::kKeyDown:
+        case Step::kKeyRepeat:
+        case Step::kKeyUp:
+            e.type = s.kind == Step::kKeyUp ? SDL_KEYUP : SDL_KEYDOWN;
+            e.key.repeat = s.kind == Step::kKeyRepeat;
+            e.key.keysym.scancode = s.key.scancode;
+            e.key.keysym.mod = s.alt ? KMOD_LALT : KMOD_NONE;
+            break;
+        case Step::kButtonDown:
+        case Step::kButtonUp:
+            e.type = s.kind == Step::kButtonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = s.value == 1 ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+            break;
+        case Step::kWheel:
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.y = s.value;
+            break;
+        case Step::kMotion:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.xrel = s.value;
+            e.motion.yrel = s.value2;
+            break;
+        case Step::kFocus:
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = s.value ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+            break;
+        case Step::kPadButton:
+            e.type = s.value2 ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+            e.cbutton.which = Translation::kPad;
+            e.cbutton.button = Uint8(s.value);
+            break;
+        case Step::kPadAxis:
+            e.type = SDL_CONTROLLERAXISMOTION;
+            e.caxis.which = Translation::kPad;
+            e.caxis.axis = Uint8(s.value);
+            e.caxis.value = Sint16(s.value2);
+            break;
+        case Step::kRead:
+            t.Read();
+            continue;
+        }
+        const std::optional<plat::InputEvent> neutral = plat::InputEventFromSdl(e);
+        EXPECT_TRUE(neutral) << "step " << int(s.kind);
+        if (neutral) t.Handle(*neutral);
+    }
+    return t.Final();
+}
+
+// The page: each step as the DOM event the browser would deliver (the
+// focus as the page's hold hands it on).
+Seen ThroughDom(const std::vector<Step>& steps) {
+    Translation t;
+    plat::DomWheel wheel;
+    for (const Step& s : steps) {
+        switch (s.kind) {
+        case Step::kKeyDown:
+        case Step::kKeyRepeat:
+        case Step::kKeyUp: {
+            plat::DomKey key;
+            key.code = s.key.dom;
+            key.down = s.kind != Step::kKeyUp;
+            key.repeat = s.kind == Step::kKeyRepeat;
+            key.alt = s.alt;
+            t.Handle(plat::InputEventFromDomKey(key));
+            break;
+        }
+        case Step::kButtonDown:
+        case Step::kButtonUp:
+            t.Handle(plat::InputEventFromDomButton(s.value == 1 ? 0 : 2, s.kind == Step::kButtonDown));
+            break;
+        case Step::kWheel:
+            // deltaY: 100 pixels a notch, positive toward the user.
+            t.Handle(plat::InputEvent::Wheel(wheel.Notches(-100.0 * s.value, plat::DomWheel::kPixel)));
+            break;
+        case Step::kMotion:
+            t.Handle(plat::InputEvent::Motion(s.value, s.value2));  // movementX/Y under pointer lock
+            break;
+        case Step::kFocus:
+            t.Handle(plat::InputEvent::Focus(s.value != 0));
+            break;
+        case Step::kRead:
+            t.Read();
+            break;
+        case Step::kPadButton:
+        case Step::kPadAxis:
+            ADD_FAILURE() << "the page has no pad source";
+            break;
+        }
+    }
+    return t.Final();
+}
+
+struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    Seen want;
+    bool sdlOnly = false;
+};
+
+using W = std::vector<std::pair<int, LPARAM>>;
+
+const Case kCases[] = {
+    {"W walks up, the window hears of W", {Down(kKeyW)}, {{DIK_UP}, 0, 0, 0, 0, W{{DIK_W, 0}}}},
+    {"the arrow and W hold one action", {Down(kKeyW), Down(kKeyUp), Up(kKeyW)}, {{DIK_UP}, 0, 0, 0, 0, W{{DIK_W, 0}, {DIK_UP, 0}}}},
+    {"a tap between two reads is read once", {Down(kKeyD), Up(kKeyD)}, {{DIK_RIGHT}, 0, 0, 0, 0, W{{DIK_D, 0}}}},
+    {"... and only once", {Down(kKeyD), Up(kKeyD), Read()}, {{}, 0, 0, 0, 0, W{{DIK_D, 0}}}},
+    {"the top row's 3 is the third weapon", {Down(kKey3)}, {{DIK_NUMPAD3}, 0, 0, 0, 0, W{{DIK_3, 0}}}},
+    {"Keypad Enter starts", {Down(kKeyPadEnter)}, {{DIK_RETURN}, 0, 0, 0, 0, W{{DIK_NUMPADENTER, 0}}}},
+    {"a repeat is neither a press nor the window's", {Down(kKeyEscape), Read(), Up(kKeyEscape), Repeat(kKeyEscape)},
+     {{}, 0, 0, 0, 0, W{{DIK_ESCAPE, 0}}}},
+    {"Alt+Enter is the window's, not the game's start",
+     {Down(kKeyAltLeft), Down(kKeyEnter, true), Up(kKeyEnter, true), Up(kKeyAltLeft)},
+     {{}, 0, 0, 0, 0, W{{DIK_LMENU, 0}, {DIK_RETURN, plat::kModAlt}}}},
+    {"Enter alone starts", {Down(kKeyEnter)}, {{DIK_RETURN}, 0, 0, 0, 0, W{{DIK_RETURN, 0}}}},
+    {"the program's keys are the window's only", {Down(kKeyF12), Down(kKeyP)},
+     {{}, 0, 0, 0, 0, W{{DIK_F12, 0}, {DIK_P, 0}}}},
+    {"a notch toward the user is the next weapon", {Wheel(-1)}, {{DIK_NUMPAD2}, 0, 0, 0, 0, {}}},
+    {"two notches away from weapon 1 wrap to 3", {Wheel(1), Wheel(1)}, {{DIK_NUMPAD3}, 0, 0, 0, 0, {}}},
+    {"the wheel goes on from the key's weapon", {Down(kKey3), Up(kKey3), Read(), Wheel(-1)},
+     {{DIK_NUMPAD4}, 0, 0, 0, 0, W{{DIK_3, 0}}}},
+    {"4 wraps to 1", {Down(kKey3), Up(kKey3), Read(), Wheel(-1), Read(), Wheel(-1)},
+     {{DIK_NUMPAD1}, 0, 0, 0, 0, W{{DIK_3, 0}}}},
+    {"buttons and movement", {ButtonDown(1), Motion(5, -3), Motion(2, 1), ButtonDown(2), ButtonUp(2)},
+     {{}, 7, -2, 0x80, 0x80, {}}},
+    {"a focus loss releases everything and drops a notch not read",
+     {Down(kKeyW), ButtonDown(1), Wheel(-1), Focus(false), Focus(true)}, {{}, 0, 0, 0, 0, W{{DIK_W, 0}}}},
+    {"presses for another window are not the game's",
+     {Focus(false), Down(kKeyD), ButtonDown(2), Motion(9, 9), Focus(true)}, {{}, 0, 0, 0, 0, W{{DIK_D, 0}}}},
+    {"pressed again after the focus came back, a key counts",
+     {Down(kKeyD), Focus(false), Focus(true), Read(), Up(kKeyD), Down(kKeyD)},
+     {{DIK_RIGHT}, 0, 0, 0, 0, W{{DIK_D, 0}, {DIK_D, 0}}}},
+    {"pad: y is the fourth weapon, the d-pad walks",
+     {PadButton(SDL_CONTROLLER_BUTTON_Y, true), PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP, true)},
+     {{DIK_NUMPAD4, DIK_UP}, 0, 0, 0, 0, {}}, true},
+    {"pad: the right shoulder steps from the wheel's weapon",
+     {Wheel(-1), Read(), PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true)},
+     {{DIK_NUMPAD3}, 0, 0, 0, 0, {}}, true},
+    {"pad: the right trigger fires, the stick aims with the mouse",
+     {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767), Motion(3, 0)},
+     {{}, 15, 0, 0x80, 0, {}}, true},
+    {"pad: held through a focus loss, released until pressed again",
+     {PadButton(SDL_CONTROLLER_BUTTON_START, true), Focus(false), Focus(true)}, {{}, 0, 0, 0, 0, {}}, true},
+};
+
+TEST(InputTranslation, TheDesktopAndThePageGiveTheSameSnapshot) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const Seen sdl = ThroughSdl(c.steps);
+        EXPECT_EQ(sdl, c.want) << "SDL";
+        if (!c.sdlOnly) {
+            EXPECT_EQ(ThroughDom(c.steps), c.want) << "DOM";
+        }
+    }
+}
+
+}  // namespace
