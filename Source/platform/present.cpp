@@ -155,9 +155,26 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
     return kBlack | rb | g;
 }
 
+// Two rows mixed, b's weight out of 256 (the same for every pixel).
+void MixRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t count, uint32_t weight) {
+    for (int32_t x = 0; x < count; ++x) out[x] = Mix(a[x], b[x], weight);
+}
+
+// The output pixels [*begin, *end) whose taps read any of the frame's pixels
+// [from, from + count); taps run in order, each its first and the next.
+void TapsReading(const std::vector<SharpTap>& taps, int32_t from, int32_t count, int32_t* begin, int32_t* end) {
+    const auto size = static_cast<int32_t>(taps.size());
+    int32_t b = 0;
+    while (b < size && taps[static_cast<size_t>(b)].second < from) ++b;
+    int32_t e = size;
+    while (e > b && taps[static_cast<size_t>(e - 1)].first >= from + count) --e;
+    *begin = b;
+    *end = e;
+}
+
 }  // namespace
 
-const uint32_t* FrameScaler::SharpRow(const FrameSource& source, int32_t y) {
+const uint32_t* FrameScaler::SharpRow(const FrameSource& source, int32_t y, int32_t x0, int32_t x1) {
     for (size_t i = 0; i < 2; ++i) {
         if (sharpLineRow_[i] == y) {
             sharpNext_ = static_cast<int32_t>(i ^ 1);  // kept for the next row
@@ -168,35 +185,50 @@ const uint32_t* FrameScaler::SharpRow(const FrameSource& source, int32_t y) {
     sharpNext_ ^= 1;
     std::vector<uint32_t>& line = sharpLines_[slot];
     line.resize(sharpColumns_.size());
-    const uint32_t* in = Row(source, y);
-    for (size_t x = 0; x < line.size(); ++x) {
-        const SharpTap& t = sharpColumns_[x];
-        line[x] = t.weight == 0 ? in[t.first] : Mix(in[t.first], in[t.second], static_cast<uint32_t>(t.weight));
+    // Only the frame's columns these output columns blend.
+    const int32_t first = sharpColumns_[static_cast<size_t>(x0)].first;
+    const int32_t last = sharpColumns_[static_cast<size_t>(x1 - 1)].second;
+    const uint32_t* in = Row(source, y, first, last + 1 - first);
+    for (int32_t x = x0; x < x1; ++x) {
+        const SharpTap& t = sharpColumns_[static_cast<size_t>(x)];
+        const uint32_t a = in[t.first - first];
+        line[static_cast<size_t>(x)] = t.weight == 0 ? a : Mix(a, in[t.second - first], static_cast<uint32_t>(t.weight));
     }
     sharpLineRow_[slot] = y;
     return line.data();
 }
 
-void FrameScaler::DrawSharp(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect) {
+FrameRect FrameScaler::DrawSharp(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                                 const FrameRect& part) {
     if (!(sharpFor_ == rect)) {
         const int32_t k = SharpFactor(rect);
         sharpColumns_ = SharpTaps(kFrameWidth, rect.w, k);
         sharpRows_ = SharpTaps(kFrameHeight, rect.h, k);
         sharpFor_ = rect;
     }
+    const int32_t px = std::clamp(part.x, 0, kFrameWidth);
+    const int32_t py = std::clamp(part.y, 0, kFrameHeight);
+    const int32_t pw = std::clamp(part.w, 0, kFrameWidth - px);
+    const int32_t ph = std::clamp(part.h, 0, kFrameHeight - py);
+    int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    TapsReading(sharpColumns_, px, pw, &x0, &x1);
+    TapsReading(sharpRows_, py, ph, &y0, &y1);
+    if (x0 >= x1 || y0 >= y1) return FrameRect{};
     // Rows are made again for every frame.
     sharpLineRow_ = {-1, -1};
-    for (int32_t r = 0; r < rect.h; ++r) {
+    const size_t rowBytes = static_cast<size_t>(x1 - x0) * sizeof(uint32_t);
+    for (int32_t r = y0; r < y1; ++r) {
         const SharpTap& t = sharpRows_[static_cast<size_t>(r)];
         uint32_t* out = dst + static_cast<ptrdiff_t>(rect.y + r) * dstPitch + rect.x;
-        const uint32_t* a = SharpRow(source, t.first);
+        const uint32_t* a = SharpRow(source, t.first, x0, x1);
         if (t.weight == 0) {
-            std::memcpy(out, a, static_cast<size_t>(rect.w) * sizeof(uint32_t));
+            std::memcpy(out + x0, a + x0, rowBytes);
             continue;
         }
-        const uint32_t* b = SharpRow(source, t.second);
-        for (int32_t x = 0; x < rect.w; ++x) out[x] = Mix(a[x], b[x], static_cast<uint32_t>(t.weight));
+        const uint32_t* b = SharpRow(source, t.second, x0, x1);
+        MixRows(a + x0, b + x0, out + x0, x1 - x0, static_cast<uint32_t>(t.weight));
     }
+    return FrameRect{rect.x + x0, rect.y + y0, x1 - x0, y1 - y0};
 }
 
 void FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
@@ -207,10 +239,7 @@ void FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitc
 FrameRect FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
                             const FrameRect& part, bool sharp) {
     if (rect.w <= 0 || rect.h <= 0) return FrameRect{};
-    if (sharp && WholeScale(rect) == 0) {
-        DrawSharp(source, dst, dstPitch, rect);
-        return rect;
-    }
+    if (sharp && WholeScale(rect) == 0) return DrawSharp(source, dst, dstPitch, rect, part);
     uint32_t* origin = dst + static_cast<ptrdiff_t>(rect.y) * dstPitch + rect.x;
     auto outRow = [&](int32_t r) { return origin + static_cast<ptrdiff_t>(r) * dstPitch; };
     const size_t rowBytes = static_cast<size_t>(rect.w) * sizeof(uint32_t);

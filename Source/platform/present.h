@@ -84,17 +84,20 @@ public:
     void Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
               bool sharp = false);
     // Only the part of the frame inside `part` (frame pixels), where `rect`
-    // is a whole multiple of the frame; the whole frame otherwise. Returns
-    // the rectangle of the destination written.
+    // is a whole multiple of the frame or scaled sharply; the whole frame
+    // otherwise. Returns the rectangle of the destination written.
     FrameRect Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
                    const FrameRect& part, bool sharp = false);
 
 private:
     // Pixels [x, x + count) of row y.
     const uint32_t* Row(const FrameSource& source, int32_t y, int32_t x = 0, int32_t count = kFrameWidth);
-    void DrawSharp(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect);
-    // Frame row y reduced to the sharp width (one of two rows kept).
-    const uint32_t* SharpRow(const FrameSource& source, int32_t y);
+    // Sharp scaling of the output pixels that read `part`; returns them.
+    FrameRect DrawSharp(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                        const FrameRect& part);
+    // Frame row y reduced to the sharp width, output columns [x0, x1) of it
+    // (one of two rows kept).
+    const uint32_t* SharpRow(const FrameSource& source, int32_t y, int32_t x0, int32_t x1);
 
     std::vector<SharpTap> sharpColumns_;
     std::vector<SharpTap> sharpRows_;

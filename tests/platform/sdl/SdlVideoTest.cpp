@@ -27,6 +27,7 @@
 #include "platform/sdl/sdl_context.h"
 #include "support/Faults.h"
 #include "support/SdlTestSupport.h"
+#include "support/SharpCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -60,18 +61,6 @@ TEST(PlaceFrameTest, FrameGoesWhereTheScalingSays) {
         {Scaling::Stretch, 333, 250, {0, 0, 333, 250}},
         {Scaling::Integer, 0, 0, {}},
         {Scaling::Aspect, 1, 1, {0, 0, 1, 1}},
-        {Scaling::Sharp, 1366, 768, {171, 0, 1024, 768}},
-        {Scaling::Sharp, 1920, 1080, {240, 0, 1440, 1080}},
-        {Scaling::Sharp, 1280, 960, {0, 0, 1280, 960}},
-        // Auto: whole multiples of at least 2 that fill 85% of the height.
-        {Scaling::Auto, 1920, 1080, {320, 60, 1280, 960}},     // 960 of 1080
-        {Scaling::Auto, 3840, 2160, {640, 120, 2560, 1920}},   // 1920 of 2160
-        {Scaling::Auto, 2560, 1440, {320, 0, 1920, 1440}},     // 3x fills it
-        {Scaling::Auto, 1366, 768, {171, 0, 1024, 768}},       // 1x would be 480 of 768
-        {Scaling::Auto, 1280, 720, {160, 0, 960, 720}},
-        {Scaling::Auto, 1920, 1200, {160, 0, 1600, 1200}},     // 960 of 1200
-        {Scaling::Auto, 640, 480, {0, 0, 640, 480}},
-        {Scaling::Auto, 1280, 960, {0, 0, 1280, 960}},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.scale)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -379,90 +368,58 @@ uint32_t Rgb(const plat::PaletteEntry& c) {
 }
 
 // ---------------------------------------------------------------------------
-// Sharp scaling: what a player sees of it, checked on any picture of the
-// pattern frame placed at `r`.
+// Sharp scaling
 
-// The first way the picture is not sharply scaled, empty when it is: every
-// pixel's centre has its colour; across the rows and columns through pixel
-// centres each output pixel is one pixel's colour or a mix of two neighbours
-// (one blended edge, nothing blurred further); the pixels' whole colour runs
-// differ by at most one, and their sizes (a blended pixel counting its share)
-// by less than a half.
-template <typename At>
-std::string SharpProblem(const At& at, const FrameRect& r, const std::vector<plat::PaletteEntry>& palette) {
-    auto colour = [&](int x, int y) { return Rgb(palette[Pattern(x, y)]); };
-    auto centre = [](int i, int size, int n) { return static_cast<int>((int64_t{2} * i + 1) * size / (2 * n)); };
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const int px = r.x + centre(x, r.w, 640);
-            const int py = r.y + centre(y, r.h, 480);
-            if (at(px, py) != colour(x, y)) {
-                return "pixel " + std::to_string(x) + "," + std::to_string(y) + " at " + std::to_string(px) + "," +
-                       std::to_string(py) + " is not its colour";
-            }
-        }
-    }
-    // One line through pixel centres: n frame pixels over `size` output
-    // pixels; get(i) a frame pixel's colour, out(o) an output pixel.
-    auto line = [&](int n, int size, auto get, auto out, const std::string& name) -> std::string {
-        std::vector<double> share(static_cast<size_t>(n), 0.0);
-        std::vector<int> whole(static_cast<size_t>(n), 0);
-        for (int o = 0; o < size; ++o) {
-            const uint32_t c = out(o);
-            const int i = std::min(static_cast<int>((int64_t{2} * o + 1) * n / (2 * size)), n - 1);
-            if (c == get(i)) {
-                ++whole[static_cast<size_t>(i)];
-                share[static_cast<size_t>(i)] += 1;
-                continue;
-            }
-            bool mixed = false;
-            for (const int j : {i - 1, i + 1}) {
-                if (j < 0 || j >= n) continue;
-                const uint32_t a = get(i);
-                const uint32_t b = get(j);
-                // c = a * t + b * (1 - t) in every channel, to rounding.
-                const double t = (double((c >> 16) & 0xFF) - double((b >> 16) & 0xFF)) /
-                                 (double((a >> 16) & 0xFF) - double((b >> 16) & 0xFF));
-                if (!(t > 0 && t < 1)) continue;
-                bool fits = true;
-                for (const int shift : {16, 8, 0}) {
-                    const double want = t * ((a >> shift) & 0xFF) + (1 - t) * ((b >> shift) & 0xFF);
-                    fits = fits && std::abs(want - double((c >> shift) & 0xFF)) <= 2.5;
-                }
-                if (!fits) continue;
-                share[static_cast<size_t>(i)] += t;
-                share[static_cast<size_t>(j)] += 1 - t;
-                mixed = true;
-                break;
-            }
-            if (!mixed) return name + ": output pixel " + std::to_string(o) + " is no mix of two neighbours";
-        }
-        // The first and last pixels are cut by the edge of the picture.
-        const auto [wholeMin, wholeMax] = std::minmax_element(whole.begin() + 1, whole.end() - 1);
-        const auto [shareMin, shareMax] = std::minmax_element(share.begin() + 1, share.end() - 1);
-        if (*wholeMax - *wholeMin > 1) {
-            return name + ": whole runs from " + std::to_string(*wholeMin) + " to " + std::to_string(*wholeMax);
-        }
-        if (*shareMax - *shareMin >= 0.5) {
-            return name + ": sizes from " + std::to_string(*shareMin) + " to " + std::to_string(*shareMax);
-        }
-        return "";
+TEST(SharpScalingTest, AutoTakesWholeMultiplesThatFillTheScreenElseSharp) {
+    // The screen, what Auto makes of it, where the frame goes and the whole
+    // factor it is multiplied by (the drawn multiple for Integer).
+    const struct {
+        int w, h;
+        Scaling chosen;
+        FrameRect rect;
+        int factor;
+    } cases[] = {
+        {1920, 1080, Scaling::Integer, {320, 60, 1280, 960}, 2},   // 960 of 1080 rows
+        {3840, 2160, Scaling::Integer, {640, 120, 2560, 1920}, 4},  // 1920 of 2160
+        {2560, 1440, Scaling::Integer, {320, 0, 1920, 1440}, 3},    // fills it
+        {3440, 1440, Scaling::Integer, {760, 0, 1920, 1440}, 3},
+        {2560, 1080, Scaling::Integer, {640, 60, 1280, 960}, 2},
+        {1280, 1024, Scaling::Integer, {0, 32, 1280, 960}, 2},
+        {1366, 768, Scaling::Sharp, {171, 0, 1024, 768}, 3},  // 1x: 480 of 768
+        {1280, 720, Scaling::Sharp, {160, 0, 960, 720}, 3},
+        {1280, 800, Scaling::Sharp, {107, 0, 1066, 800}, 3},
+        {1600, 900, Scaling::Sharp, {200, 0, 1200, 900}, 3},
+        {1920, 1200, Scaling::Sharp, {160, 0, 1600, 1200}, 3},  // 2x: 960 of 1200
+        {3200, 1800, Scaling::Sharp, {400, 0, 2400, 1800}, 4},  // 3x: 1440 of 1800
+        {1024, 768, Scaling::Sharp, {0, 0, 1024, 768}, 3},
+        {800, 600, Scaling::Sharp, {0, 0, 800, 600}, 5},  // 1.25: 2x would blend the centres
+        {640, 480, Scaling::Sharp, {0, 0, 640, 480}, 1},
+        {600, 400, Scaling::Sharp, {33, 0, 533, 400}, 1},  // shrunk
     };
-    for (const int y : {0, 1, 240, 479}) {
-        const int py = r.y + centre(y, r.h, 480);
-        const std::string problem = line(
-            640, r.w, [&](int i) { return colour(i, y); }, [&](int o) { return at(r.x + o, py); },
-            "row " + std::to_string(y));
-        if (!problem.empty()) return problem;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(plat::ResolveScaling(Scaling::Auto, c.w, c.h), c.chosen);
+        const FrameRect r = plat::PlaceFrame(Scaling::Auto, c.w, c.h);
+        EXPECT_EQ(r, c.rect);
+        EXPECT_EQ(r, plat::PlaceFrame(c.chosen, c.w, c.h));
+        EXPECT_EQ(c.chosen == Scaling::Integer ? plat::WholeScale(r) : plat::SharpFactor(r), c.factor);
+        // Sharp is always the aspect fit; other modes are what they were.
+        EXPECT_EQ(plat::PlaceFrame(Scaling::Sharp, c.w, c.h), plat::PlaceFrame(Scaling::Aspect, c.w, c.h));
+        for (const Scaling s : {Scaling::Integer, Scaling::Aspect, Scaling::Stretch, Scaling::Sharp}) {
+            EXPECT_EQ(plat::ResolveScaling(s, c.w, c.h), s);
+        }
     }
-    for (const int x : {0, 1, 320, 639}) {
-        const int px = r.x + centre(x, r.w, 640);
-        const std::string problem = line(
-            480, r.h, [&](int i) { return colour(x, i); }, [&](int o) { return at(px, r.y + o); },
-            "column " + std::to_string(x));
-        if (!problem.empty()) return problem;
-    }
-    return "";
+}
+
+// The scaler's output at `rect` of a black surface of pitch w + 7, checked
+// as a screenshot would be.
+sharpcheck::Result CheckScaled(const std::vector<uint32_t>& out, int pitch, int rows, const FrameRect& rect) {
+    sharpcheck::Image screen{pitch, rows, {}};
+    for (const uint32_t p : out) screen.rgb.push_back(p & 0xFFFFFF);
+    sharpcheck::Image frame{640, 480, {}};
+    const auto palette = TestPalette();
+    for (const uint8_t i : PatternFrame()) frame.rgb.push_back(Rgb(palette[i]));
+    return sharpcheck::Check(screen, frame, {rect.x, rect.y, rect.w, rect.h});
 }
 
 TEST(SharpScalingTest, EveryPixelKeepsItsCentreAndOneSize) {
@@ -470,39 +427,130 @@ TEST(SharpScalingTest, EveryPixelKeepsItsCentreAndOneSize) {
     const auto frame = PatternFrame();
     uint32_t lut[256];
     plat::BuildLut(palette.data(), false, lut);
-    // The aspect fits of common screens and windows, and the factor each is
-    // multiplied by first.
-    const struct {
-        int w, h, factor;
-    } cases[] = {
-        {1024, 768, 3},   // 1366 x 768: 1.6
-        {960, 720, 3},    // 1280 x 720: 1.5
-        {1440, 1080, 3},  // 1920 x 1080: 2.25
-        {1440, 900, 3},   // 1.875 across, 1.875 down
-        {1200, 900, 3},
-        {1000, 750, 3},   // 1.5625
-        {2880, 2160, 5},  // 3840 x 2160: 4.5
-        {1706, 1280, 3},  // not quite 4:3
+    // The aspect fits of common screens and windows.
+    const std::pair<int, int> sizes[] = {
+        {1024, 768}, {960, 720}, {1440, 1080}, {1066, 800}, {1200, 900}, {1600, 1200}, {2400, 1800},
+        {800, 600},  {1000, 750}, {1440, 900}, {1706, 1280}, {2880, 2160}, {1281, 961},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        const FrameRect rect{3, 2, c.w, c.h};
-        EXPECT_EQ(plat::SharpFactor(rect), c.factor);
-        const int pitch = c.w + 7;
-        std::vector<uint32_t> out(static_cast<size_t>(pitch) * (c.h + 5), 0x12345678u);
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const FrameRect rect{3, 2, w, h};
+        const int pitch = w + 7;
+        const int rows = h + 5;
+        std::vector<uint32_t> out(static_cast<size_t>(pitch) * rows, 0x12345678u);
         plat::FrameScaler scaler;
         scaler.Draw(plat::FrameSource{frame.data(), 640, lut, nullptr, 0}, out.data(), pitch, rect, true);
-        auto at = [&](int x, int y) { return out[static_cast<size_t>(y) * pitch + x] & 0xFFFFFF; };
-        EXPECT_EQ(SharpProblem(at, rect, palette), "");
         // Nothing outside the rectangle is touched.
         size_t outside = 0;
-        for (int y = 0; y < c.h + 5; ++y) {
+        for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < pitch; ++x) {
-                const bool inside = x >= 3 && x < 3 + c.w && y >= 2 && y < 2 + c.h;
-                outside += !inside && out[static_cast<size_t>(y) * pitch + x] != 0x12345678u;
+                uint32_t& p = out[static_cast<size_t>(y) * pitch + x];
+                if (x >= 3 && x < 3 + w && y >= 2 && y < 2 + h) continue;
+                outside += p != 0x12345678u;
+                p = 0;
             }
         }
         EXPECT_EQ(outside, 0u);
+        const sharpcheck::Result result = CheckScaled(out, pitch, rows, rect);
+        EXPECT_EQ(result.problem, "");
+        // Pixels of 1.5 (and 2.5) are exactly even: 1 whole and half a
+        // blended one each.
+        if (w == 960 || w == 1600) {
+            EXPECT_EQ(result.across.wholeMin, result.across.wholeMax);
+            EXPECT_EQ(result.down.wholeMin, result.down.wholeMax);
+        }
+    }
+}
+
+// The check sees what a player would: nearest-neighbour pixels of two sizes,
+// plain linear filtering's blur, a picture one pixel off, the multiple
+// below the one needed for clean centres.
+TEST(SharpScalingTest, TheCheckSeesUnevenBlurredAndMisplacedPixels) {
+    const auto palette = TestPalette();
+    const auto frame = PatternFrame();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    const FrameRect rect{0, 0, 1024, 768};
+    // Each output pixel as the taps of a factor say (SharpTaps' weights).
+    auto filtered = [&](int factor) {
+        const auto columns = plat::SharpTaps(640, rect.w, factor);
+        const auto rows = plat::SharpTaps(480, rect.h, factor);
+        std::vector<uint32_t> out(static_cast<size_t>(rect.w) * rect.h);
+        for (int y = 0; y < rect.h; ++y) {
+            const plat::SharpTap& ty = rows[static_cast<size_t>(y)];
+            for (int x = 0; x < rect.w; ++x) {
+                const plat::SharpTap& tx = columns[static_cast<size_t>(x)];
+                uint32_t p = 0;
+                for (const int shift : {16, 8, 0}) {
+                    auto at = [&](int fx, int fy) { return int((lut[frame[fy * 640 + fx]] >> shift) & 0xFF); };
+                    auto mix = [&](int fy) { return at(tx.first, fy) * (256 - tx.weight) + at(tx.second, fy) * tx.weight; };
+                    const int v = (mix(ty.first) * (256 - ty.weight) + mix(ty.second) * ty.weight + 32768) >> 16;
+                    p |= uint32_t(v) << shift;
+                }
+                out[static_cast<size_t>(y) * rect.w + x] = p;
+            }
+        }
+        return out;
+    };
+    std::vector<uint32_t> nearest(static_cast<size_t>(rect.w) * rect.h);
+    plat::FrameScaler scaler;
+    scaler.Draw(plat::FrameSource{frame.data(), 640, lut, nullptr, 0}, nearest.data(), rect.w, rect);
+    std::vector<uint32_t> shifted = filtered(3);
+    std::rotate(shifted.begin(), shifted.begin() + 1, shifted.end());
+    const struct {
+        const char* name;
+        std::vector<uint32_t> out;
+        const char* problem;
+    } cases[] = {
+        {"sharp", filtered(3), ""},
+        {"nearest", nearest, "columns are uneven: 1 to 2 whole, sizes 1.00 to 2.00"},
+        {"linear", filtered(1), "the centre of frame pixel"},
+        {"next multiple only", filtered(2), "the centre of frame pixel"},
+        {"one pixel off", shifted, "the centre of frame pixel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = CheckScaled(c.out, rect.w, rect.h, rect).problem;
+        if (*c.problem == 0) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}
+
+// A flip that changes a part redraws the output pixels that read it, and
+// leaves the result as drawing the whole new frame would.
+TEST(SharpScalingTest, ChangedPartsGiveTheWholeFrame) {
+    const auto palette = TestPalette();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    const FrameRect rect{171, 0, 1024, 768};
+    const int pitch = 1366;
+    auto frame = PatternFrame();
+    std::vector<uint32_t> shown(static_cast<size_t>(pitch) * 768, 0);
+    plat::FrameScaler scaler;
+    scaler.Draw(plat::FrameSource{frame.data(), 640, lut, nullptr, 0}, shown.data(), pitch, rect, true);
+    const FrameRect parts[] = {{100, 200, 24, 32}, {0, 0, 1, 1}, {639, 479, 1, 1}, {320, 0, 1, 480}, {5, 7, 0, 0}};
+    for (const FrameRect& part : parts) {
+        SCOPED_TRACE(std::to_string(part.x) + "," + std::to_string(part.y));
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            for (int x = part.x; x < part.x + part.w; ++x) frame[y * 640 + x] ^= 0x5A;
+        }
+        const plat::FrameSource source{frame.data(), 640, lut, nullptr, 0};
+        const FrameRect drawn = scaler.Draw(source, shown.data(), pitch, rect, part, true);
+        std::vector<uint32_t> whole(shown.size(), 0);
+        plat::FrameScaler fresh;
+        fresh.Draw(source, whole.data(), pitch, rect, true);
+        EXPECT_EQ(shown, whole);
+        // Only a little more than the part's share of the output.
+        if (part.w == 0) {
+            EXPECT_EQ(drawn.w, 0);
+            continue;
+        }
+        EXPECT_GE(drawn.x, rect.x);
+        EXPECT_LE(drawn.w, part.w * 1024 / 640 + 3);
+        EXPECT_LE(drawn.h, part.h * 768 / 480 + 3);
     }
 }
 
