@@ -2,6 +2,7 @@
 #include "platform/present.h"
 
 #include "platform/convert.h"
+#include "platform/simd/simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,19 +148,6 @@ const uint32_t* FrameScaler::Row(const FrameSource& source, int32_t y, int32_t x
 
 namespace {
 
-// a and b mixed, b's weight out of 256.
-inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
-    const uint32_t keep = 256 - weight;
-    const uint32_t rb = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8) & 0xFF00FFu;
-    const uint32_t g = (((a & 0xFF00u) * keep + (b & 0xFF00u) * weight + 0x8000u) >> 8) & 0xFF00u;
-    return kBlack | rb | g;
-}
-
-// Two rows mixed, b's weight out of 256 (the same for every pixel).
-void MixRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int32_t count, uint32_t weight) {
-    for (int32_t x = 0; x < count; ++x) out[x] = Mix(a[x], b[x], weight);
-}
-
 // The output pixels [*begin, *end) whose taps read any of the frame's pixels
 // [from, from + count); taps run in order, each its first and the next.
 void TapsReading(const std::vector<SharpTap>& taps, int32_t from, int32_t count, int32_t* begin, int32_t* end) {
@@ -184,16 +172,20 @@ const uint32_t* FrameScaler::SharpRow(const FrameSource& source, int32_t y, int3
     const auto slot = static_cast<size_t>(sharpNext_);
     sharpNext_ ^= 1;
     std::vector<uint32_t>& line = sharpLines_[slot];
-    line.resize(sharpColumns_.size());
-    // Only the frame's columns these output columns blend.
-    const int32_t first = sharpColumns_[static_cast<size_t>(x0)].first;
-    const int32_t last = sharpColumns_[static_cast<size_t>(x1 - 1)].second;
-    const uint32_t* in = Row(source, y, first, last + 1 - first);
-    for (int32_t x = x0; x < x1; ++x) {
-        const SharpTap& t = sharpColumns_[static_cast<size_t>(x)];
-        const uint32_t a = in[t.first - first];
-        line[static_cast<size_t>(x)] = t.weight == 0 ? a : Mix(a, in[t.second - first], static_cast<uint32_t>(t.weight));
+    line.resize(sharpColumnFirst_.size());
+    // Only the frame's columns these output columns read.
+    const int32_t from = sharpColumnFirst_[static_cast<size_t>(x0)];
+    const int32_t to = sharpColumnFirst_[static_cast<size_t>(x1 - 1)] + 1;
+    const uint32_t* in;
+    if (source.pixels != nullptr) {
+        in = source.pixels + static_cast<ptrdiff_t>(y) * source.pixelPitch;
+    } else {
+        ConvertRow(source.indexes + static_cast<ptrdiff_t>(y) * source.indexPitch + from, row_.data() + from,
+                   to + 1 - from, source.lut);
+        in = row_.data();
     }
+    simd::Active().spread(in, sharpColumnFirst_.data() + x0, sharpColumnWeights_.data() + x0, line.data() + x0,
+                          x1 - x0);
     sharpLineRow_[slot] = y;
     return line.data();
 }
@@ -204,6 +196,16 @@ FrameRect FrameScaler::DrawSharp(const FrameSource& source, uint32_t* dst, int32
         const int32_t k = SharpFactor(rect);
         sharpColumns_ = SharpTaps(kFrameWidth, rect.w, k);
         sharpRows_ = SharpTaps(kFrameHeight, rect.h, k);
+        // As the spreading kernel reads them: a pixel and the next, the
+        // last column's as all of the next.
+        sharpColumnWeights_.resize(sharpColumns_.size());
+        sharpColumnFirst_.resize(sharpColumns_.size());
+        for (size_t x = 0; x < sharpColumns_.size(); ++x) {
+            SharpTap t = sharpColumns_[x];
+            if (t.first == kFrameWidth - 1) t = SharpTap{kFrameWidth - 2, kFrameWidth - 1, 256};
+            sharpColumnWeights_[x] = static_cast<uint16_t>(t.weight);
+            sharpColumnFirst_[x] = t.first;
+        }
         sharpFor_ = rect;
     }
     const int32_t px = std::clamp(part.x, 0, kFrameWidth);
@@ -226,7 +228,8 @@ FrameRect FrameScaler::DrawSharp(const FrameSource& source, uint32_t* dst, int32
             continue;
         }
         const uint32_t* b = SharpRow(source, t.second, x0, x1);
-        MixRows(a + x0, b + x0, out + x0, x1 - x0, static_cast<uint32_t>(t.weight));
+        sharpRowWeights_.assign(static_cast<size_t>(x1 - x0), static_cast<uint16_t>(t.weight));
+        simd::Active().mix(a + x0, b + x0, sharpRowWeights_.data(), out + x0, x1 - x0);
     }
     return FrameRect{rect.x + x0, rect.y + y0, x1 - x0, y1 - y0};
 }

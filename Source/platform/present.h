@@ -101,6 +101,11 @@ private:
 
     std::vector<SharpTap> sharpColumns_;
     std::vector<SharpTap> sharpRows_;
+    // Each output column: the frame column it mixes with the next, and the
+    // next one's weight.
+    std::vector<int32_t> sharpColumnFirst_;
+    std::vector<uint16_t> sharpColumnWeights_;
+    std::vector<uint16_t> sharpRowWeights_;  // one row's weight, for each column
     FrameRect sharpFor_;  // the rectangle the taps were made for
     std::array<std::vector<uint32_t>, 2> sharpLines_;
     std::array<int32_t, 2> sharpLineRow_{-1, -1};
