@@ -724,6 +724,47 @@ TEST_F(ScreenTest, BothPathsShowTheSamePixels) {
     }
 }
 
+// Sharp scaling on both paths: ours on the surface, a whole multiple drawn
+// into a target texture and reduced by the renderer's linear filtering on
+// the other; both sharp by the same check, the surface's exactly as the
+// scaler draws it.
+TEST_F(ScreenTest, BothPathsScaleSharply) {
+    const Run runs[] = {
+        {"sharp-1366x768", false, Scaling::Sharp, 1366, 768, 0, 0},
+        {"auto-1280x720", false, Scaling::Auto, 1280, 720, 0, 0},
+        {"sharp-1920x1080", false, Scaling::Sharp, 1920, 1080, 0, 0},
+        {"auto-fullscreen", true, Scaling::Auto, 640, 480, 0, 0},  // the 1024x768 desktop
+        {"auto-resized", false, Scaling::Auto, 640, 480, 1000, 800},
+    };
+    sharpcheck::Image frame{640, 480, {}};
+    const auto palette = TestPalette();
+    for (const uint8_t i : PatternFrame()) frame.rgb.push_back(Rgb(palette[i]));
+    for (const Run& run : runs) {
+        for (const char* path : {"surface", "renderer"}) {
+            SCOPED_TRACE(std::string(run.name) + " " + path);
+            std::string taken;
+            const Image shown = Show(run, path, &taken);
+            ASSERT_GT(shown.w, 0);
+            EXPECT_EQ(placed, plat::PlaceFrame(Scaling::Aspect, shown.w, shown.h));
+            const sharpcheck::Result result =
+                sharpcheck::Check(sharpcheck::Image{shown.w, shown.h, shown.px}, frame,
+                                  {placed.x, placed.y, placed.w, placed.h});
+            EXPECT_EQ(result.problem, "") << taken;
+            if (std::string(path) == "surface") {
+                std::vector<uint32_t> want(static_cast<size_t>(shown.w) * shown.h, 0);
+                uint32_t lut[256];
+                plat::BuildLut(palette.data(), false, lut);
+                plat::FrameScaler scaler;
+                const auto pattern = PatternFrame();
+                scaler.Draw(plat::FrameSource{pattern.data(), 640, lut, nullptr, 0}, want.data(), shown.w, placed,
+                            true);
+                for (uint32_t& p : want) p &= 0xFFFFFF;
+                EXPECT_TRUE(want == shown.px);
+            }
+        }
+    }
+}
+
 TEST_F(ScreenTest, WindowIsBlackBeforeTheFirstFrame) {
     for (const char* path : {"surface", "renderer"}) {
         SCOPED_TRACE(path);
