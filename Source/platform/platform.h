@@ -290,6 +290,9 @@ struct PresentStats {
 };
 
 // The 8-bit display and what it last showed.
+// How the frame fills a window of another size (below).
+enum class Scaling;
+
 class VideoService {
 public:
     virtual ~VideoService() = default;
@@ -302,6 +305,9 @@ public:
     // again, without a flip), and over every later one until replaced; an
     // empty overlay takes it away. Main thread.
     virtual void SetOverlay(const Overlay& overlay) = 0;
+    // How the frame fills the window or the page from now on; shown again
+    // at once. Main thread. Without a window there is nothing to scale.
+    virtual void SetScaling(Scaling scaling) { (void)scaling; }
     // How frames reach the screen, for reports: "surface" (converted straight
     // into the window's own surface), "renderer:NAME" (a texture drawn by
     // SDL's renderer NAME, e.g. "renderer:opengl"), "headless", or "" while

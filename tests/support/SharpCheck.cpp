@@ -49,9 +49,13 @@ bool ReadTaps(int n, int size, int lines, const std::function<uint32_t(int, int)
         bool pure = true;
         for (int k = 0; k < lines && pure; ++k) pure = screen(o, k) == frame(i, k);
         if (pure) continue;
+        // The neighbour on the side of i's centre that o's centre lies on
+        // first: a frame of stripes (a dither) has the same pixels on both
+        // sides.
+        const bool before = (int64_t{2} * o + 1) * n < (int64_t{2} * i + 1) * size;
         double bestError = 1e9;
-        for (const int j : {i - 1, i + 1}) {
-            if (j < 0 || j >= n) continue;
+        for (const int j : {before ? i - 1 : i + 1, before ? i + 1 : i - 1}) {
+            if (j < 0 || j >= n || bestError <= kTolerance) continue;
             // The weight of i that fits every line best (least squares).
             double num = 0;
             double den = 0;
@@ -90,9 +94,26 @@ bool ReadTaps(int n, int size, int lines, const std::function<uint32_t(int, int)
     return true;
 }
 
+// Which of the n lines along an axis differ from both neighbours somewhere
+// (seen through `lines` samples): only their sizes can be told apart.
+std::vector<bool> Distinct(int n, int lines, const std::function<uint32_t(int, int)>& frame) {
+    std::vector<bool> next(static_cast<size_t>(n), false);  // line i differs from line i + 1
+    for (int i = 0; i + 1 < n; ++i) {
+        for (int k = 0; k < lines && !next[static_cast<size_t>(i)]; ++k) {
+            next[static_cast<size_t>(i)] = frame(i, k) != frame(i + 1, k);
+        }
+    }
+    std::vector<bool> distinct(static_cast<size_t>(n), false);
+    for (int i = 1; i + 1 < n; ++i) distinct[static_cast<size_t>(i)] = next[static_cast<size_t>(i - 1)] && next[static_cast<size_t>(i)];
+    return distinct;
+}
+
 // The sizes of the frame's pixels along one axis, and whether any edge is
-// blended over more than one screen pixel.
-bool Measure(int n, const std::vector<Tap>& taps, const std::string& name, Sizes* sizes, std::string* problem) {
+// blended over more than one screen pixel. A pixel the same as a neighbour
+// all along has no edge to see there: only the others are measured (at
+// least half of them must be).
+bool Measure(int n, const std::vector<Tap>& taps, const std::vector<bool>& distinct, const std::string& name,
+             Sizes* sizes, std::string* problem) {
     std::vector<int> whole(static_cast<size_t>(n), 0);
     std::vector<double> size(static_cast<size_t>(n), 0.0);
     std::vector<int> edge(static_cast<size_t>(n), 0);  // blends of i and i + 1
@@ -114,12 +135,25 @@ bool Measure(int n, const std::vector<Tap>& taps, const std::string& name, Sizes
             return false;
         }
     }
-    const auto [wMin, wMax] = std::minmax_element(whole.begin() + 1, whole.end() - 1);
-    const auto [sMin, sMax] = std::minmax_element(size.begin() + 1, size.end() - 1);
+    std::vector<int> wholes;
+    std::vector<double> sizesSeen;
+    for (int i = 1; i + 1 < n; ++i) {
+        if (!distinct[static_cast<size_t>(i)]) continue;
+        wholes.push_back(whole[static_cast<size_t>(i)]);
+        sizesSeen.push_back(size[static_cast<size_t>(i)]);
+    }
+    if (wholes.size() * 2 < static_cast<size_t>(n)) {
+        *problem = "only " + Str(static_cast<int>(wholes.size())) + " of the frame's " + Str(n) + " " + name +
+                   "s differ from both neighbours: too few to measure";
+        return false;
+    }
+    const auto [wMin, wMax] = std::minmax_element(wholes.begin(), wholes.end());
+    const auto [sMin, sMax] = std::minmax_element(sizesSeen.begin(), sizesSeen.end());
     sizes->wholeMin = *wMin;
     sizes->wholeMax = *wMax;
     sizes->sizeMin = *sMin;
     sizes->sizeMax = *sMax;
+    sizes->measured = static_cast<int>(wholes.size());
     // Whole pixels by at most one, sizes by less (nearest-neighbour scaling
     // to a fit that is no whole multiple makes them differ by exactly one;
     // a little is left for the rounding of the weights).
@@ -139,10 +173,10 @@ std::string Result::Summary() const {
     if (!problem.empty()) return problem;
     char text[200];
     std::snprintf(text, sizeof text,
-                  "across %d to %d whole, sizes %.2f to %.2f, %d blended; down %d to %d whole, sizes %.2f to %.2f, "
-                  "%d blended",
-                  across.wholeMin, across.wholeMax, across.sizeMin, across.sizeMax, across.blended, down.wholeMin,
-                  down.wholeMax, down.sizeMin, down.sizeMax, down.blended);
+                  "across %d to %d whole, sizes %.2f to %.2f (%d columns measured), %d blended; down %d to %d whole, "
+                  "sizes %.2f to %.2f (%d rows measured), %d blended",
+                  across.wholeMin, across.wholeMax, across.sizeMin, across.sizeMax, across.measured, across.blended,
+                  down.wholeMin, down.wholeMax, down.sizeMin, down.sizeMax, down.measured, down.blended);
     return text;
 }
 
@@ -224,8 +258,11 @@ Result Check(const Image& screen, const Image& frame, const Rect& r) {
             }
         }
     }
-    if (!Measure(kFrameW, columns, "column", &result.across, &problem)) return result;
-    Measure(kFrameH, rows, "row", &result.down, &problem);
+    const std::vector<bool> distinctColumns =
+        Distinct(kFrameW, kFrameH, [&](int i, int k) { return frame.At(i, k); });
+    const std::vector<bool> distinctRows = Distinct(kFrameH, kFrameW, [&](int i, int k) { return frame.At(k, i); });
+    if (!Measure(kFrameW, columns, distinctColumns, "column", &result.across, &problem)) return result;
+    Measure(kFrameH, rows, distinctRows, "row", &result.down, &problem);
     return result;
 }
 

@@ -31,10 +31,12 @@ struct Rect {
     int h = 0;
 };
 
-// How the frame's pixels came out along one axis (the first and last pixel,
-// cut by the picture's edge, left out): the screen pixels of a frame pixel's
-// own colour, and its size (its share of the blended ones counted too).
+// How the frame's pixels came out along one axis: the screen pixels of a
+// frame pixel's own colour, and its size (its share of the blended ones
+// counted too), of the pixels that differ from both neighbours (the first
+// and last, cut by the picture's edge, left out).
 struct Sizes {
+    int measured = 0;
     int wholeMin = 0;
     int wholeMax = 0;
     double sizeMin = 0;

@@ -73,6 +73,8 @@ public:
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
     // Draws `overlay` over this and every later frame; shown at once.
     void SetOverlay(const Overlay& overlay);
+    // Scales this and every later frame so; shown at once.
+    void SetScaling(Scaling scale);
 
     // "surface" or "renderer:NAME", and why.
     const std::string& Path() const { return path_; }
@@ -120,6 +122,7 @@ private:
 
     static constexpr FrameRect kWholeFrame{0, 0, kFrameWidth, kFrameHeight};
 
+    Scaling scale_;
     FrameRect rect_;
     bool sharp_ = false;  // rect_ is scaled as Sharp
     SDL_Surface* lastSurface_ = nullptr;  // the window surface drawn into last

@@ -31,7 +31,7 @@ constexpr size_t kMaxTimedPresents = size_t{1} << 20;
 }  // namespace
 
 SdlScreen::SdlScreen(const SdlOptions& options, std::shared_ptr<const DisplayShared> frames)
-    : options_(options), frames_(std::move(frames)) {}
+    : options_(options), frames_(std::move(frames)), scale_(options.scale) {}
 
 SdlScreen::~SdlScreen() {
     CloseRenderer();
@@ -184,8 +184,8 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const Fr
         lastSurface_ = surface;
         lastW_ = surface->w;
         lastH_ = surface->h;
-        rect_ = PlaceFrame(options_.scale, surface->w, surface->h);
-        sharp_ = ResolveScaling(options_.scale, surface->w, surface->h) == Scaling::Sharp;
+        rect_ = PlaceFrame(scale_, surface->w, surface->h);
+        sharp_ = ResolveScaling(scale_, surface->w, surface->h) == Scaling::Sharp;
         whole = true;
     }
     // Nothing changed: the window shows it already.
@@ -230,8 +230,8 @@ HRESULT SdlScreen::ShowWithRenderer(const FrameSource* source) {
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return E_FAIL;
-    rect_ = PlaceFrame(options_.scale, w, h);
-    sharp_ = ResolveScaling(options_.scale, w, h) == Scaling::Sharp;
+    rect_ = PlaceFrame(scale_, w, h);
+    sharp_ = ResolveScaling(scale_, w, h) == Scaling::Sharp;
     SDL_Texture* shown = texture_;
     if (source != nullptr && sharp_ && WholeScale(rect_) == 0) {
         // Whole multiples first (nearest), then linear filtering down to the
@@ -306,6 +306,13 @@ HRESULT SdlScreen::Present(const uint8_t* pixels, int32_t pitch, const PaletteEn
     return hr;
 }
 
+void SdlScreen::SetScaling(Scaling scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    lastSurface_ = nullptr;  // placed again at the next show
+    Repaint();
+}
+
 void SdlScreen::SetOverlay(const Overlay& overlay) {
     if (overlay == overlay_) return;
     overlay_ = overlay;
@@ -347,6 +354,10 @@ public:
     void SetOverlay(const Overlay& overlay) override {
         shared_->overlay = overlay;
         if (shared_->screen) shared_->screen->SetOverlay(overlay);
+    }
+    void SetScaling(Scaling scaling) override {
+        shared_->options.scale = scaling;  // for a window opened later
+        if (shared_->screen) shared_->screen->SetScaling(scaling);
     }
 
     std::string PresentPath() const override { return shared_->screen ? shared_->screen->Path() : std::string(); }
