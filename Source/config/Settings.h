@@ -36,7 +36,9 @@
 #include "input/PadInput.h"
 
 // How the 640x480 picture fills a window or screen that is larger: whole
-// multiples only (black borders), as large as fits keeping 4:3, or all of it.
+// multiples only (black borders), as large as fits keeping 4:3, all of it, as
+// large as fits keeping 4:3 with pixels of one size, or whole multiples where
+// they fill most of the screen and sharp otherwise.
 enum class ScaleMode { kInteger, kAspect, kStretch, kSharp, kAuto };
 
 // A controller input's name in the settings, SDL's GameController name for it.

@@ -1,7 +1,9 @@
 // The pixel work of presenting, free of SDL: where the 640 x 480 frame goes
-// in a window, the 8-bit to 32-bit conversion, nearest-neighbour scaling into
-// a 32-bit surface, and the overlay (dimming, text in our own bitmap font)
-// composed over a frame. Pixels are 0xAARRGGBB (alpha always 0xFF).
+// in a window, the 8-bit to 32-bit conversion, nearest-neighbour and sharp
+// scaling into a 32-bit surface, and the overlay (dimming, text in our own
+// bitmap font) composed over a frame. Pixels are 0xAARRGGBB (alpha always
+// 0xFF; sharp scaling mixes each byte alike, so any order of the colours
+// works).
 #pragma once
 
 #include <array>

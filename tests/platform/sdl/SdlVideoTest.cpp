@@ -919,6 +919,39 @@ TEST_P(SdlVideoTest, EveryFlipShowsItsWholeFrame) {
     expectShown();
 }
 
+// A scale mode set while the game runs shows at once, on the last frame.
+TEST_P(SdlVideoTest, ScalingSetWhilePlayingShowsAtOnce) {
+    env.Set("PEXA_RENDERER", GetParam());
+    plat::SdlOptions options;
+    options.windowScale = 1;
+    options.scale = Scaling::Integer;
+    Open(options);
+    SDL_Window* window = OnlyWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 1366, 768);
+    SDL_PumpEvents();
+    DrawPattern();
+    ASSERT_EQ(primary->Flip(), S_OK);
+    sharpcheck::Image frame{640, 480, {}};
+    const auto palette = TestPalette();
+    for (const uint8_t i : PatternFrame()) frame.rgb.push_back(Rgb(palette[i]));
+    auto check = [&](const sharpcheck::Rect& place) {
+        const Image shown = LastFrame();
+        return sharpcheck::Check(sharpcheck::Image{shown.w, shown.h, shown.px}, frame, place).problem;
+    };
+    EXPECT_EQ(check({363, 144, 640, 480}), "");
+    const size_t shown = Frames().size();
+    plat::Video().SetScaling(Scaling::Sharp);
+    EXPECT_EQ(Frames().size(), shown + 1);
+    EXPECT_EQ(check({171, 0, 1024, 768}), "");
+    // And on later flips.
+    DrawPattern();
+    ASSERT_EQ(primary->Flip(), S_OK);
+    EXPECT_EQ(check({171, 0, 1024, 768}), "");
+    plat::Video().SetScaling(Scaling::Auto);  // the same place on this window
+    EXPECT_EQ(check({171, 0, 1024, 768}), "");
+}
+
 TEST_P(SdlVideoTest, PathIsReportedWithItsReason) {
     env.Set("PEXA_RENDERER", GetParam());
     Open();
