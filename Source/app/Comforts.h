@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/Settings.h"
 #include "input/KeyTable.h"
 #include "platform/platform.h"
 
@@ -31,6 +32,7 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kVolumeStep = 10;
     static constexpr std::chrono::milliseconds kNoticeTime{1500};
+    static constexpr std::chrono::seconds kScreenshotNoticeTime{2};
 
     explicit CComforts(ComfortOptions options);
 
@@ -40,6 +42,10 @@ public:
     std::function<void(bool paused)> pauseSound;
     std::function<void(bool paused)> pauseInput;  // mouse movement while paused is dropped
     std::function<void(int volume, int music, int effects, bool mute)> setVolumes;
+    // The values the player changed with a key, to keep for the next run;
+    // false when they could not be kept (the notice then says "not saved",
+    // the new level holding for this run all the same).
+    std::function<bool(const std::vector<SettingChange>& changes)> save;
 
     // A key pressed (the key code, no modifiers held); true when it was one
     // of ours (the game's keyboard still sees the key as it always did).
@@ -48,6 +54,9 @@ public:
     void OnFocus(bool focused);
     // Between ticks: a notice goes once its time is up.
     void OnTick(Clock::time_point now = Clock::now());
+    // A notice of the program's own in the corner for `time` (F12's "Saved
+    // pexa-0003.bmp"), replacing the one shown.
+    void ShowNotice(std::string text, Clock::duration time, Clock::time_point now = Clock::now());
 
     bool Paused() const { return m_bPaused; }
     bool HelpShown() const { return m_bHelp; }
@@ -59,7 +68,8 @@ public:
 
 private:
     void SetPaused(bool paused, bool help);
-    void Notice(std::string text, Clock::time_point now);
+    // The changes handed to save; " (not saved)" when they were not kept.
+    std::string Kept(const std::vector<SettingChange>& changes) const;
     void Update();
 
     ComfortOptions m_options;
