@@ -310,6 +310,14 @@ int RunProgram(const std::vector<std::string>& args) {
         theApp.m_pComforts = &*comforts;
     }
 
+    // The outlines over the presented frame, for any run (headless too: the
+    // marks are handed over, never drawn into the game's frames).
+    std::optional<CObjectMarks> marks;
+    if (const MarkOptions markOptions = MarkOptionsFromSettings(settings); markOptions.Any()) {
+        marks.emplace(markOptions);
+        theApp.m_pDrawObserver = &*marks;
+    }
+
     CResources& res = AfxGetResources();
     if (!res.LoadFolder(AfxFindResourceFolder(), &error))
         std::fprintf(stderr, "pexa: resources: %s\n", error.c_str());
@@ -357,6 +365,7 @@ int RunProgram(const std::vector<std::string>& args) {
     if (options.bTimedemo) std::printf("%s\n", session.TimedemoReport().c_str());
     if (options.bTimedemo && !options.bHeadless) std::printf("%s\n", PresentReport().c_str());
     theApp.m_pComforts = nullptr;
+    theApp.m_pDrawObserver = nullptr;
     plat::Reset();
     res.Clear();
     return status;

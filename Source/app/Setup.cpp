@@ -114,6 +114,16 @@ ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings) {
     return options;
 }
 
+MarkOptions MarkOptionsFromSettings(const PexaSettings& settings) {
+    const PexaSettings::Accessibility& a = settings.accessibility;
+    MarkOptions options;
+    options.bCrosshair = a.bCrosshairOutline;
+    options.nCrosshairColour = a.nCrosshairOutlineColour;
+    options.nCrosshairSize = a.nCrosshairOutlineSize;
+    options.bShots = a.bEnemyShotMarkers;
+    return options;
+}
+
 std::vector<std::string> HelpLines(const PexaSettings& settings) {
     const CKeyBindings& k = settings.keys;
     std::vector<std::string> lines = {

@@ -9,6 +9,7 @@
 #include "GameRules.h"
 #include "app/CommandLine.h"
 #include "app/Comforts.h"
+#include "app/ObjectMarks.h"
 #include "config/RunConfig.h"
 #include "config/Settings.h"
 #include "input/Controls.h"
@@ -50,6 +51,10 @@ ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings);
 // on stderr until a save works again, and "not saved" in the notice; the
 // level holds for the run anyway).
 void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver = nullptr);
+
+// The crosshair's ring and the enemy shots' outlines, as [accessibility]
+// asks for them.
+MarkOptions MarkOptionsFromSettings(const PexaSettings& settings);
 
 // The keys, one line each, as the help screen lists them.
 std::vector<std::string> HelpLines(const PexaSettings& settings);

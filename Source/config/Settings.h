@@ -1,7 +1,8 @@
 // The player's settings: $XDG_CONFIG_HOME/pexa/pexa.ini (~/.config/pexa/pexa.ini
 // when XDG_CONFIG_HOME is unset, empty or not absolute), plain "key = value"
-// lines in [sections], full-line "#" comments and trailing " # comments",
-// blank lines, whitespace trimmed; names of sections and keys in any case.
+// lines in [sections], full-line "#" comments and trailing " # comments"
+// (a "#" that begins a colour, #rrggbb, is part of the value), blank lines,
+// whitespace trimmed; names of sections and keys in any case.
 // The file is never required and never changed by reading it: a missing file
 // means the defaults, and every problem in it (an unknown section or key, a
 // bad or out-of-range value, a line that is no setting, text that is not
@@ -95,6 +96,15 @@ struct PexaSettings {
         bool operator==(const Controller&) const = default;
     } controller;
 
+    // Outlines drawn over the presented picture only, never into the game.
+    struct Accessibility {
+        bool bCrosshairOutline = false;            // a ring around the crosshair
+        uint32_t nCrosshairOutlineColour = 0xFFFFFF;  // 0xRRGGBB
+        int nCrosshairOutlineSize = 32;            // 8..160, the ring's diameter in game pixels
+        bool bEnemyShotMarkers = false;            // a black and white line around each enemy shot
+        bool operator==(const Accessibility&) const = default;
+    } accessibility;
+
     struct Game {
         bool bPauseOnFocusLoss = true;
         bool bRespawnKeepsLives = false;  // losing the gunman costs the hit's life only
@@ -111,6 +121,13 @@ struct PexaSettings {
 
     bool operator==(const PexaSettings&) const = default;
 };
+
+// A colour of the settings: one of the names "white", "black", "yellow",
+// "cyan", "magenta", "red", "green", "blue", "orange" (any case) or #rrggbb.
+// False (nothing changed) for anything else.
+bool ParseSettingsColour(std::string_view text, uint32_t* rgb);
+// Its name when it has one, else "#rrggbb".
+std::string SettingsColourName(uint32_t rgb);
 
 // Files larger than this are not read; longer lines are skipped.
 constexpr size_t kMaxSettingsFileBytes = 1 << 20;

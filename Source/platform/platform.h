@@ -276,6 +276,30 @@ struct Overlay {
     bool operator==(const Overlay&) const = default;
 };
 
+// An outline the platform draws over the presented frame for a player who
+// needs help to see the game's objects: a ring around the crosshair, a box
+// around an enemy shot. In the frame's pixels; drawn at the output's
+// resolution after scaling (so the lines stay crisp), clipped to the frame's
+// place, never into the game's surfaces nor into what GetPresentedFrame
+// returns.
+enum class MarkShape : uint8_t {
+    Ring,  // a circle w across round the middle of pixel (x, y), in
+           // `colour` between two lines that contrast with it (h unused)
+    Box,   // a double line just outside the rectangle x, y, w, h, one black
+           // and one white, the outer one contrasting with the frame around it
+};
+
+struct Mark {
+    MarkShape shape = MarkShape::Ring;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    uint32_t colour = 0xFFFFFF;  // 0xRRGGBB, rings only
+
+    bool operator==(const Mark&) const = default;
+};
+
 // How long presenting took, over every frame shown so far.
 struct PresentStats {
     uint64_t frames = 0;    // frames presented by flips (repaints are not counted)
@@ -308,6 +332,11 @@ public:
     // How the frame fills the window or the page from now on; shown again
     // at once. Main thread. Without a window there is nothing to scale.
     virtual void SetScaling(Scaling scaling) { (void)scaling; }
+    // The marks of the frame about to be flipped: drawn over that flip's
+    // frame and every later one (a repaint included) until replaced, except
+    // while the overlay dims the frame. Shows nothing by itself; set them
+    // just before the flip they belong to. Main thread.
+    virtual void SetMarks(const std::vector<Mark>& marks) = 0;
     // How frames reach the screen, for reports: "surface" (converted straight
     // into the window's own surface), "renderer:NAME" (a texture drawn by
     // SDL's renderer NAME, e.g. "renderer:opengl"), "headless", or "" while

@@ -14,6 +14,7 @@
 
 #include "platform/input.h"
 #include "platform/input_events.h"
+#include "platform/marks.h"
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "platform/surface.h"
@@ -75,6 +76,9 @@ public:
     void SetOverlay(const Overlay& overlay);
     // Scales this and every later frame so; shown at once.
     void SetScaling(Scaling scale);
+    // Draws `marks` over the next frame presented and every later one (a
+    // repaint too); shows nothing by itself.
+    void SetMarks(const std::vector<Mark>& marks) { marks_ = marks; }
 
     // "surface" or "renderer:NAME", and why.
     const std::string& Path() const { return path_; }
@@ -93,8 +97,9 @@ private:
     // Shows `source` (null: black) scaled into the window; `whole`: the
     // borders too (a repaint), else only the frame's rectangle.
     HRESULT Show(const FrameSource* source, bool whole, const FrameRect& part = kWholeFrame);
-    // part: the pixels of the frame that differ from what the surface shows.
-    HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& part);
+    // changed: the pixels of the frame that differ from what the surface
+    // shows.
+    HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& changed);
     // What of `pixels` differs from the frame the window surface shows now;
     // the whole frame when that is not known.
     FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const;
@@ -104,11 +109,18 @@ private:
     SDL_Texture* SharpTarget(int32_t factor);
     // The frame `pixels` with the overlay over it, when there is one.
     const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
+    // spans_: the marks over `source` (null: none) at the frame's place.
+    void PlaceMarks(const FrameSource* source);
+    // Draws spans_ with the renderer, a batch for each run of one colour.
+    bool DrawMarksWithRenderer();
     void Record(double ms);
 
     const SdlOptions options_;
     const std::shared_ptr<const DisplayShared> frames_;
     Overlay overlay_;
+    std::vector<Mark> marks_;
+    std::vector<MarkSpan> spans_;  // the marks as drawn last
+    std::vector<SDL_Rect> markRects_;
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -126,7 +138,8 @@ private:
     FrameRect rect_;
     bool sharp_ = false;  // rect_ is scaled as Sharp
     SDL_Surface* lastSurface_ = nullptr;  // the window surface drawn into last
-    // The surface shows the display's presented frame without an overlay.
+    // The surface shows the display's presented frame without an overlay
+    // or marks.
     bool surfaceShowsPresented_ = false;
     int lastW_ = 0;
     int lastH_ = 0;

@@ -5,15 +5,16 @@
 // multiples and the other nearest-neighbour modes keep the canvas at 640 x
 // 480 and let CSS enlarge it (image-rendering: pixelated), sharp scaling
 // draws the scaled frame itself at the canvas's size, one canvas pixel to
-// each device pixel.
+// each device pixel. The marks go over the picture at the canvas's
+// resolution.
 #include <emscripten.h>
 
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "platform/convert.h"
+#include "platform/marks.h"
 #include "platform/present.h"
 #include "platform/web/web_context.h"
 
@@ -63,6 +64,9 @@ namespace plat::web {
 
 namespace {
 
+// 0xAARRGGBB as the canvas's bytes R, G, B, A.
+uint32_t CanvasOrder(uint32_t p) { return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16); }
+
 class WebScreen;
 WebScreen* g_screen = nullptr;  // for the page's resize
 
@@ -83,6 +87,7 @@ public:
         ShowAgain();
     }
     const Overlay& CurrentOverlay() const { return overlay_; }
+    void SetMarks(const std::vector<Mark>& marks) { marks_ = marks; }
 
     void SetScaling(Scaling scale) {
         scale_ = scale;
@@ -98,12 +103,15 @@ public:
 
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
         Fit();
+        const bool marked = !marks_.empty() && !overlay_.dim;
         if (!overlay_.Empty()) {
-            // Composed as ARGB, then put in the canvas's R, G, B, A order.
+            // Composed as ARGB (the marks' colours read from that), then put
+            // in the canvas's R, G, B, A order.
             composed_.resize(size_t(kScreenWidth) * kScreenHeight);
             ComposeFrame(pixels, pitch, palette, overlay_, composed_.data(), kScreenWidth);
-            for (uint32_t& p : composed_) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-            Draw(FrameSource{nullptr, 0, nullptr, composed_.data(), kScreenWidth});
+            if (marked) PlaceMarks(FrameSource{nullptr, 0, nullptr, composed_.data(), kScreenWidth});
+            for (uint32_t& p : composed_) p = CanvasOrder(p);
+            Draw(FrameSource{nullptr, 0, nullptr, composed_.data(), kScreenWidth}, marked);
             return S_OK;
         }
         if (!lutValid_ || std::memcmp(lutPalette_, palette, sizeof lutPalette_) != 0) {
@@ -115,7 +123,11 @@ public:
                           palette[i].red;
             lutValid_ = true;
         }
-        Draw(FrameSource{pixels, pitch, lut_, nullptr, 0});
+        if (marked) {
+            BuildLut(palette, false, argbLut_);
+            PlaceMarks(FrameSource{pixels, pitch, argbLut_, nullptr, 0});
+        }
+        Draw(FrameSource{pixels, pitch, lut_, nullptr, 0}, marked);
         return S_OK;
     }
 
@@ -148,7 +160,13 @@ private:
         pexa_web_size_canvas(canvasW_, canvasH_, rect.w / ratio, rect.h / ratio);
     }
 
-    void Draw(const FrameSource& source) {
+    // The marks over `frame` (0xAARRGGBB) at the canvas's resolution.
+    void PlaceMarks(const FrameSource& frame) {
+        RasteriseMarks(marks_, FrameRect{0, 0, canvasW_, canvasH_}, frame, &spans_);
+    }
+
+    // `source` (in the canvas's order) on the canvas, the marks over it.
+    void Draw(const FrameSource& source, bool marked) {
         if (sharp_) {
             scaler_.Draw(source, rgba_.data(), canvasW_, FrameRect{0, 0, canvasW_, canvasH_}, true);
         } else if (source.pixels != nullptr) {
@@ -157,12 +175,16 @@ private:
             ConvertIndexed(rgba_.data(), kScreenWidth * 4, source.indexes, source.indexPitch, kScreenWidth,
                            kScreenHeight, source.lut);
         }
+        if (marked) FillSpans(spans_, rgba_.data(), canvasW_, CanvasOrder);
         pexa_web_present(reinterpret_cast<const uint8_t*>(rgba_.data()), canvasW_, canvasH_);
     }
 
     Scaling scale_;
     std::shared_ptr<const DisplayShared> frames_;
     Overlay overlay_;
+    std::vector<Mark> marks_;
+    std::vector<MarkSpan> spans_;
+    uint32_t argbLut_[256] = {};
     std::vector<uint32_t> rgba_;     // the canvas's pixels
     std::vector<uint32_t> composed_;  // the frame with the overlay, in the canvas's order
     FrameScaler scaler_;
@@ -192,6 +214,7 @@ public:
 
     void SetOverlay(const Overlay& overlay) override { screen_->SetOverlay(overlay); }
     void SetScaling(Scaling scaling) override { screen_->SetScaling(scaling); }
+    void SetMarks(const std::vector<Mark>& marks) override { screen_->SetMarks(marks); }
     std::string PresentPath() const override { return "canvas"; }
     std::string PresentPathReason() const override { return "the browser's 2D canvas (putImageData)"; }
     PresentStats GetPresentStats() const override { return PresentStats{}; }
