@@ -73,7 +73,9 @@ std::vector<SharpTap> SharpTaps(int32_t inSize, int32_t outSize, int32_t factor)
         const int64_t num = (int64_t{2} * x + 1) * texels - outSize;  // over 2 * outSize
         const int64_t left = num >= 0 ? num / twice : -((-num + twice - 1) / twice);
         const int64_t rest = num - left * twice;
-        const auto texel = [&](int64_t t) { return static_cast<int32_t>(std::clamp<int64_t>(t, 0, texels - 1) / factor); };
+        const auto texel = [&](int64_t t) {
+            return static_cast<int32_t>(std::clamp<int64_t>(t, 0, texels - 1) / factor);
+        };
         SharpTap& tap = taps[static_cast<size_t>(x)];
         tap.first = texel(left);
         tap.second = texel(left + 1);

@@ -104,7 +104,9 @@ std::vector<bool> Distinct(int n, int lines, const std::function<uint32_t(int, i
         }
     }
     std::vector<bool> distinct(static_cast<size_t>(n), false);
-    for (int i = 1; i + 1 < n; ++i) distinct[static_cast<size_t>(i)] = next[static_cast<size_t>(i - 1)] && next[static_cast<size_t>(i)];
+    for (int i = 1; i + 1 < n; ++i) {
+        distinct[static_cast<size_t>(i)] = next[static_cast<size_t>(i - 1)] && next[static_cast<size_t>(i)];
+    }
     return distinct;
 }
 

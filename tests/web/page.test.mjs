@@ -1,13 +1,14 @@
 // The page in headless Chromium (Debian's chromium, driven by puppeteer-core;
 // no browser is downloaded), served from 127.0.0.1: the title as the program
-// draws it, the canvas sized and sharply scaled by the scale mode, the game started with a click and Enter, keys and mouse, the
-// desktop's bindings and wheel, the pointer's capture, a golden demo played
-// through ?demo= to the desktop program's trace and a game recorded in the
-// page replayed by the desktop program, the pauses (the page hidden, the
-// focus or the pointer lost), the crosshair outline of the settings, the
-// sound reaching Web Audio's output, the message box overlay and the page
-// without WebAssembly. Keys, clicks and the
-// wheel are real input events of the browser (its DevTools protocol).
+// draws it, the canvas sized and sharply scaled by the scale mode, the game
+// started with a click and Enter, keys and mouse, the desktop's bindings and
+// wheel, the pointer's capture, a golden demo played through ?demo= to the
+// desktop program's trace and a game recorded in the page replayed by the
+// desktop program, the pauses (the page hidden, the focus or the pointer
+// lost), the crosshair outline of the settings, the sound reaching Web
+// Audio's output, the message box overlay and the page without WebAssembly.
+// Keys, clicks and the wheel are real input events of the browser (its
+// DevTools protocol).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';

@@ -120,8 +120,10 @@ inline __m128i Mix4(__m128i a, __m128i b, const uint16_t* weights) {
     // w0 w0 w1 w1 w2 w2 w3 w3, then each pixel's weight in its four lanes.
     const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights));
     const __m128i pairs = _mm_unpacklo_epi16(w, w);
-    const __m128i lo = MixWide(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(pairs, pairs));
-    const __m128i hi = MixWide(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(pairs, pairs));
+    const __m128i lo =
+        MixWide(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i hi =
+        MixWide(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(pairs, pairs));
     return _mm_packus_epi16(lo, hi);
 }
 

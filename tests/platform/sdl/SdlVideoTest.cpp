@@ -484,7 +484,9 @@ TEST(SharpScalingTest, TheCheckSeesUnevenBlurredAndMisplacedPixels) {
                 uint32_t p = 0;
                 for (const int shift : {16, 8, 0}) {
                     auto at = [&](int fx, int fy) { return int((lut[frame[fy * 640 + fx]] >> shift) & 0xFF); };
-                    auto mix = [&](int fy) { return at(tx.first, fy) * (256 - tx.weight) + at(tx.second, fy) * tx.weight; };
+                    auto mix = [&](int fy) {
+                        return at(tx.first, fy) * (256 - tx.weight) + at(tx.second, fy) * tx.weight;
+                    };
                     const int v = (mix(ty.first) * (256 - ty.weight) + mix(ty.second) * ty.weight + 32768) >> 16;
                     p |= uint32_t(v) << shift;
                 }
