@@ -49,7 +49,8 @@ for screen in 1366x768 1280x720 1920x1080; do
     for path in surface renderer; do
       name="$screen-$mode-$path"
       rm -f live.jsonl
-      PEXA_RENDERER=$path "$PEXA" --data "$DATA" --set "display.scale=$mode" --trace live.jsonl \
+      renderer_env "$path"
+      env "${RENDERER_ENV[@]}" "$PEXA" --data "$DATA" --set "display.scale=$mode" --trace live.jsonl \
         >"$name.out" 2>"$name.err" &
       PEXA_PID=$!
       game_window
