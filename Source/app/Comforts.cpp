@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/Labels.h"
 #include "input/KeyBindings.h"
+
+namespace {
+
+// The title picture's own "PRESS ENTER" and "ESC: QUIT", which the line
+// naming other keys covers.
+constexpr int kTitleKeysTop = 350;
+constexpr int kTitleKeysWidth = 272;
+constexpr int kTitleKeysHeight = 72;
+
+}  // namespace
 
 CComforts::CComforts(ComfortOptions options) : m_options(std::move(options)) {}
 
@@ -60,28 +71,81 @@ void CComforts::OnFocus(bool focused) {
 }
 
 void CComforts::OnTick(Clock::time_point now) {
-    if (!m_screen.notice.empty() && now >= m_noticeEnd) {
-        m_screen.notice.clear();
-        Update();
-    }
+    const plat::Overlay before = m_screen;
+    if (!m_screen.notice.empty() && now >= m_noticeEnd) m_screen.notice.clear();
+    Lay(now);
+    if (!(m_screen == before)) Update();
+}
+
+void CComforts::OnGameScreen(const GameScreen& screen, Clock::time_point now) {
+    if (screen.bGameOver && !m_game.bGameOver) m_gameOverSince = now;
+    m_game = screen;
+    const plat::Overlay before = m_screen;
+    Lay(now);
+    if (!(m_screen == before)) Update();
+}
+
+void CComforts::SetKeys(const CKeyBindings& keys, std::vector<uint8_t> quitKeys,
+                        std::vector<std::string> helpLines) {
+    m_options.keys = keys;
+    m_options.quitKeys = std::move(quitKeys);
+    m_options.helpLines = std::move(helpLines);
+    Lay(Clock::now());
+    Update();
+}
+
+void CComforts::SetTextSize(int size) {
+    m_options.nTextSize = size;
+    Lay(Clock::now());
+    Update();
 }
 
 void CComforts::SetPaused(bool paused, bool help) {
     const bool changed = paused != m_bPaused;
     m_bPaused = paused;
     m_bHelp = paused && help;
-    m_screen.dim = paused;
-    m_screen.lines.clear();
-    if (m_bHelp) {
-        m_screen.lines = m_options.helpLines;
-        m_screen.lines.push_back("");
-        m_screen.lines.push_back("F1 or P: back to the game");
-    } else if (paused) {
-        m_screen.lines = {"PAUSED", "", "P or Pause: go on", "F1: keys   Esc: quit"};
-    }
+    Lay(Clock::now());
     if (changed && pauseSound) pauseSound(paused);
     if (changed && pauseInput) pauseInput(paused);
     Update();
+}
+
+void CComforts::Lay(Clock::time_point now) {
+    plat::Overlay& s = m_screen;
+    s.dim = m_bPaused;
+    s.lines.clear();
+    if (m_bHelp) {
+        s.lines = m_options.helpLines;
+        s.lines.push_back("");
+        s.lines.push_back("F1 or P: back to the game");
+    } else if (m_bPaused) {
+        s.lines = PauseLines(m_options.keys);
+    }
+    s.caption.clear();
+    s.captionTop = 0;
+    s.captionMinWidth = 0;
+    s.captionMinHeight = 0;
+    // The pause and the help name the keys themselves, over the whole.
+    const bool playing = !m_bPaused;
+    if (playing && m_game.bTitle) {
+        s.caption = TitleCaption(m_options.keys);
+        if (!s.caption.empty()) {
+            s.captionTop = kTitleKeysTop;
+            s.captionMinWidth = kTitleKeysWidth;
+            s.captionMinHeight = kTitleKeysHeight;
+        }
+    } else if (playing && m_game.bGameOver && now - m_gameOverSince >= kGameOverHintDelay) {
+        s.caption = GameOverCaption(m_options.keys, m_game.bRestartRule);
+        s.captionTop = m_options.nGameOverCaptionTop;
+    }
+    // The title fills the frame; play has the side panels.
+    const bool whole = m_game.bTitle;
+    s.areaLeft = whole ? 0 : m_options.nAreaLeft;
+    s.areaRight = whole ? 640 : m_options.nAreaRight;
+    const int size = std::clamp(m_options.nTextSize, 1, 2);
+    s.linesScale = m_bHelp ? size : size + 1;
+    s.captionScale = size + 1;
+    s.noticeScale = size + 1;
 }
 
 void CComforts::ShowNotice(std::string text, Clock::duration time, Clock::time_point now) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "pexaView.h"
+
 PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::string>& overrides,
                               std::vector<std::string>* warnings) {
     PexaSettings settings;
@@ -108,6 +110,11 @@ ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings) {
     options.nEffectsVolume = settings.sound.nEffectsVolume;
     options.bMute = settings.sound.bMute;
     options.helpLines = HelpLines(settings);
+    options.keys = settings.keys;
+    options.nTextSize = settings.accessibility.nTextSize;
+    options.nAreaLeft = kPlayfieldLeft;
+    options.nAreaRight = kPlayfieldRight;
+    options.nGameOverCaptionTop = kGameOverY + kGameOverHeight + 16;
     options.quitKeys.clear();
     const CKeyBindings& keys = settings.keys;
     for (int i = 0; i < keys.m_nKeys[kActionQuit]; ++i) options.quitKeys.push_back(keys.m_anKeys[kActionQuit][i]);
@@ -122,23 +129,4 @@ MarkOptions MarkOptionsFromSettings(const PexaSettings& settings) {
     options.nCrosshairSize = a.nCrosshairOutlineSize;
     options.bShots = a.bEnemyShotMarkers;
     return options;
-}
-
-std::vector<std::string> HelpLines(const PexaSettings& settings) {
-    const CKeyBindings& k = settings.keys;
-    std::vector<std::string> lines = {
-        "KEYS",
-        "",
-        "Walk: " + k.Names(kActionUp) + " / " + k.Names(kActionDown) + " / " + k.Names(kActionLeft) + " / " +
-            k.Names(kActionRight),
-        "Mouse: aim   " + std::string(settings.mouse.bSwapButtons ? "right" : "left") + " button: fire   " +
-            (settings.mouse.bSwapButtons ? "left" : "right") + " button: load",
-        "Revolver: " + k.Names(kActionWeapon1) + "   Shotgun: " + k.Names(kActionWeapon2),
-        "Automatic: " + k.Names(kActionWeapon3) + "   Bombs: " + k.Names(kActionWeapon4),
-    };
-    if (settings.mouse.bWheelWeapons) lines.push_back("Mouse wheel: next or previous weapon");
-    lines.push_back("Start: " + k.Names(kActionStart) + "   Quit: " + k.Names(kActionQuit));
-    lines.push_back("Pause: P or Pause   Volume: - and =   Mute: M");
-    lines.push_back("Full screen: Alt+Enter   Screenshot: F12");
-    return lines;
 }

@@ -9,6 +9,7 @@
 #include "GameRules.h"
 #include "app/CommandLine.h"
 #include "app/Comforts.h"
+#include "app/Labels.h"
 #include "app/ObjectMarks.h"
 #include "config/RunConfig.h"
 #include "config/Settings.h"
@@ -55,6 +56,3 @@ void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver = nullpt
 // The crosshair's ring and the enemy shots' outlines, as [accessibility]
 // asks for them.
 MarkOptions MarkOptionsFromSettings(const PexaSettings& settings);
-
-// The keys, one line each, as the help screen lists them.
-std::vector<std::string> HelpLines(const PexaSettings& settings);

@@ -264,15 +264,32 @@ public:
     virtual void Note(const std::string& text, const std::string& caption);
 };
 
-// What the platform draws over the presented frame (pause, help and volume
-// notices). It is never drawn into the game's surfaces nor into what
-// GetPresentedFrame returns. All empty: nothing is drawn.
+// What the platform draws over the presented frame (pause, help, captions
+// and volume notices). It is never drawn into the game's surfaces nor into
+// what GetPresentedFrame returns. All empty: nothing is drawn. Text is UTF-8
+// in the overlay font's characters (others show as '?').
 struct Overlay {
     bool dim = false;                // the frame at 40% brightness behind the lines
-    std::vector<std::string> lines;  // centred, one under the other (ASCII)
+    std::vector<std::string> lines;  // on a panel centred in the area, one under the other
     std::string notice;              // a short text in the top right corner, e.g. "Volume 70%"
+    // Lines on a panel of their own across the area, its top at row
+    // captionTop, under a picture the game shows (GAME OVER) or over a part
+    // of it (the title's keys): the panel at least the size given.
+    std::vector<std::string> caption;
+    int32_t captionTop = 0;
+    int32_t captionMinWidth = 0;
+    int32_t captionMinHeight = 0;
+    // The columns of the frame the panels are centred in and kept inside
+    // (the playfield, beside the game's side panels).
+    int32_t areaLeft = 0;
+    int32_t areaRight = 640;
+    // The largest scale of the font for each (the lines and the caption
+    // shrink and wrap to fit their area).
+    int32_t linesScale = 2;
+    int32_t captionScale = 2;
+    int32_t noticeScale = 2;
 
-    bool Empty() const { return !dim && lines.empty() && notice.empty(); }
+    bool Empty() const { return !dim && lines.empty() && notice.empty() && caption.empty(); }
     bool operator==(const Overlay&) const = default;
 };
 
