@@ -101,7 +101,7 @@ target_link_options(pexa PRIVATE
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
-  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume']"
+  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume','_pexa_web_fit']"
   "SHELL:--preload-file ${PEXA_DATA_DIR}@/data"
   "SHELL:--preload-file ${PEXA_WEB_RESOURCES}@/resources")
 add_dependencies(pexa pexa_data)
