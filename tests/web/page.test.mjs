@@ -453,7 +453,8 @@ const waitForCanvas = (page, want, is = true) => page.waitForFunction(
 // next click into the game after it closes captures it again (that click is
 // not the game's); what it changes is kept across a reload.
 test('the Options button and F10 open the menu, which frees the pointer without a pause and follows it', async t => {
-  const page = await open('?trace=1');
+  // The canvas is the frame, 640 x 480.
+  const page = await open('?trace=1', null, {}, '[display]\nscale = integer\n');
   await startGame(page);
   await waitForTicks(page, 3);
   await clickCanvas(page);
