@@ -181,6 +181,13 @@ void InputState::FocusLost() {
     }
 }
 
+void InputState::WithholdHeld() {
+    keysWithheld = keys;
+    keysPressed.fill(0);
+    buttonsWithheld = mouseButtons;
+    mousePressed = 0;
+}
+
 void InputState::SetControls(std::shared_ptr<InputControls> controls) {
     controls_ = std::move(controls);
     if (controls_) controls_->OnPads(pads_);
@@ -188,7 +195,12 @@ void InputState::SetControls(std::shared_ptr<InputControls> controls) {
 
 void InputState::ReadKeyboard(uint8_t out[256]) {
     uint8_t physical[256];
-    for (size_t i = 0; i < 256; ++i) physical[i] = keys[i] | keysPressed[i];
+    for (size_t i = 0; i < 256; ++i) {
+        // A withheld key seen up (the test controls set the keys directly)
+        // counts again from its next press.
+        if ((keys[i] & 0x80) == 0) keysWithheld[i] = 0;
+        physical[i] = static_cast<uint8_t>((keys[i] & ~keysWithheld[i]) | keysPressed[i]);
+    }
     keysPressed.fill(0);
     if (controls_) {
         controls_->ReadKeyboard(physical, out);
@@ -198,7 +210,8 @@ void InputState::ReadKeyboard(uint8_t out[256]) {
 }
 
 void InputState::ReadMouse(MouseState* out) {
-    const uint8_t buttons = mouseButtons | mousePressed;
+    buttonsWithheld &= mouseButtons;
+    const uint8_t buttons = static_cast<uint8_t>((mouseButtons & ~buttonsWithheld) | mousePressed);
     double ticks = 1.0;
     if (clockMs) {
         const uint64_t now = clockMs();
@@ -259,6 +272,13 @@ bool SetInputControls(std::shared_ptr<InputControls> controls) {
     auto* target = dynamic_cast<ConfigurableInput*>(&Input());
     if (target == nullptr) return false;
     target->SetInputControls(std::move(controls));
+    return true;
+}
+
+bool WithholdHeldInput() {
+    auto* target = dynamic_cast<ConfigurableInput*>(&Input());
+    if (target == nullptr) return false;
+    target->WithholdHeldInput();
     return true;
 }
 

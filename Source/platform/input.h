@@ -77,12 +77,19 @@ bool SetInputControls(std::shared_ptr<InputControls> controls);
 // controls.
 bool SetInputPaused(bool paused);
 
+// Keys and mouse buttons down now reach the game only once they have been
+// released, and presses not read yet are dropped: the key that closed a menu
+// over the game (Enter, Escape) never also starts or quits it. False when
+// the service in use takes no controls.
+bool WithholdHeldInput();
+
 // An input service that takes controls.
 class ConfigurableInput {
 public:
     virtual ~ConfigurableInput() = default;
     virtual void SetInputControls(std::shared_ptr<InputControls> controls) = 0;
     virtual void SetInputPaused(bool paused) = 0;
+    virtual void WithholdHeldInput() {}
 };
 
 // ---------------------------------------------------------------------------
@@ -106,6 +113,9 @@ struct InputState {
     int32_t mouseDy = 0;
     uint8_t mouseButtons = 0;  // bit 0 left, bit 1 right (physical)
     uint8_t mousePressed = 0;  // pressed since the last mouse read
+    // Keys and buttons the game sees as up until they are released.
+    std::array<uint8_t, 256> keysWithheld{};
+    uint8_t buttonsWithheld = 0;
 
     // Milliseconds of a steady clock, for the controller's aiming speed; when
     // empty every mouse read counts as one tick.
@@ -126,9 +136,17 @@ struct InputState {
 
     // Events as the window reports them.
     void KeyDown(uint8_t code);
-    void KeyUp(uint8_t code) { keys[code] = 0; }
+    void KeyUp(uint8_t code) {
+        keys[code] = 0;
+        keysWithheld[code] = 0;
+    }
     void ButtonDown(uint8_t bit);
-    void ButtonUp(uint8_t bit) { mouseButtons = static_cast<uint8_t>(mouseButtons & ~bit); }
+    void ButtonUp(uint8_t bit) {
+        mouseButtons = static_cast<uint8_t>(mouseButtons & ~bit);
+        buttonsWithheld = static_cast<uint8_t>(buttonsWithheld & ~bit);
+    }
+    // See plat::WithholdHeldInput.
+    void WithholdHeld();
     void AddMouseMotion(int32_t dx, int32_t dy);
     // Whether movement reported now counts (the rule AddMouseMotion keeps).
     bool TakesMotion() const { return focused && mouseAcquired && !paused; }
@@ -175,6 +193,7 @@ public:
         state_->SetControls(std::move(controls));
     }
     void SetInputPaused(bool paused) override { state_->paused = paused; }
+    void WithholdHeldInput() override { state_->WithholdHeld(); }
 
 protected:
     std::shared_ptr<InputState> state_;

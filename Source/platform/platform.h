@@ -271,8 +271,13 @@ struct Overlay {
     bool dim = false;                // the frame at 40% brightness behind the lines
     std::vector<std::string> lines;  // centred, one under the other (ASCII)
     std::string notice;              // a short text in the top right corner, e.g. "Volume 70%"
+    // A menu on a backing panel over the playfield, one line each: the first
+    // is its title; "label\tvalue" puts the value at the right edge. The line
+    // at menuSelected (-1: none) is highlighted.
+    std::vector<std::string> menu;
+    int menuSelected = -1;
 
-    bool Empty() const { return !dim && lines.empty() && notice.empty(); }
+    bool Empty() const { return !dim && lines.empty() && notice.empty() && menu.empty(); }
     bool operator==(const Overlay&) const = default;
 };
 

@@ -219,6 +219,58 @@ void DrawShadowed(uint32_t* out, int32_t pitch, int32_t x, int32_t y, std::strin
     DrawText(out, pitch, kFrameWidth, kFrameHeight, x, y, text, scale, kWhite);
 }
 
+void FillBox(uint32_t* out, int32_t pitch, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, kFrameWidth);
+    y1 = std::min(y1, kFrameHeight);
+    for (int32_t y = y0; y < y1; ++y) {
+        uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
+        std::fill(row + x0, row + std::max(x0, x1), colour);
+    }
+}
+
+// The menu on a panel over the playfield (the frame's columns 48 to 447),
+// twice the font's size when every line fits so, else at its own size.
+void DrawMenu(const Overlay& overlay, uint32_t* out, int32_t pitch) {
+    constexpr int32_t kLeft = 48;
+    constexpr int32_t kRight = 448;
+    constexpr int32_t kPad = 12;
+    constexpr uint32_t kPanel = 0xFF141C2Cu;
+    constexpr uint32_t kBorder = 0xFF8090B0u;
+    constexpr uint32_t kSelected = 0xFF34507Cu;
+    constexpr uint32_t kTitle = 0xFFFFE070u;
+    const auto count = static_cast<int32_t>(overlay.menu.size());
+    size_t longest = 0;
+    for (const std::string& line : overlay.menu) {
+        const size_t tab = line.find('\t');
+        longest = std::max(longest, tab == std::string::npos ? line.size() : line.size() + 1);
+    }
+    int32_t scale = 2;
+    if (TextWidth(longest, scale) > kRight - kLeft - 2 * kPad || count * kLineHeight * scale + 2 * kPad > kFrameHeight)
+        scale = 1;
+    const int32_t height = count * kLineHeight * scale + 2 * kPad;
+    const int32_t top = std::max((kFrameHeight - height) / 2, 0);
+    FillBox(out, pitch, kLeft, top, kRight, top + height, kBorder);
+    FillBox(out, pitch, kLeft + 2, top + 2, kRight - 2, top + height - 2, kPanel);
+    int32_t y = top + kPad;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string& line = overlay.menu[size_t(i)];
+        if (i == overlay.menuSelected)
+            FillBox(out, pitch, kLeft + 4, y - scale, kRight - 4, y + (kLineHeight - 1) * scale, kSelected);
+        const uint32_t colour = i == 0 ? kTitle : kWhite;
+        const size_t tab = line.find('\t');
+        const std::string_view label = std::string_view(line).substr(0, tab);
+        DrawText(out, pitch, kFrameWidth, kFrameHeight, kLeft + kPad, y, label, scale, colour);
+        if (tab != std::string::npos) {
+            const std::string_view value = std::string_view(line).substr(tab + 1);
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, kRight - kPad - TextWidth(value.size(), scale), y, value,
+                     scale, colour);
+        }
+        y += kLineHeight * scale;
+    }
+}
+
 }  // namespace
 
 void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,
@@ -262,6 +314,7 @@ void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
             y += kLineHeight * scale;
         }
     }
+    if (!overlay.menu.empty()) DrawMenu(overlay, out, outPitch);
     if (!overlay.notice.empty()) {
         constexpr int32_t kScale = 2;
         constexpr int32_t kPad = 4;

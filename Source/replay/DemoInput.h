@@ -65,6 +65,9 @@ public:
     void SetInputPaused(bool paused) override {
         if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(m_inner.get())) inner->SetInputPaused(paused);
     }
+    void WithholdHeldInput() override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(m_inner.get())) inner->WithholdHeldInput();
+    }
 
 private:
     std::shared_ptr<plat::InputService> m_inner;

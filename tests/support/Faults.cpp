@@ -269,6 +269,9 @@ public:
     void SetInputPaused(bool paused) override {
         if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->SetInputPaused(paused);
     }
+    void WithholdHeldInput() override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->WithholdHeldInput();
+    }
 
 private:
     std::shared_ptr<plat::InputService> inner_;

@@ -111,6 +111,7 @@ public:
         input_->SetControls(std::move(controls));
     }
     void SetInputPaused(bool paused) override { input_->paused = paused; }
+    void WithholdHeldInput() override { input_->WithholdHeld(); }
 
     // Timer --------------------------------------------------------------------
 
