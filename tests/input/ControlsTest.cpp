@@ -33,31 +33,9 @@ void Install(const ControlsConfig& config) { ASSERT_TRUE(plat::SetInputControls(
 
 // The headless backend with an acquired keyboard and mouse, read through
 // the default controls unless a test installs others.
-class HeadlessControls : public ::testing::Test {
+class HeadlessControls : public HeadlessKeyboardAndMouse {
 protected:
-    void SetUp() override {
-        headless = plat::InstallHeadless();
-        ASSERT_NO_FATAL_FAILURE(Install(ControlsConfig{}));
-        ASSERT_NO_FATAL_FAILURE(OpenKeyboardAndMouse(&keyboard, &mouse));
-        ASSERT_NO_FATAL_FAILURE(AcquireKeyboardAndMouse(*keyboard, *mouse));
-    }
-    void TearDown() override {
-        keyboard.reset();
-        mouse.reset();
-        plat::Reset();
-    }
-
-    void Hold(std::initializer_list<uint8_t> codes) {
-        uint8_t keys[256] = {};
-        for (uint8_t c : codes) keys[c] = 0x80;
-        headless->SetKeys(keys);
-    }
-    std::set<int> ReadKeys() { return ::ReadKeys(*keyboard); }
-    plat::MouseState ReadMouse() { return ::ReadMouse(*mouse); }
-
-    plat::Headless* headless = nullptr;
-    std::unique_ptr<plat::InputDevice> keyboard;
-    std::unique_ptr<plat::InputDevice> mouse;
+    void InstallControls() override { Install(ControlsConfig{}); }
 };
 
 TEST_F(HeadlessControls, BindingsMakeTheSnapshot) {

@@ -22,32 +22,7 @@ namespace {
 constexpr uint8_t kW = 0x11, kA = 0x1E, kS = 0x1F, kD = 0x20;
 constexpr uint8_t kTop1 = 0x02, kTop2 = 0x03;
 
-// The headless backend with an acquired keyboard and mouse.
-class HeadlessInput : public ::testing::Test {
-protected:
-    void SetUp() override {
-        headless = plat::InstallHeadless();
-        ASSERT_NO_FATAL_FAILURE(OpenKeyboardAndMouse(&keyboard, &mouse));
-        ASSERT_NO_FATAL_FAILURE(AcquireKeyboardAndMouse(*keyboard, *mouse));
-    }
-    void TearDown() override {
-        keyboard.reset();
-        mouse.reset();
-        plat::Reset();
-    }
-
-    void Hold(std::initializer_list<uint8_t> codes) {
-        uint8_t keys[256] = {};
-        for (uint8_t c : codes) keys[c] = 0x80;
-        headless->SetKeys(keys);
-    }
-    std::set<int> ReadKeys() { return ::ReadKeys(*keyboard); }
-    plat::MouseState ReadMouse() { return ::ReadMouse(*mouse); }
-
-    plat::Headless* headless = nullptr;
-    std::unique_ptr<plat::InputDevice> keyboard;
-    std::unique_ptr<plat::InputDevice> mouse;
-};
+using HeadlessInput = HeadlessKeyboardAndMouse;
 
 TEST_F(HeadlessInput, WithoutControlsEveryKeyAndButtonIsItself) {
     Hold({kW, kTop2, DIK_UP, DIK_F12});

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 // The keys a keyboard snapshot holds down.
@@ -55,3 +56,33 @@ inline plat::MouseState ReadMouse(plat::InputDevice& mouse) {
     EXPECT_EQ(mouse.GetDeviceState(sizeof m, &m), S_OK);
     return m;
 }
+
+// The headless backend with an acquired keyboard and mouse. InstallControls
+// runs before the devices are opened (none by default).
+class HeadlessKeyboardAndMouse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless = plat::InstallHeadless();
+        ASSERT_NO_FATAL_FAILURE(InstallControls());
+        ASSERT_NO_FATAL_FAILURE(OpenKeyboardAndMouse(&keyboard, &mouse));
+        ASSERT_NO_FATAL_FAILURE(AcquireKeyboardAndMouse(*keyboard, *mouse));
+    }
+    void TearDown() override {
+        keyboard.reset();
+        mouse.reset();
+        plat::Reset();
+    }
+    virtual void InstallControls() {}
+
+    void Hold(std::initializer_list<uint8_t> codes) {
+        uint8_t keys[256] = {};
+        for (uint8_t c : codes) keys[c] = 0x80;
+        headless->SetKeys(keys);
+    }
+    std::set<int> ReadKeys() { return ::ReadKeys(*keyboard); }
+    plat::MouseState ReadMouse() { return ::ReadMouse(*mouse); }
+
+    plat::Headless* headless = nullptr;
+    std::unique_ptr<plat::InputDevice> keyboard;
+    std::unique_ptr<plat::InputDevice> mouse;
+};
