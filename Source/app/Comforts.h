@@ -1,7 +1,10 @@
 // The player's comforts around the game, all outside its rules: pause (P,
-// Pause, the window losing the focus), the help screen (F1) and the volume
-// keys. While paused the game gets no ticks at all; the platform dims the
-// last frame and writes over it, never into the game's back buffer.
+// Pause, the window losing the focus), the help screen (F1), the options
+// menu (F10, the pad's guide button) and the volume keys. While paused or in
+// the menu the game gets no ticks at all; the platform dims the last frame
+// and writes over it, never into the game's back buffer. A key or button
+// held when the pause, the help or the menu closes reaches the game only
+// once it has been released.
 #pragma once
 
 #include <chrono>
@@ -12,6 +15,8 @@
 
 #include "input/KeyTable.h"
 #include "platform/platform.h"
+
+class CMenu;
 
 struct ComfortOptions {
     bool bPauseOnFocusLoss = true;
@@ -40,10 +45,29 @@ public:
     std::function<void(bool paused)> pauseSound;
     std::function<void(bool paused)> pauseInput;  // mouse movement while paused is dropped
     std::function<void(int volume, int music, int effects, bool mute)> setVolumes;
+    // The held keys and buttons wait for their release (the pause, the help
+    // or the menu closed).
+    std::function<void()> withholdInput;
+    // The pointer is the menu's (true) or the game's again.
+    std::function<void(bool free)> freePointer;
+    // The volume keys changed a level (for the settings file).
+    std::function<void(const char* key, const std::string& value)> volumeChanged;
+
+    // The options menu opened by F10 and the guide button (null: none). It
+    // stays the caller's.
+    void SetMenu(CMenu* pMenu) { m_pMenu = pMenu; }
+    CMenu* Menu() const { return m_pMenu; }
 
     // A key pressed (the key code, no modifiers held); true when it was one
     // of ours (the game's keyboard still sees the key as it always did).
     bool OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now = Clock::now());
+    // A pad's button pressed (SDL's numbering); true when it was ours (the
+    // guide button, or any while the menu is open).
+    bool OnPadButton(int button);
+    // The free pointer over frame pixel (x, y): moved (WM_MOUSEMOVE),
+    // clicked (WM_LBUTTONDOWN, WM_RBUTTONDOWN) or the wheel turned
+    // (WM_MOUSEWHEEL, notches). True when the menu took it.
+    bool OnPointer(UINT message, int32_t x, int32_t y, int notches);
     // The window gained or lost the focus.
     void OnFocus(bool focused);
     // Between ticks: a notice goes once its time is up.
@@ -51,6 +75,17 @@ public:
 
     bool Paused() const { return m_bPaused; }
     bool HelpShown() const { return m_bHelp; }
+    bool MenuOpen() const;
+    // The game gets no ticks: paused or in the menu.
+    bool HoldsGame() const { return m_bPaused || MenuOpen(); }
+    void OpenMenu();
+    void CloseMenu();
+    // The volumes as the menu set them.
+    void SetVolumes(int volume, int music, int effects, bool mute);
+    // Pause on focus loss, as the menu set it.
+    void SetPauseOnFocusLoss(bool pause) { m_options.bPauseOnFocusLoss = pause; }
+    // The help screen's lines and the quit keys, after the bindings changed.
+    void SetBindings(std::vector<std::string> helpLines, std::vector<uint8_t> quitKeys);
     const plat::Overlay& Screen() const { return m_screen; }
     int Volume() const { return m_options.nVolume; }
     bool Muted() const { return m_options.bMute; }
@@ -58,13 +93,24 @@ public:
     void ApplyVolumes();
 
 private:
-    void SetPaused(bool paused, bool help);
+    // quitting: the pause ends for a quit key, which must reach the game.
+    void SetPaused(bool paused, bool help, bool quitting = false);
     void Notice(std::string text, Clock::time_point now);
+    // The screen from the pause, the help, the menu and the notice.
     void Update();
+    // The game holds (sound, mouse movement) or goes on.
+    void Hold(bool hold);
+    // The menu took input: it may have closed itself.
+    void AfterMenuInput();
+    // The menu shows the volume and mute as they are.
+    void SyncMenuSound();
 
     ComfortOptions m_options;
+    CMenu* m_pMenu = nullptr;
     bool m_bPaused = false;
     bool m_bHelp = false;
+    bool m_bHeld = false;  // the sound and the mouse are held
+    bool m_bInMenu = false;
     plat::Overlay m_screen;
     Clock::time_point m_noticeEnd{};
 };

@@ -126,7 +126,21 @@ struct Setting {
     // Sets the value; false with a problem ("expected ...") and nothing changed.
     std::function<bool(std::string_view, PexaSettings*, std::string*)> parse;
     std::function<std::string(const PexaSettings&)> format;
+    // What it holds, for SettingInfo.
+    SettingKind kind = SettingKind::kBool;
+    double min = 0;
+    double max = 0;
+    std::vector<std::string> choices;
 };
+
+Setting WithKind(Setting setting, SettingKind kind, double min = 0, double max = 0,
+                 std::vector<std::string> choices = {}) {
+    setting.kind = kind;
+    setting.min = min;
+    setting.max = max;
+    setting.choices = std::move(choices);
+    return setting;
+}
 
 struct Section {
     const char* name;
@@ -138,7 +152,7 @@ struct Section {
 
 template <class Get>
 Setting Bool(const char* key, const char* comment, Get get) {
-    return {key, comment,
+    return WithKind({key, comment,
             [get](std::string_view v, PexaSettings* s, std::string* problem) {
                 bool b = false;
                 if (!ParseBool(v, &b)) {
@@ -148,12 +162,13 @@ Setting Bool(const char* key, const char* comment, Get get) {
                 get(*s) = b;
                 return true;
             },
-            [get](const PexaSettings& s) { return std::string(get(s) ? "true" : "false"); }};
+            [get](const PexaSettings& s) { return std::string(get(s) ? "true" : "false"); }},
+                    SettingKind::kBool);
 }
 
 template <class Get>
 Setting Int(const char* key, const char* comment, int lo, int hi, Get get) {
-    return {key, comment,
+    return WithKind({key, comment,
             [get, lo, hi](std::string_view v, PexaSettings* s, std::string* problem) {
                 int n = 0;
                 if (!ParseInt(v, lo, hi, &n)) {
@@ -163,12 +178,13 @@ Setting Int(const char* key, const char* comment, int lo, int hi, Get get) {
                 get(*s) = n;
                 return true;
             },
-            [get](const PexaSettings& s) { return std::to_string(get(s)); }};
+            [get](const PexaSettings& s) { return std::to_string(get(s)); }},
+                    SettingKind::kInt, lo, hi);
 }
 
 template <class Get>
 Setting Float(const char* key, const char* comment, float lo, float hi, Get get) {
-    return {key, comment,
+    return WithKind({key, comment,
             [get, lo, hi](std::string_view v, PexaSettings* s, std::string* problem) {
                 float f = 0;
                 if (!ParseFloat(v, lo, hi, &f)) {
@@ -178,12 +194,13 @@ Setting Float(const char* key, const char* comment, float lo, float hi, Get get)
                 get(*s) = f;
                 return true;
             },
-            [get](const PexaSettings& s) { return FormatFloat(get(s)); }};
+            [get](const PexaSettings& s) { return FormatFloat(get(s)); }},
+                    SettingKind::kFloat, lo, hi);
 }
 
 Setting Scale(const char* key, const char* comment) {
     static constexpr const char* kNames[] = {"integer", "aspect", "stretch"};
-    return {key, comment,
+    return WithKind({key, comment,
             [](std::string_view v, PexaSettings* s, std::string* problem) {
                 const std::string name = Lower(v);
                 for (size_t i = 0; i < std::size(kNames); ++i)
@@ -194,20 +211,25 @@ Setting Scale(const char* key, const char* comment) {
                 *problem = Expected("integer, aspect or stretch", v);
                 return false;
             },
-            [](const PexaSettings& s) { return std::string(kNames[size_t(s.display.scale)]); }};
+            [](const PexaSettings& s) { return std::string(kNames[size_t(s.display.scale)]); }},
+                    SettingKind::kChoice, 0, 0, std::vector<std::string>(std::begin(kNames), std::end(kNames)));
 }
 
 Setting Keys(int action, const char* comment) {
-    return {GameActionName(action), comment,
-            [action](std::string_view v, PexaSettings* s, std::string* problem) {
-                return s->keys.BindNames(action, v, problem);
-            },
-            [action](const PexaSettings& s) { return s.keys.Names(action); }};
+    return WithKind({GameActionName(action), comment,
+                     [action](std::string_view v, PexaSettings* s, std::string* problem) {
+                         return s->keys.BindNames(action, v, problem);
+                     },
+                     [action](const PexaSettings& s) { return s.keys.Names(action); }},
+                    SettingKind::kKeys);
 }
 
 Setting Pad(int action, const char* comment) {
     const bool stick = action >= kPadWalkX;
-    return {PadActionName(action), comment,
+    std::vector<std::string> takes;
+    for (size_t i = 0; i < size_t(PadInput::kCount); ++i)
+        if (PadInputIsStick(PadInput(i)) == stick) takes.push_back(kPadInputNames[i]);
+    return WithKind({PadActionName(action), comment,
             [action, stick](std::string_view v, PexaSettings* s, std::string* problem) {
                 const PadInput input = PadInputFromName(Lower(v));
                 const bool ok = input != PadInput::kCount &&
@@ -225,7 +247,8 @@ Setting Pad(int action, const char* comment) {
             },
             [action](const PexaSettings& s) {
                 return std::string(PadInputName(s.controller.bindings[size_t(action)]));
-            }};
+            }},
+                    SettingKind::kPad, 0, 0, std::move(takes));
 }
 
 const std::vector<Section>& Sections() {
@@ -675,6 +698,41 @@ bool ApplySettingOverride(std::string_view assignment, PexaSettings* settings, s
         report.Add(0, std::string("[") + section->name + "] " + setting->key + ": " + problem);
         return false;
     }
+    return true;
+}
+
+bool FindSettingInfo(std::string_view section, std::string_view key, SettingInfo* info) {
+    const Section* found = FindSection(Lower(section));
+    const Setting* setting = found ? FindSetting(*found, Lower(key)) : nullptr;
+    if (!setting) return false;
+    if (info) {
+        *info = SettingInfo{found->name, setting->key, setting->comment, setting->kind, setting->min, setting->max,
+                            setting->choices};
+    }
+    return true;
+}
+
+std::string SettingValue(const PexaSettings& settings, std::string_view section, std::string_view key) {
+    const Section* found = FindSection(Lower(section));
+    const Setting* setting = found ? FindSetting(*found, Lower(key)) : nullptr;
+    return setting ? setting->format(settings) : std::string();
+}
+
+bool SetSettingValue(PexaSettings* settings, std::string_view section, std::string_view key, std::string_view value,
+                     std::string* problem) {
+    const Section* found = FindSection(Lower(section));
+    const Setting* setting = found ? FindSetting(*found, Lower(key)) : nullptr;
+    std::string why;
+    if (!setting) {
+        if (problem) *problem = "no setting [" + std::string(section) + "] " + std::string(key);
+        return false;
+    }
+    PexaSettings changed = *settings;
+    if (!setting->parse(TrimBlanks(value), &changed, &why)) {
+        if (problem) *problem = why;
+        return false;
+    }
+    *settings = changed;
     return true;
 }
 

@@ -141,6 +141,29 @@ struct SettingDescription {
 };
 std::vector<SettingDescription> DescribeSettings(const PexaSettings& settings);
 
+// What a setting holds, for a program that edits the settings (the options
+// menu) through the same table that reads and writes the file.
+enum class SettingKind { kBool, kInt, kFloat, kChoice, kKeys, kPad };
+struct SettingInfo {
+    std::string section;
+    std::string key;
+    std::string comment;
+    SettingKind kind = SettingKind::kBool;
+    double min = 0;  // kInt, kFloat: the range
+    double max = 0;
+    // kChoice: the names it takes, in order; kPad: the controller inputs it
+    // takes (buttons and triggers, or stick axes).
+    std::vector<std::string> choices;
+};
+// The setting [section] key (names in any case); false when there is none.
+bool FindSettingInfo(std::string_view section, std::string_view key, SettingInfo* info);
+// Its value in settings as the file writes it; "" when there is none.
+std::string SettingValue(const PexaSettings& settings, std::string_view section, std::string_view key);
+// Sets it from text, validated as a line of the file is; false with the
+// problem ("expected ...") and settings unchanged.
+bool SetSettingValue(PexaSettings* settings, std::string_view section, std::string_view key, std::string_view value,
+                     std::string* problem);
+
 // The settings file for settings: a header, then every section with every
 // key, a "# description" line above each. Reads back to settings.
 std::string FormatSettings(const PexaSettings& settings);

@@ -77,11 +77,19 @@ bool SetInputControls(std::shared_ptr<InputControls> controls);
 // controls.
 bool SetInputPaused(bool paused);
 
-// Keys and mouse buttons down now reach the game only once they have been
-// released, and presses not read yet are dropped: the key that closed a menu
-// over the game (Enter, Escape) never also starts or quits it. False when
-// the service in use takes no controls.
+// Keys, mouse buttons and pad buttons down now reach the game only once
+// they have been released, and presses not read yet are dropped (so are a
+// wheel's weapon steps): the key that closed a menu over the game (Enter,
+// Escape) never also starts or quits it. False when the service in use
+// takes no controls.
 bool WithholdHeldInput();
+
+// The pointer is free (true): the cursor shows, the mouse leaves relative
+// mode and the window hears of the pointer's moves, clicks and wheel at the
+// frame pixel under it (WM_MOUSEMOVE ...), none of which reaches the game.
+// False: the game's mouse again (taken up again when it is acquired). False
+// when the service in use takes no controls.
+bool SetPointerFree(bool free);
 
 // An input service that takes controls.
 class ConfigurableInput {
@@ -90,6 +98,7 @@ public:
     virtual void SetInputControls(std::shared_ptr<InputControls> controls) = 0;
     virtual void SetInputPaused(bool paused) = 0;
     virtual void WithholdHeldInput() {}
+    virtual void SetPointerFree(bool) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -116,6 +125,8 @@ struct InputState {
     // Keys and buttons the game sees as up until they are released.
     std::array<uint8_t, 256> keysWithheld{};
     uint8_t buttonsWithheld = 0;
+    // The pointer is the window's (see plat::SetPointerFree).
+    bool pointerFree = false;
 
     // Milliseconds of a steady clock, for the controller's aiming speed; when
     // empty every mouse read counts as one tick.
@@ -124,6 +135,8 @@ struct InputState {
     // Called with true when a mouse becomes acquired while focused, false
     // when it stops being so (the SDL backend grabs the pointer).
     std::function<void(bool)> onMouseGrab;
+    // Called when the pointer becomes free (true) or the game's again.
+    std::function<void(bool)> onPointerFree;
 
     // A key or a mouse button going down or up, as a window reports it
     // (each backend names its key in the key table's codes and its button
@@ -145,8 +158,9 @@ struct InputState {
         mouseButtons = static_cast<uint8_t>(mouseButtons & ~bit);
         buttonsWithheld = static_cast<uint8_t>(buttonsWithheld & ~bit);
     }
-    // See plat::WithholdHeldInput.
+    // See plat::WithholdHeldInput and plat::SetPointerFree.
     void WithholdHeld();
+    void SetPointerFree(bool free);
     void AddMouseMotion(int32_t dx, int32_t dy);
     // Whether movement reported now counts (the rule AddMouseMotion keeps).
     bool TakesMotion() const { return focused && mouseAcquired && !paused; }
@@ -168,8 +182,12 @@ struct InputState {
     void OnMouseAcquired();
 
 private:
+    // The pads without their withheld buttons, to the controls.
+    void PublishPads();
+
     std::shared_ptr<InputControls> controls_;
-    std::vector<PadReading> pads_;  // as handed to the controls last
+    std::vector<PadReading> pads_;  // as the translator handed them last
+    std::vector<std::array<bool, kPadButtons>> padsWithheld_;
     uint64_t lastMouseReadMs_ = 0;
 };
 
@@ -194,6 +212,7 @@ public:
     }
     void SetInputPaused(bool paused) override { state_->paused = paused; }
     void WithholdHeldInput() override { state_->WithholdHeld(); }
+    void SetPointerFree(bool free) override { state_->SetPointerFree(free); }
 
 protected:
     std::shared_ptr<InputState> state_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace plat {
 
@@ -230,48 +231,129 @@ void FillBox(uint32_t* out, int32_t pitch, int32_t x0, int32_t y0, int32_t x1, i
     }
 }
 
-// The menu on a panel over the playfield (the frame's columns 48 to 447),
-// twice the font's size when every line fits so, else at its own size.
+// The characters that fit in `width` pixels at `scale`.
+size_t CharsIn(int32_t width, int32_t scale) {
+    return static_cast<size_t>(std::max((width + (kGlyphAdvance - kGlyphWidth) * scale) / (kGlyphAdvance * scale), 0));
+}
+
+// Text broken into lines of at most `width` characters, at blanks where it
+// can be, and at every '\n'.
+std::vector<std::string> Wrap(std::string_view text, size_t width) {
+    std::vector<std::string> out;
+    width = std::max<size_t>(width, 1);
+    while (!text.empty()) {
+        const size_t nl = text.find('\n');
+        std::string_view para = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        do {
+            size_t cut = para.size();
+            if (cut > width) {
+                cut = para.rfind(' ', width);
+                if (cut == std::string_view::npos || cut == 0) cut = width;
+            }
+            out.emplace_back(para.substr(0, cut));
+            para.remove_prefix(cut);
+            while (!para.empty() && para.front() == ' ') para.remove_prefix(1);
+        } while (!para.empty());
+    }
+    return out;
+}
+
+// Where the menu's panel and lines go.
+struct MenuLayout {
+    static constexpr int32_t kLeft = kPlayfieldLeft;
+    static constexpr int32_t kRight = kPlayfieldRight;
+    int32_t scale = 2;
+    int32_t pad = 0;
+    int32_t top = 0;
+    int32_t height = 0;
+    int32_t firstLine = 0;  // the top of the first line
+    int32_t lineHeight = 0;
+    std::vector<std::string> note;  // wrapped
+    int32_t noteTop = 0;
+
+    explicit MenuLayout(const Overlay& overlay) {
+        size_t longest = 0;
+        for (const std::string& line : overlay.menu) longest = std::max(longest, line.size());
+        const auto count = static_cast<int32_t>(overlay.menu.size());
+        // Twice the font's size when everything fits so, else its own size.
+        for (scale = 2; scale >= 1; --scale) {
+            pad = 6 * scale;
+            lineHeight = kLineHeight * scale;
+            const int32_t inner = kRight - kLeft - 2 * pad;
+            note = overlay.menuNote.empty() ? std::vector<std::string>{} : Wrap(overlay.menuNote, CharsIn(inner, scale));
+            const int32_t noteHeight = note.empty() ? 0 : lineHeight / 2 + static_cast<int32_t>(note.size()) * lineHeight;
+            height = 2 * pad + count * lineHeight + noteHeight;
+            if (scale == 1 || (TextWidth(longest, scale) <= inner && height <= kFrameHeight)) break;
+        }
+        top = std::max((kFrameHeight - height) / 2, 0);
+        firstLine = top + pad;
+        noteTop = firstLine + count * lineHeight + lineHeight / 2;
+    }
+};
+
+// Text cut to `chars` characters: the end kept behind "..." (a long path
+// keeps its file name).
+std::string_view Fitted(std::string_view text, size_t chars, std::string* buffer) {
+    if (text.size() <= chars) return text;
+    if (chars <= 3) return text.substr(0, chars);
+    *buffer = "..." + std::string(text.substr(text.size() - (chars - 3)));
+    return *buffer;
+}
+
+// The menu on a panel over the playfield, its lines in our font.
 void DrawMenu(const Overlay& overlay, uint32_t* out, int32_t pitch) {
-    constexpr int32_t kLeft = 48;
-    constexpr int32_t kRight = 448;
-    constexpr int32_t kPad = 12;
     constexpr uint32_t kPanel = 0xFF141C2Cu;
     constexpr uint32_t kBorder = 0xFF8090B0u;
     constexpr uint32_t kSelected = 0xFF34507Cu;
     constexpr uint32_t kTitle = 0xFFFFE070u;
-    const auto count = static_cast<int32_t>(overlay.menu.size());
-    size_t longest = 0;
-    for (const std::string& line : overlay.menu) {
-        const size_t tab = line.find('\t');
-        longest = std::max(longest, tab == std::string::npos ? line.size() : line.size() + 1);
-    }
-    int32_t scale = 2;
-    if (TextWidth(longest, scale) > kRight - kLeft - 2 * kPad || count * kLineHeight * scale + 2 * kPad > kFrameHeight)
-        scale = 1;
-    const int32_t height = count * kLineHeight * scale + 2 * kPad;
-    const int32_t top = std::max((kFrameHeight - height) / 2, 0);
-    FillBox(out, pitch, kLeft, top, kRight, top + height, kBorder);
-    FillBox(out, pitch, kLeft + 2, top + 2, kRight - 2, top + height - 2, kPanel);
-    int32_t y = top + kPad;
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string& line = overlay.menu[size_t(i)];
-        if (i == overlay.menuSelected)
-            FillBox(out, pitch, kLeft + 4, y - scale, kRight - 4, y + (kLineHeight - 1) * scale, kSelected);
+    constexpr uint32_t kNote = 0xFFC8D0E0u;
+    const MenuLayout m(overlay);
+    const int32_t left = MenuLayout::kLeft;
+    const int32_t right = MenuLayout::kRight;
+    const int32_t border = std::max(m.scale, 1);
+    FillBox(out, pitch, left, m.top, right, m.top + m.height, kBorder);
+    FillBox(out, pitch, left + border, m.top + border, right - border, m.top + m.height - border, kPanel);
+    const size_t chars = CharsIn(right - left - 2 * m.pad, m.scale);
+    std::string buffer;
+    int32_t y = m.firstLine;
+    for (size_t i = 0; i < overlay.menu.size(); ++i) {
+        const std::string& line = overlay.menu[i];
+        if (static_cast<int>(i) == overlay.menuSelected)
+            FillBox(out, pitch, left + 2 * border, y - m.scale, right - 2 * border, y + m.lineHeight - m.scale,
+                    kSelected);
         const uint32_t colour = i == 0 ? kTitle : kWhite;
         const size_t tab = line.find('\t');
         const std::string_view label = std::string_view(line).substr(0, tab);
-        DrawText(out, pitch, kFrameWidth, kFrameHeight, kLeft + kPad, y, label, scale, colour);
-        if (tab != std::string::npos) {
-            const std::string_view value = std::string_view(line).substr(tab + 1);
-            DrawText(out, pitch, kFrameWidth, kFrameHeight, kRight - kPad - TextWidth(value.size(), scale), y, value,
-                     scale, colour);
+        if (tab == std::string::npos) {
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, left + m.pad, y, Fitted(label, chars, &buffer), m.scale,
+                     colour);
+        } else {
+            // The value at the right edge, as much of the label as leaves room.
+            const std::string_view value = Fitted(std::string_view(line).substr(tab + 1), chars, &buffer);
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, right - m.pad - TextWidth(value.size(), m.scale), y,
+                     value, m.scale, colour);
+            const size_t room = chars > value.size() + 1 ? chars - value.size() - 1 : 0;
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, left + m.pad, y, label.substr(0, room), m.scale, colour);
         }
-        y += kLineHeight * scale;
+        y += m.lineHeight;
+    }
+    y = m.noteTop;
+    for (const std::string& line : m.note) {
+        DrawText(out, pitch, kFrameWidth, kFrameHeight, left + m.pad, y, line, m.scale, kNote);
+        y += m.lineHeight;
     }
 }
 
 }  // namespace
+
+int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y) {
+    if (overlay.menu.empty()) return -1;
+    const MenuLayout m(overlay);
+    if (x < MenuLayout::kLeft || x >= MenuLayout::kRight || y < m.firstLine - m.scale) return -1;
+    const int32_t line = (y - m.firstLine + m.scale) / m.lineHeight;
+    return line < static_cast<int32_t>(overlay.menu.size()) ? line : -1;
+}
 
 void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,
               int32_t scale, uint32_t colour) {

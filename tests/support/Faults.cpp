@@ -200,6 +200,7 @@ public:
         inner_->SetVolumes(volume, music, effects, mute);
     }
     void SetPaused(bool paused) override { inner_->SetPaused(paused); }
+    void PlaySample(bool music) override { inner_->PlaySample(music); }
 
 private:
     std::shared_ptr<plat::AudioService> inner_;
@@ -271,6 +272,9 @@ public:
     }
     void WithholdHeldInput() override {
         if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->WithholdHeldInput();
+    }
+    void SetPointerFree(bool free) override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->SetPointerFree(free);
     }
 
 private:
