@@ -56,6 +56,7 @@ BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
                 std::fprintf(stderr, "pexa: saved %s\n", path.c_str());
             else
                 std::fprintf(stderr, "pexa: no screenshot: %s\n", error.c_str());
+            if (pComforts) pComforts->ShowNotice(ScreenshotNotice(path, error), CComforts::kScreenshotNoticeTime);
             return TRUE;
         }
     }

@@ -43,25 +43,29 @@ bool CComforts::OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now) {
         SetPaused(!m_bHelp, !m_bHelp);
         return true;
     case ProgramKey::kVolumeDown:
-    case ProgramKey::kVolumeUp:
+    case ProgramKey::kVolumeUp: {
+        const int was = m_options.nVolume;
+        const bool wasMuted = m_options.bMute;
         m_options.nVolume =
             std::clamp(m_options.nVolume + (key == ProgramKey::kVolumeUp ? kVolumeStep : -kVolumeStep), 0, 100);
         m_options.bMute = false;
         ApplyVolumes();
         SyncMenuSound();
-        if (volumeChanged) {
-            volumeChanged("volume", std::to_string(m_options.nVolume));
-            volumeChanged("mute", "false");
-        }
-        Notice("Volume " + std::to_string(m_options.nVolume) + "%", now);
+        std::vector<SettingChange> changes;
+        if (m_options.nVolume != was) changes.push_back({"sound", "volume", std::to_string(m_options.nVolume)});
+        if (wasMuted) changes.push_back({"sound", "mute", "false"});
+        ShowNotice("Volume " + std::to_string(m_options.nVolume) + "%" + Kept(changes), kNoticeTime, now);
         return true;
-    case ProgramKey::kMute:
+    }
+    case ProgramKey::kMute: {
         m_options.bMute = !m_options.bMute;
         ApplyVolumes();
         SyncMenuSound();
-        if (volumeChanged) volumeChanged("mute", m_options.bMute ? "true" : "false");
-        Notice(m_options.bMute ? "Sound off" : "Volume " + std::to_string(m_options.nVolume) + "%", now);
+        const std::string kept = Kept({{"sound", "mute", m_options.bMute ? "true" : "false"}});
+        ShowNotice((m_options.bMute ? "Sound off" : "Volume " + std::to_string(m_options.nVolume) + "%") + kept,
+                   kNoticeTime, now);
         return true;
+    }
     default:
         break;
     }
@@ -186,10 +190,15 @@ void CComforts::Hold(bool hold) {
     if (pauseInput) pauseInput(hold);
 }
 
-void CComforts::Notice(std::string text, Clock::time_point now) {
+void CComforts::ShowNotice(std::string text, Clock::duration time, Clock::time_point now) {
     m_screen.notice = std::move(text);
-    m_noticeEnd = now + kNoticeTime;
+    m_noticeEnd = now + time;
     Update();
+}
+
+std::string CComforts::Kept(const std::vector<SettingChange>& changes) const {
+    if (!save || changes.empty() || save(changes)) return {};
+    return " (not saved)";
 }
 
 void CComforts::Update() {

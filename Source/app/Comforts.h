@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/Settings.h"
 #include "input/KeyTable.h"
 #include "platform/platform.h"
 
@@ -36,6 +37,7 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kVolumeStep = 10;
     static constexpr std::chrono::milliseconds kNoticeTime{1500};
+    static constexpr std::chrono::seconds kScreenshotNoticeTime{2};
 
     explicit CComforts(ComfortOptions options);
 
@@ -45,13 +47,15 @@ public:
     std::function<void(bool paused)> pauseSound;
     std::function<void(bool paused)> pauseInput;  // mouse movement while paused is dropped
     std::function<void(int volume, int music, int effects, bool mute)> setVolumes;
+    // The values the player changed with a key, to keep for the next run;
+    // false when they could not be kept (the notice then says "not saved",
+    // the new level holding for this run all the same).
+    std::function<bool(const std::vector<SettingChange>& changes)> save;
     // The held keys and buttons wait for their release (the pause, the help
     // or the menu closed).
     std::function<void()> withholdInput;
     // The pointer is the menu's (true) or the game's again.
     std::function<void(bool free)> freePointer;
-    // The volume keys changed a level (for the settings file).
-    std::function<void(const char* key, const std::string& value)> volumeChanged;
 
     // The options menu opened by F10 and the guide button (null: none). It
     // stays the caller's.
@@ -72,6 +76,9 @@ public:
     void OnFocus(bool focused);
     // Between ticks: a notice goes once its time is up.
     void OnTick(Clock::time_point now = Clock::now());
+    // A notice of the program's own in the corner for `time` (F12's "Saved
+    // pexa-0003.bmp"), replacing the one shown.
+    void ShowNotice(std::string text, Clock::duration time, Clock::time_point now = Clock::now());
 
     bool Paused() const { return m_bPaused; }
     bool HelpShown() const { return m_bHelp; }
@@ -95,7 +102,8 @@ public:
 private:
     // quitting: the pause ends for a quit key, which must reach the game.
     void SetPaused(bool paused, bool help, bool quitting = false);
-    void Notice(std::string text, Clock::time_point now);
+    // The changes handed to save; " (not saved)" when they were not kept.
+    std::string Kept(const std::vector<SettingChange>& changes) const;
     // The screen from the pause, the help, the menu and the notice.
     void Update();
     // The game holds (sound, mouse movement) or goes on.

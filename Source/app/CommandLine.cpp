@@ -195,7 +195,9 @@ std::string PexaUsage() {
            "  --version        show the version and exit\n"
            "\n"
            "FILE is the document to open; the game keeps nothing in it.\n"
-           "P or Pause pauses, F1 shows the keys, - and = change the volume, M mutes.\n"
-           "Alt+Enter switches between full screen and window; F12 saves the screen\n"
-           "as pexa-NNNN.bmp in the directory the program was started in.\n";
+           "P or Pause pauses, F1 shows the keys, - and = change the volume, M mutes\n"
+           "(both kept in the settings file). Alt+Enter switches between full screen\n"
+           "and window; F12 saves the screen as pexa-NNNN.bmp in the pictures folder's\n"
+           "pexa folder (~/Pictures/pexa unless user-dirs.dirs or [paths] screenshots\n"
+           "names another).\n";
 }

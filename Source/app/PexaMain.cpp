@@ -226,7 +226,8 @@ int RunProgram(const std::vector<std::string>& args) {
 
     const std::string startDir = CurrentDir();
 
-    // The settings: never required, never written unless asked for.
+    // The settings: never required; written only by --write-config and for
+    // a value the player changes in the game.
     const std::string configPath =
         options.strConfig.empty() ? DefaultSettingsPath() : Absolute(options.strConfig, startDir);
     if (options.bWriteConfig) {
@@ -258,11 +259,12 @@ int RunProgram(const std::vector<std::string>& args) {
 
     // What this run is, as one value for the session and the game (a demo
     // brings its own seed and rules). The game reads its files by bare names
-    // from the data folder; screenshots go where the program was started.
+    // from the data folder; screenshots go to the pictures folder (or where
+    // the program was started when there is no home folder).
     RunConfig config = MakeRunConfig(options, settings);
     config.nSeed = static_cast<uint32_t>(std::time(nullptr));
     config.strDataDir = dataDir;
-    config.strScreenshotDir = startDir;
+    config.strScreenshotDir = ScreenshotFolder(settings, startDir);
     config.strSettingsFile = configPath;
 
     // A game run ends cleanly on SIGINT, SIGTERM, SIGHUP and the like; the
@@ -298,11 +300,13 @@ int RunProgram(const std::vector<std::string>& args) {
     }
     session.InstallInput();
 
-    // Pause, help and the volume keys, for a player at a window.
+    // Pause, help and the volume keys, for a player at a window; the volume
+    // and mute set with the keys are kept in the settings file.
+    const CSettingsSaver saver(configPath, config.commandLineSettings);
     std::optional<CComforts> comforts;
     if (!options.bHeadless) {
         comforts.emplace(ComfortOptionsFromSettings(settings));
-        ConnectComforts(&*comforts);
+        ConnectComforts(&*comforts, configPath.empty() ? nullptr : &saver);
         theApp.m_pComforts = &*comforts;
     }
 

@@ -1,6 +1,7 @@
 #include "app/Screenshot.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,19 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+// mkdir -p: false with a reason when a folder of dir cannot be made.
+bool MakeFolders(const std::string& dir, std::string* error) {
+    for (size_t i = 1; i <= dir.size(); ++i) {
+        if (i < dir.size() && dir[i] != '/') continue;
+        const std::string prefix = dir.substr(0, i);
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            *error = prefix + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeBmp8(const uint8_t* pixels, int width, int height,
@@ -36,6 +50,7 @@ std::vector<uint8_t> EncodeBmp8(const uint8_t* pixels, int width, int height,
 
 std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>& bytes,
                               std::string* error) {
+    if (!dir.empty() && !MakeFolders(dir, error)) return "";
     for (int n = 0; n <= 9999; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "pexa-%04d.bmp", n);
@@ -59,7 +74,7 @@ std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>
         }
         return path;
     }
-    *error = dir + ": every name from pexa-0000.bmp to pexa-9999.bmp is taken";
+    *error = dir + ": every name is taken (pexa-0000.bmp to pexa-9999.bmp)";
     return "";
 }
 
@@ -73,4 +88,13 @@ bool SaveScreenshot(const std::string& dir, std::string* path, std::string* erro
     std::vector<uint8_t> bytes = EncodeBmp8(pixels.data(), 640, 480, palette);
     *path = SaveScreenshotBmp(dir, bytes, error);
     return !path->empty();
+}
+
+std::string ScreenshotNotice(const std::string& path, const std::string& error) {
+    if (!path.empty()) return "Saved " + path.substr(path.rfind('/') + 1);
+    // The error is "where: why (detail)" or a bare why: the why alone.
+    std::string why = error;
+    if (const size_t colon = why.rfind(": "); colon != std::string::npos) why.erase(0, colon + 2);
+    if (const size_t detail = why.find(" ("); detail != std::string::npos) why.erase(detail);
+    return "No screenshot: " + why;
 }

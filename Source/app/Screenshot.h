@@ -14,7 +14,8 @@
 std::vector<uint8_t> EncodeBmp8(const uint8_t* pixels, int width, int height,
                                 const std::vector<plat::PaletteEntry>& palette);
 
-// Creates dir/pexa-NNNN.bmp for the lowest free NNNN (0000 to 9999); each
+// Creates dir/pexa-NNNN.bmp for the lowest free NNNN (0000 to 9999), and dir
+// with its missing parents first (as mkdir -p does); each
 // name is created exclusively, so an existing file is never touched. Returns
 // the path, or "" with a reason.
 std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>& bytes,
@@ -24,3 +25,8 @@ std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>
 // false with a reason when nothing has been shown yet or the file cannot be
 // written.
 bool SaveScreenshot(const std::string& dir, std::string* path, std::string* error);
+
+// What the screen says for a screenshot: "Saved pexa-0003.bmp" for a path,
+// else "No screenshot: " and the reason of SaveScreenshot's error in a few
+// words ("Read-only file system"), short enough for the notice corner.
+std::string ScreenshotNotice(const std::string& path, const std::string& error);

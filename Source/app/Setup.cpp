@@ -1,5 +1,8 @@
 #include "app/Setup.h"
 
+#include <cstdio>
+#include <utility>
+
 PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::string>& overrides,
                               std::vector<std::string>* warnings) {
     PexaSettings settings;
@@ -39,13 +42,25 @@ ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings) {
     return config;
 }
 
-void ConnectComforts(CComforts* pComforts) {
+void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver) {
     pComforts->show = [](const plat::Overlay& overlay) { plat::Video().SetOverlay(overlay); };
     pComforts->pauseSound = [](bool paused) { plat::Audio().SetPaused(paused); };
     pComforts->pauseInput = [](bool paused) { plat::SetInputPaused(paused); };
     pComforts->setVolumes = [](int volume, int music, int effects, bool mute) {
         plat::Audio().SetVolumes(volume, music, effects, mute);
     };
+    // A failure is told on stderr once, not at every key press while it lasts.
+    if (pSaver)
+        pComforts->save = [pSaver, told = std::string()](const std::vector<SettingChange>& changes) mutable {
+            std::string error;
+            if (pSaver->Save(changes, &error) != CSettingsSaver::Result::kFailed) {
+                told.clear();
+                return true;
+            }
+            if (error != told) std::fprintf(stderr, "pexa: %s\n", error.c_str());
+            told = error;
+            return false;
+        };
     pComforts->ApplyVolumes();
 }
 
@@ -56,6 +71,16 @@ GameRules RulesFromSettings(const PexaSettings& settings) {
     return rules;
 }
 
+std::vector<std::string> CommandLineSettings(const PexaOptions& options) {
+    std::vector<std::string> names;
+    for (const std::string& assignment : options.sets)
+        if (std::string name = SettingOverrideName(assignment); !name.empty()) names.push_back(std::move(name));
+    if (options.bFullscreenGiven) names.push_back("display.fullscreen");
+    if (options.bNoSound) names.push_back("sound.enabled");
+    for (const std::string& rule : options.rules) names.push_back("game." + rule);
+    return names;
+}
+
 RunConfig MakeRunConfig(const PexaOptions& options, const PexaSettings& settings) {
     RunConfig config;
     config.rules = RulesFromSettings(settings);
@@ -63,6 +88,7 @@ RunConfig MakeRunConfig(const PexaOptions& options, const PexaSettings& settings
     config.bNoSound = options.bNoSound || !settings.sound.bEnabled;
     config.strDataDir = options.strDataDir;
     config.strSettingsFile = options.strConfig;
+    config.commandLineSettings = CommandLineSettings(options);
     config.strDemo = options.strDemo;
     config.strRecord = options.strRecord;
     config.strTrace = options.strTrace;

@@ -21,11 +21,18 @@ PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::st
 
 GameRules RulesFromSettings(const PexaSettings& settings);
 
+// The settings ("section.key") whose values the command line sets: every
+// good --set, display.fullscreen for --windowed or --fullscreen,
+// sound.enabled for --nosound, game.respawn_keeps_lives and game.restart
+// for their options.
+std::vector<std::string> CommandLineSettings(const PexaOptions& options);
+
 // The run's configuration from the command line and the settings: the rules
 // of the settings and those the command line adds, no sound when either asks
 // for none, and the command line's files, frames, headless and timedemo.
 // The seed stays 0, the folders and the settings file as the options name
-// them: the start-up knows the clock and where it was started.
+// them: the start-up knows the clock and where it was started. The settings
+// the command line set are named (CommandLineSettings).
 RunConfig MakeRunConfig(const PexaOptions& options, const PexaSettings& settings);
 ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings);
 
@@ -38,8 +45,11 @@ plat::SdlOptions SdlOptionsFromSettings(const PexaSettings& settings);
 ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings);
 
 // The comforts' screen on the platform's overlay, their pause and volumes
-// on its audio; the volumes as they are now sent at once.
-void ConnectComforts(CComforts* pComforts);
+// on its audio; the volumes as they are now sent at once. With a saver the
+// volume and mute keys write their values back (when that fails, one line
+// on stderr until a save works again, and "not saved" in the notice; the
+// level holds for the run anyway).
+void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver = nullptr);
 
 // The keys, one line each, as the help screen lists them.
 std::vector<std::string> HelpLines(const PexaSettings& settings);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "GameRules.h"
 
@@ -24,8 +25,12 @@ struct RunConfig {
 
     // Files and folders, independent of the working directory.
     std::string strDataDir;        // the pictures and sounds (the game runs there)
-    std::string strScreenshotDir;  // where F12 saves: the folder the program was started in
-    std::string strSettingsFile;   // the settings read ("" for none)
+    std::string strScreenshotDir;  // where F12 saves (ScreenshotFolder), made when missing
+    std::string strSettingsFile;   // the settings read and written back ("" for none)
+    // The settings ("section.key") whose values this run took from the
+    // command line (--set, --windowed, --nosound, a rule's option): never
+    // written back, so the file keeps the player's own.
+    std::vector<std::string> commandLineSettings;
     std::string strDemo;           // --demo: the input played ("" for none)
     std::string strRecord;         // --record: the input of this game written there
     std::string strTrace;          // --trace: the game state after every tick

@@ -215,6 +215,22 @@ Setting Scale(const char* key, const char* comment) {
                     SettingKind::kChoice, 0, 0, std::vector<std::string>(std::begin(kNames), std::end(kNames)));
 }
 
+// A folder: absolute or under "~/", or empty for the automatic choice.
+template <class Get>
+Setting Folder(const char* key, const char* comment, Get get) {
+    return {key, comment,
+            [get](std::string_view v, PexaSettings* s, std::string* problem) {
+                const bool ok = v.empty() || v[0] == '/' || v == "~" || v.substr(0, 2) == "~/";
+                if (!ok) {
+                    *problem = Expected("an absolute folder, one under ~/ or nothing", v);
+                    return false;
+                }
+                get(*s) = std::string(v);
+                return true;
+            },
+            [get](const PexaSettings& s) { return get(s); }};
+}
+
 Setting Keys(int action, const char* comment) {
     return WithKind({GameActionName(action), comment,
                      [action](std::string_view v, PexaSettings* s, std::string* problem) {
@@ -324,6 +340,12 @@ const std::vector<Section>& Sections() {
              Bool("respawn_keeps_lives", "Coming back after a hit costs no further life.",
                   FIELD(game.bRespawnKeepsLives)),
              Bool("restart", "After game over, the start key (Return) begins a new game.", FIELD(game.bRestart)),
+         }},
+        {"paths",
+         {
+             Folder("screenshots",
+                    "Folder for F12's screenshots (absolute or under ~/); empty: the pictures folder's pexa.",
+                    FIELD(paths.strScreenshots)),
          }},
     };
     return sections;
@@ -538,6 +560,137 @@ private:
     bool m_bHeld;
 };
 
+bool Absolute(const char* s) { return s && s[0] == '/'; }
+
+std::string JoinPath(std::string base, const char* rest) {
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (base == "/") base.clear();
+    return base + rest;
+}
+
+// $HOME when it is absolute, else the password database's home folder; ""
+// when neither is.
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); Absolute(home)) return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size_t(size > 0 && size < (1 << 20) ? size : 16384));
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && Absolute(found->pw_dir))
+        return found->pw_dir;
+    return {};
+}
+
+// The text of a regular file of at most kMaxSettingsFileBytes: true with
+// *text empty for a missing file, false with why for any other failure.
+bool ReadSmallFile(const std::string& path, std::string* text, std::string* why) {
+    text->clear();
+    struct stat st {};
+    OpenFailure failure;
+    Fd fd(OpenRegularFile(path, why, &failure, &st));
+    if (fd.get() < 0) return failure == OpenFailure::kMissing;
+    std::string buf(kMaxSettingsFileBytes + 1, '\0');
+    size_t got = 0;
+    while (got < buf.size()) {
+        const ssize_t n = ::read(fd.get(), buf.data() + got, buf.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = ErrnoText(errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    if (got > kMaxSettingsFileBytes) {
+        *why = "larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB";
+        return false;
+    }
+    buf.resize(got);
+    *text = std::move(buf);
+    return true;
+}
+
+// One line of a settings file as the reader sees it.
+struct FileLine {
+    std::string_view text;  // without its line end
+    std::string_view end;   // "\n", "\r\n" or "" (the last line)
+    std::string section;    // the section it is in, lower case ("" before any)
+    std::string key;        // a setting line's key, lower case; "" for any other line
+    bool header = false;    // a [section] line
+    bool blank = false;     // nothing but blanks
+    bool comment = false;   // a whole-line comment
+};
+
+std::vector<FileLine> SplitSettingsLines(std::string_view text) {
+    std::vector<FileLine> lines;
+    std::string section;
+    while (!text.empty()) {
+        FileLine line;
+        const size_t nl = text.find('\n');
+        line.text = text.substr(0, nl);
+        line.end = nl == std::string_view::npos ? std::string_view() : text.substr(nl, 1);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        if (!line.text.empty() && line.text.back() == '\r' && !line.end.empty()) {
+            line.text.remove_suffix(1);
+            line.end = std::string_view(line.text.data() + line.text.size(), 2);
+        }
+        std::string_view t = line.text;
+        if (lines.empty() && t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+        t = TrimBlanks(t);
+        line.blank = t.empty();
+        line.comment = !t.empty() && (t[0] == '#' || t[0] == ';');
+        const bool readable = line.text.size() <= kMaxSettingsLineBytes && TextProblem(line.text).empty();
+        if (readable && !t.empty() && t[0] == '[') {
+            const std::string_view head = StripComment(t);
+            if (head.size() >= 2 && head.back() == ']') {
+                section = Lower(TrimBlanks(head.substr(1, head.size() - 2)));
+                line.header = true;
+            }
+        } else if (readable && !t.empty() && t[0] != '#' && t[0] != ';') {
+            const size_t eq = t.find('=');
+            if (eq != std::string_view::npos) line.key = Lower(TrimBlanks(t.substr(0, eq)));
+        }
+        line.section = section;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// A setting line with its value replaced, everything around the value kept.
+std::string WithValue(std::string_view line, std::string_view value) {
+    const size_t eq = line.find('=');
+    size_t start = eq + 1;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    size_t end = line.size();
+    for (size_t i = start; i < line.size(); ++i)
+        if (line[i] == '#' && (i == start || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            end = i;
+            break;
+        }
+    while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+    std::string out(line.substr(0, start));
+    out += value;
+    // A comment right after the old (empty) value stays a comment.
+    if (end < line.size() && line[end] == '#' && !value.empty()) out += ' ';
+    out += line.substr(end);
+    return out;
+}
+
+std::string Sentence(const std::string& path, const std::string& why) {
+    std::string text = "Cannot save the settings to " + path + ": " + why;
+    if (text.back() != '.') text += '.';
+    return text;
+}
+
+// A message of ReplaceableTarget or MakeFolders ("pexa: PATH is a named
+// pipe; not replaced") as a sentence.
+std::string AsSentence(std::string why) {
+    if (why.rfind("pexa: ", 0) == 0) why.erase(0, 6);
+    why = "Cannot save the settings: " + why;
+    if (why.back() != '.') why += '.';
+    return why;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -561,20 +714,8 @@ const char* PadActionName(int nAction) {
 }
 
 std::string DefaultSettingsPath() {
-    auto absolute = [](const char* s) { return s && s[0] == '/'; };
-    auto join = [](std::string base, const char* rest) {
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
-        if (base == "/") base.clear();
-        return base + rest;
-    };
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); absolute(xdg)) return join(xdg, "/pexa/pexa.ini");
-    if (const char* home = std::getenv("HOME"); absolute(home)) return join(home, "/.config/pexa/pexa.ini");
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(size_t(size > 0 && size < (1 << 20) ? size : 16384));
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && absolute(found->pw_dir))
-        return join(found->pw_dir, "/.config/pexa/pexa.ini");
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); Absolute(xdg)) return JoinPath(xdg, "/pexa/pexa.ini");
+    if (const std::string home = HomeFolder(); !home.empty()) return JoinPath(home, "/.config/pexa/pexa.ini");
     return {};
 }
 
@@ -826,4 +967,188 @@ bool WriteSettingsFile(const std::string& path, const PexaSettings& settings, bo
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing single values back
+
+std::string SettingValueText(const PexaSettings& settings, std::string_view section, std::string_view key) {
+    const Section* s = FindSection(Lower(section));
+    const Setting* setting = s ? FindSetting(*s, Lower(key)) : nullptr;
+    return setting ? setting->format(settings) : std::string();
+}
+
+std::string SettingOverrideName(std::string_view assignment) {
+    PexaSettings scratch;
+    if (!ApplySettingOverride(assignment, &scratch, nullptr)) return {};
+    const std::string_view name = TrimBlanks(assignment.substr(0, assignment.find('=')));
+    const size_t dot = name.find('.');
+    return Lower(TrimBlanks(name.substr(0, dot))) + "." + Lower(TrimBlanks(name.substr(dot + 1)));
+}
+
+std::string RewriteSettingsText(std::string_view text, const std::vector<SettingChange>& changes) {
+    std::string out(text);
+    for (const SettingChange& change : changes) {
+        const std::string section = Lower(change.section);
+        const std::string key = Lower(change.key);
+        std::vector<FileLine> lines = SplitSettingsLines(out);
+        // New lines end as the file's first line does.
+        const std::string_view eol = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
+        const std::string added = change.key + " = " + change.value + std::string(eol);
+        std::string next;
+        // The lines again, line `at` replaced or the new text put before it.
+        auto rebuild = [&](size_t at, const std::string& replacement, bool replace) {
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (i == at) next += replacement;
+                if (!(i == at && replace)) next += lines[i].text;
+                next += lines[i].end;
+            }
+            if (at == lines.size()) next += replacement;
+        };
+        size_t setting = lines.size();
+        size_t header = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].section != section) continue;
+            if (lines[i].header) header = i;
+            if (lines[i].key == key) setting = i;
+        }
+        if (setting < lines.size()) {
+            rebuild(setting, WithValue(lines[setting].text, change.value), true);
+        } else if (header < lines.size()) {
+            // At the end of the last such section: before its trailing blank
+            // lines and the comment right above the next section's head.
+            size_t end = header + 1;
+            while (end < lines.size() && !lines[end].header) ++end;
+            size_t after = end - 1;
+            if (end < lines.size())
+                while (after > header && lines[after].comment) --after;
+            while (after > header && lines[after].blank) --after;
+            const bool unended = lines[after].end.empty();
+            rebuild(after + 1, (unended ? std::string(eol) : std::string()) + added, false);
+        } else {
+            std::string tail;
+            if (!out.empty() && out.back() != '\n') tail += eol;
+            if (!out.empty()) tail += eol;
+            tail += "[" + section + "]" + std::string(eol) + added;
+            next = out + tail;
+        }
+        out = std::move(next);
+    }
+    return out;
+}
+
+bool SaveSettings(const std::string& path, const std::vector<SettingChange>& changes, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (path.empty() || path.back() == '/') return fail("There is no settings file to save to.");
+    // Only good values go in: the file must read back without a warning.
+    for (const SettingChange& change : changes) {
+        const std::string assignment = change.section + "." + change.key + "=" + change.value;
+        PexaSettings scratch;
+        std::vector<std::string> warnings;
+        const bool oneLine = change.value.find_first_of("\r\n") == std::string::npos &&
+                             TrimBlanks(change.value) == change.value &&
+                             StripComment(change.value) == change.value;
+        if (!oneLine || !ApplySettingOverride(assignment, &scratch, &warnings))
+            return fail(Sentence(path, "\"" + assignment + "\" is no good setting"));
+    }
+    std::string target;
+    std::string why;
+    if (!ReplaceableTarget(path, &target, &why)) return fail(AsSentence(why));
+    std::string text;
+    if (!ReadSmallFile(target, &text, &why)) return fail(Sentence(target, why));
+    const std::string dir = ParentFolder(target);
+    if (!MakeFolders(dir, &why)) return fail(AsSentence(why));
+    text = RewriteSettingsText(text, changes);
+
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    // From here until the temporary file is renamed or removed.
+    HeldSignals held;
+    std::string tmp = target + ".XXXXXX";
+    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return fail(Sentence(target, ErrnoText(errno)));
+    struct TmpFile {
+        std::string name;
+        ~TmpFile() {
+            if (!name.empty()) ::unlink(name.c_str());
+        }
+    } cleanup{tmp};
+    // The player's file keeps its permissions.
+    if (existed) (void)::fchmod(fd.get(), old.st_mode & 07777);
+    if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.Close())
+        return fail(Sentence(target, ErrnoText(errno)));
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(Sentence(target, ErrnoText(errno)));
+    cleanup.name.clear();
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    return true;
+}
+
+bool CSettingsSaver::FromCommandLine(std::string_view section, std::string_view key) const {
+    const std::string name = Lower(section) + "." + Lower(key);
+    for (const std::string& given : m_fromCommandLine)
+        if (given == name) return true;
+    return false;
+}
+
+CSettingsSaver::Result CSettingsSaver::Save(std::vector<SettingChange> changes, std::string* error) const {
+    std::erase_if(changes, [&](const SettingChange& c) { return FromCommandLine(c.section, c.key); });
+    if (changes.empty()) return Result::kFromCommandLine;
+    return SaveSettings(m_strPath, changes, error) ? Result::kSaved : Result::kFailed;
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots
+
+std::string PicturesDirFromUserDirs(std::string_view text, const std::string& home) {
+    std::string found;
+    while (!text.empty()) {
+        const size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        line = TrimBlanks(line);
+        constexpr std::string_view kName = "XDG_PICTURES_DIR";
+        if (line.substr(0, kName.size()) != kName) continue;
+        line = TrimBlanks(line.substr(kName.size()));
+        if (line.empty() || line[0] != '=') continue;
+        line = TrimBlanks(line.substr(1));
+        if (line.empty() || line[0] != '"') continue;
+        line.remove_prefix(1);
+        std::string dir;
+        if (line.substr(0, 6) == "$HOME/") {
+            if (home.empty()) continue;
+            dir = home;
+            line.remove_prefix(5);
+        } else if (line.empty() || line[0] != '/') {
+            continue;  // anything else: xdg-user-dirs ignores it too
+        }
+        for (size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            dir += line[i];
+        }
+        found = dir;
+    }
+    return found;
+}
+
+std::string ScreenshotFolder(const PexaSettings& settings, const std::string& workingDir) {
+    const std::string home = HomeFolder();
+    const std::string& asked = settings.paths.strScreenshots;
+    if (!asked.empty() && asked[0] == '/') return asked;
+    if (!asked.empty()) return home.empty() ? workingDir : JoinPath(home, asked.c_str() + 1);
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); Absolute(xdg))
+        config = xdg;
+    else if (!home.empty())
+        config = JoinPath(home, "/.config");
+    std::string text, why;
+    if (!config.empty() && ReadSmallFile(JoinPath(config, "/user-dirs.dirs"), &text, &why)) {
+        if (std::string pictures = PicturesDirFromUserDirs(text, home); !pictures.empty())
+            return JoinPath(pictures, "/pexa");
+    }
+    if (!home.empty()) return JoinPath(home, "/Pictures/pexa");
+    return workingDir;
 }

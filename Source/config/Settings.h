@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "input/KeyBindings.h"
@@ -98,6 +99,13 @@ struct PexaSettings {
         bool bRestart = false;            // after game over the start key begins a new game
         bool operator==(const Game&) const = default;
     } game;
+
+    struct Paths {
+        // Where F12 saves: an absolute folder or one under "~/"; empty for
+        // the pictures folder (ScreenshotFolder).
+        std::string strScreenshots;
+        bool operator==(const Paths&) const = default;
+    } paths;
 
     bool operator==(const PexaSettings&) const = default;
 };
@@ -179,3 +187,85 @@ std::string FormatSettings(const PexaSettings& settings);
 // with a message ("pexa: ...") on failure.
 bool WriteSettingsFile(const std::string& path, const PexaSettings& settings, bool force,
                        std::string* error);
+
+// ---------------------------------------------------------------------------
+// Writing single values back
+
+// One value to write: "sound", "volume", "40".
+struct SettingChange {
+    std::string section;
+    std::string key;
+    std::string value;
+    bool operator==(const SettingChange&) const = default;
+};
+
+// The value of section.key in settings as the file writes it ("40", "true",
+// "Up, W"), the text a SettingChange carries; "" for an unknown name.
+std::string SettingValueText(const PexaSettings& settings, std::string_view section, std::string_view key);
+
+// "section.key" in lower case for a good --set assignment ("Sound.Volume = 4"
+// gives "sound.volume"); "" when the assignment is not good.
+std::string SettingOverrideName(std::string_view assignment);
+
+// text with each change made as a player would make it by hand: the last
+// line that sets the key in its section (the one that counts when the file is
+// read) gets the new value, keeping its indentation, spelling, spacing and
+// trailing comment; a key not there is added at the end of the last such
+// section (before its trailing blank lines and a comment right above the next
+// section's head), and a missing section at the end of the file. Every other line
+// (comments, blank lines, unknown sections and keys, bad lines) stays byte
+// for byte, and so do the line ends (a file of CRLF lines gets CRLF lines).
+std::string RewriteSettingsText(std::string_view text, const std::vector<SettingChange>& changes);
+
+// Makes the changes in the settings file at path (created with its folders,
+// mode 0700, when missing). A symbolic link is followed and the file it names
+// replaced in that file's folder; only a regular file is replaced, as with
+// WriteSettingsFile(..., force = true). The new text goes into a temporary
+// file beside the target, is synced and renamed over it, with the signals
+// held meanwhile; on any failure (a value that is not good, a file that is a
+// directory, a pipe or a device, a read-only or full file system, an
+// immutable file) the file is left as it was and error says why in one
+// sentence ("Cannot save the settings to PATH: Read-only file system.",
+// "Cannot save the settings: PATH is a named pipe; not replaced."). The file
+// is read again for every save, so what the player edited meanwhile stays.
+bool SaveSettings(const std::string& path, const std::vector<SettingChange>& changes, std::string* error);
+
+// What a run writes back: the file in use and the values the command line
+// gave, which are never written (the file keeps the player's own value).
+// A change made while playing is applied by the caller at once and handed
+// here, e.g. Save({{"sound", "volume", SettingValueText(settings, "sound",
+// "volume")}}, &error); on kFailed the change still holds for this run and
+// error is the sentence to show.
+class CSettingsSaver {
+public:
+    enum class Result { kSaved, kFromCommandLine, kFailed };
+
+    CSettingsSaver(std::string path, std::vector<std::string> fromCommandLine)
+        : m_strPath(std::move(path)), m_fromCommandLine(std::move(fromCommandLine)) {}
+
+    const std::string& Path() const { return m_strPath; }
+    // The value of section.key came from the command line.
+    bool FromCommandLine(std::string_view section, std::string_view key) const;
+    // Saves the changes whose values did not come from the command line:
+    // kFromCommandLine when none is left, kFailed with error set when the
+    // file could not be written (or there is none).
+    Result Save(std::vector<SettingChange> changes, std::string* error) const;
+
+private:
+    std::string m_strPath;
+    std::vector<std::string> m_fromCommandLine;  // "section.key"
+};
+
+// ---------------------------------------------------------------------------
+// Screenshots
+
+// The pictures folder that user-dirs.dirs text names (XDG_PICTURES_DIR="..."),
+// as xdg-user-dirs reads it: "$HOME/..." under home, an absolute path as it
+// is, backslash escapes undone, the last such line counting; "" when there is
+// none or its value is relative.
+std::string PicturesDirFromUserDirs(std::string_view text, const std::string& home);
+
+// Where screenshots go: the setting when given ("~/" under $HOME), else the
+// pictures folder's "pexa" ($XDG_CONFIG_HOME/user-dirs.dirs, else
+// ~/Pictures), else workingDir when there is no home folder.
+std::string ScreenshotFolder(const PexaSettings& settings, const std::string& workingDir);

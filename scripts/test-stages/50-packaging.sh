@@ -2,8 +2,9 @@
 # ./play.sh as a player runs it, in a build of its own (build-play/), from a
 # folder of the player's, under Xvfb: the game opens its window titled
 # "Untitled - pexa" (the document's name and the program's), F12 saves the
-# screenshot into the player's folder and not among the data, and Escape ends
-# the game with status 0.
+# screenshot into the player's pictures folder (as user-dirs.dirs names it),
+# neither among the data nor where the game was started, and Escape ends the
+# game with status 0.
 source "$(dirname "$0")/../common.sh"
 source "$PEXA_ROOT/tests/e2e/common.bash"
 need_tools Xvfb xdotool xprop
@@ -12,6 +13,9 @@ PLAY_BUILD="${PEXA_BUILD}-play"
 WORK="$PLAY_BUILD/stage"
 fresh_workdir
 mkdir -p "$WORK/player"
+# fresh_workdir made the player's home and settings folders in $WORK.
+printf '# written by xdg-user-dirs-update\nXDG_PICTURES_DIR="$HOME/Bilder"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+SHOTS="$HOME/Bilder/pexa"
 
 PLAY_PID=""
 cleanup() {
@@ -40,9 +44,12 @@ xdotool windowfocus "$WIN" 2>/dev/null || true
 sleep 0.5
 
 xdotool key F12
-wait_for 10 "the screenshot" '[ -s "$WORK/player/pexa-0000.bmp" ]'
+wait_for 10 "the screenshot" '[ -s "$SHOTS/pexa-0000.bmp" ]'
 if compgen -G "$PLAY_BUILD/data/pexa-*.bmp" >/dev/null; then
   fail "a screenshot was saved among the data: $(ls "$PLAY_BUILD/data"/pexa-*.bmp)"
+fi
+if compgen -G "$WORK/player/pexa-*.bmp" >/dev/null; then
+  fail "a screenshot was saved where the game was started: $(ls "$WORK/player"/pexa-*.bmp)"
 fi
 
 xdotool key Escape
@@ -52,4 +59,4 @@ kill -0 "$PLAY_PID" 2>/dev/null && fail "the game did not end after Escape"
 wait "$PLAY_PID" || status=$?
 PLAY_PID=""
 [ "$status" -eq 0 ] || { cat "$WORK/play.err" >&2; fail "./play.sh ended with status $status"; }
-echo "packaging: ./play.sh plays in the player's folder: ok"
+echo "packaging: ./play.sh plays in the player's folder, screenshots in the pictures folder: ok"

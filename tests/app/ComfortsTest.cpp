@@ -117,4 +117,93 @@ TEST(Comforts, VolumeKeysStepClampAndMuteWithANoticeThatGoes) {
     EXPECT_FALSE(c.Paused());
 }
 
+// What the volume and mute keys hand over to be kept: each change once, the
+// unmuting of a volume key with it, nothing when the level did not move.
+TEST(Comforts, VolumeAndMuteKeysHandTheirValuesToTheSaver) {
+    ComfortOptions o = Options();
+    o.nVolume = 90;
+    CComforts c(o);
+    std::vector<std::vector<SettingChange>> saved;
+    c.save = [&](const std::vector<SettingChange>& changes) {
+        saved.push_back(changes);
+        return true;
+    };
+    const auto t0 = CComforts::Clock::now();
+    const struct {
+        uint8_t key;
+        std::vector<SettingChange> want;  // empty: nothing saved
+    } steps[] = {
+        {DIK_EQUALS, {{"sound", "volume", "100"}}},
+        {DIK_EQUALS, {}},  // already at 100
+        {DIK_MINUS, {{"sound", "volume", "90"}}},
+        {DIK_M, {{"sound", "mute", "true"}}},
+        {DIK_MINUS, {{"sound", "volume", "80"}, {"sound", "mute", "false"}}},
+        {DIK_M, {{"sound", "mute", "true"}}},
+        {DIK_M, {{"sound", "mute", "false"}}},
+        {DIK_P, {}},
+        {DIK_P, {}},
+    };
+    for (const auto& step : steps) {
+        saved.clear();
+        c.OnKeyDown(step.key, false, t0);
+        if (step.want.empty())
+            EXPECT_TRUE(saved.empty()) << int(step.key);
+        else
+            EXPECT_EQ(saved, std::vector<std::vector<SettingChange>>{step.want}) << int(step.key);
+    }
+}
+
+// A file that cannot be written: the notice says so, the new level is in
+// effect all the same, and the next key tries again.
+TEST(Comforts, ALevelThatCannotBeSavedHoldsAndTheNoticeSaysSo) {
+    ComfortOptions o = Options();
+    o.nVolume = 50;
+    CComforts c(o);
+    Recorder r;
+    r.Attach(c);
+    bool writable = false;
+    int tries = 0;
+    c.save = [&](const std::vector<SettingChange>&) {
+        ++tries;
+        return writable;
+    };
+    const auto t0 = CComforts::Clock::now();
+    const struct {
+        uint8_t key;
+        bool writable;
+        const char* notice;
+        std::vector<int> volumes;  // volume, music, effects, mute
+    } steps[] = {
+        {DIK_MINUS, false, "Volume 40% (not saved)", {40, 100, 100, 0}},
+        {DIK_M, false, "Sound off (not saved)", {40, 100, 100, 1}},
+        {DIK_M, true, "Volume 40%", {40, 100, 100, 0}},
+        {DIK_EQUALS, true, "Volume 50%", {50, 100, 100, 0}},
+    };
+    for (const auto& step : steps) {
+        writable = step.writable;
+        c.OnKeyDown(step.key, false, t0);
+        EXPECT_EQ(r.screens.back().notice, step.notice);
+        EXPECT_EQ(r.volumes.back(), step.volumes) << step.notice;
+    }
+    EXPECT_EQ(tries, 4);
+}
+
+// F12's notice stays longer than the volume's and replaces it.
+TEST(Comforts, TheProgramsOwnNoticeStaysForItsTime) {
+    CComforts c(Options());
+    Recorder r;
+    r.Attach(c);
+    const auto t0 = CComforts::Clock::now();
+    c.OnKeyDown(DIK_MINUS, false, t0);
+    c.ShowNotice("Saved pexa-0003.bmp", CComforts::kScreenshotNoticeTime, t0);
+    EXPECT_EQ(r.screens.back().notice, "Saved pexa-0003.bmp");
+    c.OnTick(t0 + CComforts::kNoticeTime);
+    EXPECT_EQ(r.screens.back().notice, "Saved pexa-0003.bmp");
+    c.OnTick(t0 + CComforts::kScreenshotNoticeTime - std::chrono::milliseconds(1));
+    EXPECT_EQ(r.screens.back().notice, "Saved pexa-0003.bmp");
+    c.OnTick(t0 + CComforts::kScreenshotNoticeTime);
+    EXPECT_EQ(r.screens.back().notice, "");
+    EXPECT_FALSE(c.Paused());
+}
+
 }  // namespace

@@ -58,10 +58,49 @@ TEST(Screenshot, TakesTheNextFreeNameAndNeverOverwrites) {
     EXPECT_EQ(SaveScreenshotBmp(dir.Path(), bytes, &error), dir.File("pexa-0000.bmp")) << error;
 }
 
-TEST(Screenshot, AFolderThatCannotBeWrittenIsAnErrorNotAFile) {
+// The pictures folder may not be there yet: it is made, parents and all.
+TEST(Screenshot, AMissingFolderIsMade) {
+    ScratchDir dir("shots-made");
     std::string error;
-    EXPECT_EQ(SaveScreenshotBmp("/nonexistent-folder-of-pexa", {1, 2}, &error), "");
-    EXPECT_NE(error.find("/nonexistent-folder-of-pexa/pexa-0000.bmp"), std::string::npos) << error;
+    EXPECT_EQ(SaveScreenshotBmp(dir.File("Pictures/pexa"), {1, 2}, &error), dir.File("Pictures/pexa/pexa-0000.bmp"))
+        << error;
+    EXPECT_EQ(dir.Read("Pictures/pexa/pexa-0000.bmp"), (std::vector<uint8_t>{1, 2}));
+}
+
+TEST(Screenshot, AFolderThatCannotBeWrittenIsAnErrorNotAFile) {
+    // A folder under a plain file can be neither made nor written.
+    ScratchDir dir("shots-blocked");
+    dir.Write("file", {0});
+    std::string error;
+    EXPECT_EQ(SaveScreenshotBmp(dir.File("file/pexa"), {1, 2}, &error), "");
+    EXPECT_NE(error.find(dir.File("file")), std::string::npos) << error;
+}
+
+// What F12 says on screen: the file's name, or why not in a few words that
+// fit the notice corner, for each way SaveScreenshot fails.
+TEST(Screenshot, TheNoticeNamesTheFileOrSaysWhyNot) {
+    ScratchDir dir("shots-notice");
+    dir.Write("file", {0});
+    std::string error;
+    const std::string path = SaveScreenshotBmp(dir.File("Pictures/pexa"), {1}, &error);
+    EXPECT_EQ(ScreenshotNotice(path, error), "Saved pexa-0000.bmp");
+
+    std::vector<std::pair<std::string, std::string>> failures;  // error, notice
+    ASSERT_EQ(SaveScreenshotBmp(dir.File("file/pexa"), {1}, &error), "");
+    failures.push_back({error, "No screenshot: Not a directory"});
+    fs::create_directories(dir.File("full"));
+    for (int n = 0; n <= 9999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "full/pexa-%04d.bmp", n);
+        std::ofstream(dir.File(name));
+    }
+    ASSERT_EQ(SaveScreenshotBmp(dir.File("full"), {1}, &error), "");
+    failures.push_back({error, "No screenshot: every name is taken"});
+    failures.push_back({"nothing shown yet", "No screenshot: nothing shown yet"});
+    for (const auto& [why, notice] : failures) {
+        EXPECT_EQ(ScreenshotNotice("", why), notice) << why;
+        EXPECT_LE(notice.size(), 50u) << notice;  // the corner's width at twice the font's size
+    }
 }
 
 }  // namespace

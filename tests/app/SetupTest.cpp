@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/Setup.h"
 
@@ -36,6 +37,30 @@ TEST(Setup, RulesAndSoundComeFromTheirSections) {
     EXPECT_EQ(c.nVolume, 40);
     EXPECT_TRUE(c.bMute);
     EXPECT_FALSE(c.bPauseOnFocusLoss);
+}
+
+// The values the command line gives are named, so that they are never
+// written back; a --set that was refused names nothing.
+TEST(Setup, TheCommandLineNamesTheSettingsItGives) {
+    const struct {
+        const char* what;
+        std::function<void(PexaOptions&)> set;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"nothing", [](PexaOptions&) {}, {}},
+        {"--set", [](PexaOptions& o) { o.sets = {"Sound.Volume=40", "keys.up = I", "sound.volume=400", "x"}; },
+         {"sound.volume", "keys.up"}},
+        {"--windowed", [](PexaOptions& o) { o.bFullscreenGiven = true; }, {"display.fullscreen"}},
+        {"--nosound", [](PexaOptions& o) { o.bNoSound = true; }, {"sound.enabled"}},
+        {"rules", [](PexaOptions& o) { o.rules = {"respawn_keeps_lives", "restart"}; },
+         {"game.respawn_keeps_lives", "game.restart"}},
+    };
+    for (const auto& c : cases) {
+        PexaOptions options;
+        c.set(options);
+        EXPECT_EQ(CommandLineSettings(options), c.want) << c.what;
+        EXPECT_EQ(MakeRunConfig(options, PexaSettings{}).commandLineSettings, c.want) << c.what;
+    }
 }
 
 // The run's configuration: the command line adds rules to the settings' and

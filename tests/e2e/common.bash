@@ -21,6 +21,9 @@ fresh_workdir() {
   mkdir -p "$WORK/config/pexa"
   printf '[game]\npause_on_focus_loss = false\n' >"$WORK/config/pexa/pexa.ini"
   export XDG_CONFIG_HOME="$WORK/config"
+  # The game's home and data folders (screenshots go to ~/Pictures/pexa).
+  mkdir -p "$WORK/home"
+  export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/.local/share"
 }
 
 # The exit status that ctest counts as a skipped test (SKIP_RETURN_CODE).

@@ -61,11 +61,17 @@ threads=$(ls "/proc/$PEXA_PID/task" | wc -l)
 # The game's frame, as the game itself saves it (F12), doubled.
 xdotool windowfocus "$WIN" 2>/dev/null || true
 hold_key F12 0.1
-wait_for 5 "the F12 screenshot" "test -s pexa-0000.bmp"
-convert pexa-0000.bmp -sample 200% frame-2x.png
+wait_for 5 "the F12 screenshot" 'test -s "$HOME/Pictures/pexa/pexa-0000.bmp"'
+convert "$HOME/Pictures/pexa/pexa-0000.bmp" -sample 200% frame-2x.png
 
-import -window root 1-windowed.png
-game_area 1-windowed.png "$X" "$Y" 1280 960 game.png
+# F12 says "Saved pexa-0000.bmp" in the corner for a while: the window is
+# taken once that notice has gone again.
+window_shows_frame() {
+  import -window root 1-windowed.png
+  game_area 1-windowed.png "$X" "$Y" 1280 960 game.png
+  [ "$(differing game.png frame-2x.png)" = 0 ]
+}
+wait_for 20 "the window to show the frame without the screenshot's notice" window_shows_frame
 [ "$(identify -format '%k' game.png)" -gt 16 ] || fail "the game area is nearly blank"
 # Every 2x2 block is one colour: taking one pixel of each block and doubling
 # it again gives the same picture.

@@ -49,10 +49,14 @@ wait_for 5 "a shot" "grep -q '\"011.wav\"' live.jsonl"
 [ "$(player_field live.jsonl 12)" -lt 6 ] || fail "no bullet left the gun"
 import -window root 3-shot.png
 
-# F12 saves the screen into the folder the program was started in.
+# F12 saves the screen into the pictures folder, made for it (no
+# user-dirs.dirs here: ~/Pictures/pexa), not where the program was started.
+SHOT="$HOME/Pictures/pexa/pexa-0000.bmp"
 hold_key F12 0.1
-wait_for 5 "the F12 screenshot" "test -s pexa-0000.bmp"
-identify -format '%m %w %h %z\n' pexa-0000.bmp | grep -q '^BMP3 640 480 8$' || fail "pexa-0000.bmp is not an 8-bit 640x480 BMP"
+wait_for 5 "the F12 screenshot" 'test -s "$SHOT"'
+identify -format '%m %w %h %z\n' "$SHOT" | grep -q '^BMP3 640 480 8$' || fail "pexa-0000.bmp is not an 8-bit 640x480 BMP"
+wait_for 5 "the line naming the screenshot" 'grep -qx "pexa: saved $SHOT" pexa.err'
+compgen -G "$WORK/pexa-*.bmp" >/dev/null && fail "a screenshot was saved where the game was started"
 
 # Escape ends the program, with status 0, within a second.
 start=$(now_ms)
