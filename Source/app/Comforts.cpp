@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/Menu.h"
+#include "app/OptionsMenu.h"
 #include "input/KeyBindings.h"
 #include "input/PadInput.h"
 
@@ -126,6 +126,7 @@ void CComforts::OnTick(Clock::time_point now) {
 void CComforts::OpenMenu() {
     if (m_pMenu == nullptr || m_bInMenu) return;
     SyncMenuSound();
+    if (beforeMenu) beforeMenu(*m_pMenu);
     m_pMenu->Open();
     m_bInMenu = true;
     Hold(true);

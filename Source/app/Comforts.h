@@ -17,7 +17,7 @@
 #include "input/KeyTable.h"
 #include "platform/platform.h"
 
-class CMenu;
+class COptionsMenu;
 
 struct ComfortOptions {
     bool bPauseOnFocusLoss = true;
@@ -56,11 +56,13 @@ public:
     std::function<void()> withholdInput;
     // The pointer is the menu's (true) or the game's again.
     std::function<void(bool free)> freePointer;
+    // The menu is about to open: it may learn what changed outside it.
+    std::function<void(COptionsMenu& menu)> beforeMenu;
 
     // The options menu opened by F10 and the guide button (null: none). It
     // stays the caller's.
-    void SetMenu(CMenu* pMenu) { m_pMenu = pMenu; }
-    CMenu* Menu() const { return m_pMenu; }
+    void SetMenu(COptionsMenu* pMenu) { m_pMenu = pMenu; }
+    COptionsMenu* Menu() const { return m_pMenu; }
 
     // A key pressed (the key code, no modifiers held); true when it was one
     // of ours (the game's keyboard still sees the key as it always did).
@@ -114,7 +116,7 @@ private:
     void SyncMenuSound();
 
     ComfortOptions m_options;
-    CMenu* m_pMenu = nullptr;
+    COptionsMenu* m_pMenu = nullptr;
     bool m_bPaused = false;
     bool m_bHelp = false;
     bool m_bHeld = false;  // the sound and the mouse are held

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/OptionsMenu.h"
+
 PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::string>& overrides,
                               std::vector<std::string>* warnings) {
     PexaSettings settings;
@@ -49,6 +51,8 @@ void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver) {
     pComforts->setVolumes = [](int volume, int music, int effects, bool mute) {
         plat::Audio().SetVolumes(volume, music, effects, mute);
     };
+    pComforts->withholdInput = [] { plat::WithholdHeldInput(); };
+    pComforts->freePointer = [](bool free) { plat::SetPointerFree(free); };
     // A failure is told on stderr once, not at every key press while it lasts.
     if (pSaver)
         pComforts->save = [pSaver, told = std::string()](const std::vector<SettingChange>& changes) mutable {
@@ -106,10 +110,57 @@ ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings) {
     options.nEffectsVolume = settings.sound.nEffectsVolume;
     options.bMute = settings.sound.bMute;
     options.helpLines = HelpLines(settings);
-    options.quitKeys.clear();
-    const CKeyBindings& keys = settings.keys;
-    for (int i = 0; i < keys.m_nKeys[kActionQuit]; ++i) options.quitKeys.push_back(keys.m_anKeys[kActionQuit][i]);
+    options.quitKeys = QuitKeys(settings);
     return options;
+}
+
+std::vector<uint8_t> QuitKeys(const PexaSettings& settings) {
+    std::vector<uint8_t> keys;
+    const CKeyBindings& k = settings.keys;
+    for (int i = 0; i < k.m_nKeys[kActionQuit]; ++i) keys.push_back(k.m_anKeys[kActionQuit][i]);
+    return keys;
+}
+
+void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CControls> controls,
+                 const CSettingsSaver* pSaver) {
+    pMenu->apply = [pComforts, controls](const std::string& section, const std::string& key,
+                                         const PexaSettings& s) {
+        if (section == "display") {
+            if (key == "fullscreen") {
+                plat::Window().SetFullscreen(s.display.bFullscreen);
+            } else {
+                plat::Window().SetDisplayOptions(SdlOptionsFromSettings(s));
+            }
+        } else if (section == "sound") {
+            pComforts->SetVolumes(s.sound.nVolume, s.sound.nMusicVolume, s.sound.nEffectsVolume, s.sound.bMute);
+        } else if (section == "keys" || section == "mouse" || section == "controller") {
+            if (controls) controls->SetConfig(ControlsConfigFromSettings(s));
+            pComforts->SetBindings(HelpLines(s), QuitKeys(s));
+        } else if (section == "game" && key == "pause_on_focus_loss") {
+            pComforts->SetPauseOnFocusLoss(s.game.bPauseOnFocusLoss);
+        }
+    };
+    pMenu->sample = [](bool music) { plat::Audio().PlaySample(music); };
+    if (pSaver) {
+        pMenu->save = [pSaver](const std::string& section, const std::string& key, const std::string& value) {
+            std::string error;
+            switch (pSaver->Save({SettingChange{section, key, value}}, &error)) {
+            case CSettingsSaver::Result::kSaved: return std::string();
+            case CSettingsSaver::Result::kFromCommandLine: return std::string("given on the command line");
+            case CSettingsSaver::Result::kFailed: break;
+            }
+            return error.empty() ? std::string("the settings file cannot be written") : error;
+        };
+    } else {
+        pMenu->save = [](const std::string&, const std::string&, const std::string&) {
+            return std::string("no settings file (no home folder)");
+        };
+    }
+    // Alt+Enter changes the window outside the menu: it shows what is.
+    pComforts->beforeMenu = [](COptionsMenu& menu) {
+        menu.SetValue("display", "fullscreen", plat::Window().IsFullscreen() ? "true" : "false");
+    };
+    pComforts->SetMenu(pMenu);
 }
 
 std::vector<std::string> HelpLines(const PexaSettings& settings) {
@@ -126,7 +177,8 @@ std::vector<std::string> HelpLines(const PexaSettings& settings) {
     };
     if (settings.mouse.bWheelWeapons) lines.push_back("Mouse wheel: next or previous weapon");
     lines.push_back("Start: " + k.Names(kActionStart) + "   Quit: " + k.Names(kActionQuit));
-    lines.push_back("Pause: P or Pause   Volume: - and =   Mute: M");
+    lines.push_back("Pause: P or Pause   Options: F10");
+    lines.push_back("Volume: - and =   Mute: M");
     lines.push_back("Full screen: Alt+Enter   Screenshot: F12");
     return lines;
 }

@@ -853,12 +853,6 @@ bool FindSettingInfo(std::string_view section, std::string_view key, SettingInfo
     return true;
 }
 
-std::string SettingValue(const PexaSettings& settings, std::string_view section, std::string_view key) {
-    const Section* found = FindSection(Lower(section));
-    const Setting* setting = found ? FindSetting(*found, Lower(key)) : nullptr;
-    return setting ? setting->format(settings) : std::string();
-}
-
 bool SetSettingValue(PexaSettings* settings, std::string_view section, std::string_view key, std::string_view value,
                      std::string* problem) {
     const Section* found = FindSection(Lower(section));

@@ -165,8 +165,7 @@ struct SettingInfo {
 };
 // The setting [section] key (names in any case); false when there is none.
 bool FindSettingInfo(std::string_view section, std::string_view key, SettingInfo* info);
-// Its value in settings as the file writes it; "" when there is none.
-std::string SettingValue(const PexaSettings& settings, std::string_view section, std::string_view key);
+// (Its value: SettingValueText, below.)
 // Sets it from text, validated as a line of the file is; false with the
 // problem ("expected ...") and settings unchanged.
 bool SetSettingValue(PexaSettings* settings, std::string_view section, std::string_view key, std::string_view value,

@@ -22,15 +22,15 @@ struct MenuInfo {
     std::string screenshotDir;  // where F12 writes
 };
 
-class CMenu {
+class COptionsMenu {
 public:
     enum class Page { kMain, kDisplay, kSound, kControls, kGame, kAccess, kAbout, kCount };
     // At most this many items show at once; a longer page scrolls.
     static constexpr int kVisibleItems = 16;
 
-    CMenu(PexaSettings settings, MenuInfo info);
-    CMenu(const CMenu&) = delete;
-    CMenu& operator=(const CMenu&) = delete;
+    COptionsMenu(PexaSettings settings, MenuInfo info);
+    COptionsMenu(const COptionsMenu&) = delete;
+    COptionsMenu& operator=(const COptionsMenu&) = delete;
 
     // Where a change goes (each may be left empty). save: the setting's new
     // value as the file writes it; returns why it could not be saved, or ""

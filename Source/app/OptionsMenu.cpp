@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Menu.h"
+#include "app/OptionsMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kPageTitles[] = {"OPTIONS", "DISPLAY", "SOUND", "CONTROLS", "GAME", "ACCESSIBILITY", "ABOUT"};
-static_assert(std::size(kPageTitles) == size_t(CMenu::Page::kCount));
+static_assert(std::size(kPageTitles) == size_t(COptionsMenu::Page::kCount));
 
 // Short labels for settings whose description is long; the others take
 // their description's first words (up to a colon or a full stop).
@@ -99,11 +99,11 @@ uint8_t ActionOfKey(const std::string& key) {
 
 }  // namespace
 
-CMenu::CMenu(PexaSettings settings, MenuInfo info) : m_settings(std::move(settings)), m_info(std::move(info)) {
+COptionsMenu::COptionsMenu(PexaSettings settings, MenuInfo info) : m_settings(std::move(settings)), m_info(std::move(info)) {
     AddItems();
 }
 
-void CMenu::AddItems() {
+void COptionsMenu::AddItems() {
     auto link = [](const char* label, Page target) {
         Item item;
         item.kind = Kind::kLink;
@@ -203,7 +203,7 @@ void CMenu::AddItems() {
 // ---------------------------------------------------------------------------
 // Opening, moving
 
-void CMenu::Open() {
+void COptionsMenu::Open() {
     m_bOpen = true;
     m_capture = Capture::kNone;
     m_strNote.clear();
@@ -212,21 +212,21 @@ void CMenu::Open() {
     MoveTo(m_nMainSelected);
 }
 
-void CMenu::Close() {
+void COptionsMenu::Close() {
     if (m_page == Page::kMain) m_nMainSelected = m_nSelected;
     m_bOpen = false;
     m_capture = Capture::kNone;
     m_strNote.clear();
 }
 
-int CMenu::FirstSelectable(Page page) const {
+int COptionsMenu::FirstSelectable(Page page) const {
     const std::vector<Item>& items = m_items[int(page)];
     for (size_t i = 0; i < items.size(); ++i)
         if (Selectable(items[i])) return int(i);
     return 0;
 }
 
-void CMenu::Go(Page page) {
+void COptionsMenu::Go(Page page) {
     if (m_page == Page::kMain) m_nMainSelected = m_nSelected;
     m_page = page;
     m_nFirst = 0;
@@ -235,7 +235,7 @@ void CMenu::Go(Page page) {
     MoveTo(page == Page::kMain ? m_nMainSelected : FirstSelectable(page));
 }
 
-void CMenu::Back() {
+void COptionsMenu::Back() {
     if (m_page == Page::kMain) {
         Close();
     } else {
@@ -243,7 +243,7 @@ void CMenu::Back() {
     }
 }
 
-void CMenu::MoveTo(int index) {
+void COptionsMenu::MoveTo(int index) {
     const auto count = int(Items().size());
     if (count == 0) return;
     index = std::clamp(index, 0, count - 1);
@@ -261,7 +261,7 @@ void CMenu::MoveTo(int index) {
     Scroll();
 }
 
-void CMenu::Move(int step) {
+void COptionsMenu::Move(int step) {
     const auto count = int(Items().size());
     if (count == 0 || step == 0) return;
     int i = m_nSelected;
@@ -278,7 +278,7 @@ void CMenu::Move(int step) {
     Scroll();
 }
 
-void CMenu::Scroll() {
+void COptionsMenu::Scroll() {
     const auto count = int(Items().size());
     if (count <= kVisibleItems) {
         m_nFirst = 0;
@@ -292,7 +292,7 @@ void CMenu::Scroll() {
     m_nFirst = std::clamp(m_nFirst, 0, count - kVisibleItems);
 }
 
-const CMenu::Item* CMenu::Selected() const {
+const COptionsMenu::Item* COptionsMenu::Selected() const {
     if (m_nSelected < 0 || size_t(m_nSelected) >= Items().size()) return nullptr;
     return &Items()[size_t(m_nSelected)];
 }
@@ -300,7 +300,7 @@ const CMenu::Item* CMenu::Selected() const {
 // ---------------------------------------------------------------------------
 // Input
 
-void CMenu::OnKey(uint8_t code) {
+void COptionsMenu::OnKey(uint8_t code) {
     if (!m_bOpen) return;
     if (m_capture == Capture::kKey) {
         BindKey(code);
@@ -361,7 +361,7 @@ void CMenu::OnKey(uint8_t code) {
     }
 }
 
-void CMenu::OnPadButton(int button) {
+void COptionsMenu::OnPadButton(int button) {
     if (!m_bOpen) return;
     if (m_capture == Capture::kPad) {
         BindPadButton(button);
@@ -382,13 +382,13 @@ void CMenu::OnPadButton(int button) {
     }
 }
 
-void CMenu::OnPointerMove(int line) {
+void COptionsMenu::OnPointerMove(int line) {
     if (!m_bOpen || Capturing() || line < 1) return;
     const int index = m_nFirst + line - 1;
     if (index < int(Items().size()) && Selectable(Items()[size_t(index)])) m_nSelected = index;
 }
 
-void CMenu::OnPointerClick(int line, bool right) {
+void COptionsMenu::OnPointerClick(int line, bool right) {
     if (!m_bOpen || Capturing() || line < 0) return;
     if (line == 0) {
         Back();
@@ -406,13 +406,13 @@ void CMenu::OnPointerClick(int line, bool right) {
     }
 }
 
-void CMenu::OnWheel(int notches) {
+void COptionsMenu::OnWheel(int notches) {
     if (!m_bOpen || Capturing()) return;
     Move(-notches);
 }
 
 // Enter (direction 0), Right (1) or Left (-1) on the selected item.
-void CMenu::Activate(int direction) {
+void COptionsMenu::Activate(int direction) {
     const Item* item = Selected();
     if (item == nullptr) return;
     switch (item->kind) {
@@ -444,7 +444,7 @@ void CMenu::Activate(int direction) {
             m_strNote.clear();
             break;
         }
-        const std::string now = SettingValue(m_settings, item->section, item->key);
+        const std::string now = SettingValueText(m_settings, item->section, item->key);
         const auto at = std::find(info.choices.begin(), info.choices.end(), now);
         const int count = int(info.choices.size());
         if (count == 0) break;
@@ -462,10 +462,10 @@ void CMenu::Activate(int direction) {
     }
 }
 
-void CMenu::Step(const Item& item, int direction) {
+void COptionsMenu::Step(const Item& item, int direction) {
     SettingInfo info;
     if (!FindSettingInfo(item.section, item.key, &info)) return;
-    const std::string now = SettingValue(m_settings, item.section, item.key);
+    const std::string now = SettingValueText(m_settings, item.section, item.key);
     std::string next;
     switch (info.kind) {
     case SettingKind::kBool:
@@ -501,7 +501,7 @@ void CMenu::Step(const Item& item, int direction) {
     }
 }
 
-bool CMenu::Change(const std::string& section, const std::string& key, const std::string& value) {
+bool COptionsMenu::Change(const std::string& section, const std::string& key, const std::string& value) {
     std::string problem;
     if (!SetSettingValue(&m_settings, section, key, value, &problem)) {
         m_strNote = problem;
@@ -511,14 +511,14 @@ bool CMenu::Change(const std::string& section, const std::string& key, const std
     const bool rule = section == "game" && key != "pause_on_focus_loss";
     if (apply && !rule) apply(section, key, m_settings);
     if (save) {
-        const std::string why = save(section, key, SettingValue(m_settings, section, key));
+        const std::string why = save(section, key, SettingValueText(m_settings, section, key));
         if (!why.empty()) m_strNote = "Not saved: " + why;
     }
     if (rule && m_strNote.empty()) m_strNote = "Saved: takes effect at the next start of the program.";
     return true;
 }
 
-void CMenu::BindKey(uint8_t code) {
+void COptionsMenu::BindKey(uint8_t code) {
     const Item* item = Selected();
     m_capture = Capture::kNone;
     if (item == nullptr || item->kind != Kind::kKeys) return;
@@ -553,7 +553,7 @@ void CMenu::BindKey(uint8_t code) {
     }
 }
 
-void CMenu::BindPadButton(int button) {
+void COptionsMenu::BindPadButton(int button) {
     const Item* item = Selected();
     m_capture = Capture::kNone;
     if (item == nullptr || item->kind != Kind::kPad) return;
@@ -566,13 +566,13 @@ void CMenu::BindPadButton(int button) {
     Change(item->section, item->key, name);
 }
 
-void CMenu::ResetControls() {
+void COptionsMenu::ResetControls() {
     const PexaSettings defaults;
     std::string failed;
     for (const char* section : {"keys", "mouse", "controller"}) {
         for (const SettingInfo& s : SectionSettings(section)) {
-            const std::string value = SettingValue(defaults, s.section, s.key);
-            if (SettingValue(m_settings, s.section, s.key) == value) continue;
+            const std::string value = SettingValueText(defaults, s.section, s.key);
+            if (SettingValueText(m_settings, s.section, s.key) == value) continue;
             Change(s.section, s.key, value);
             if (!m_strNote.empty()) failed = m_strNote;
         }
@@ -580,14 +580,14 @@ void CMenu::ResetControls() {
     m_strNote = failed.empty() ? "The controls are at their defaults" : failed;
 }
 
-void CMenu::SetValue(const std::string& section, const std::string& key, const std::string& value) {
+void COptionsMenu::SetValue(const std::string& section, const std::string& key, const std::string& value) {
     SetSettingValue(&m_settings, section, key, value, nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // What is shown
 
-std::string CMenu::ValueText(const Item& item) const {
+std::string COptionsMenu::ValueText(const Item& item) const {
     switch (item.kind) {
     case Kind::kLink:
         return ">";
@@ -596,13 +596,13 @@ std::string CMenu::ValueText(const Item& item) const {
     case Kind::kKeys:
     case Kind::kPad: {
         if (&item == Selected() && Capturing()) return "...";
-        const std::string value = SettingValue(m_settings, item.section, item.key);
+        const std::string value = SettingValueText(m_settings, item.section, item.key);
         return value.empty() ? "none" : value;
     }
     case Kind::kSetting: {
         SettingInfo info;
         FindSettingInfo(item.section, item.key, &info);
-        const std::string value = SettingValue(m_settings, item.section, item.key);
+        const std::string value = SettingValueText(m_settings, item.section, item.key);
         if (info.kind == SettingKind::kBool) return value == "true" ? "on" : "off";
         if (item.section == "display" && item.key == "window_scale" && value == "0") return "largest";
         if (info.kind == SettingKind::kFloat) return NumberText(std::strtod(value.c_str(), nullptr), item.step);
@@ -616,7 +616,7 @@ std::string CMenu::ValueText(const Item& item) const {
     return "";
 }
 
-std::vector<std::string> CMenu::PageItems(Page page) const {
+std::vector<std::string> COptionsMenu::PageItems(Page page) const {
     std::vector<std::string> out;
     for (const Item& item : m_items[int(page)]) {
         const std::string value = ValueText(item);
@@ -625,7 +625,7 @@ std::vector<std::string> CMenu::PageItems(Page page) const {
     return out;
 }
 
-std::vector<std::string> CMenu::Lines() const {
+std::vector<std::string> COptionsMenu::Lines() const {
     std::vector<std::string> lines;
     std::string title = kPageTitles[int(m_page)];
     if (m_page != Page::kMain) title = "< " + title;
@@ -644,19 +644,19 @@ std::vector<std::string> CMenu::Lines() const {
     return lines;
 }
 
-int CMenu::SelectedLine() const { return m_nSelected - m_nFirst + 1; }
+int COptionsMenu::SelectedLine() const { return m_nSelected - m_nFirst + 1; }
 
-std::string CMenu::SelectedLabel() const {
+std::string COptionsMenu::SelectedLabel() const {
     const Item* item = Selected();
     return item ? item->label : std::string();
 }
 
-std::string CMenu::SelectedValue() const {
+std::string COptionsMenu::SelectedValue() const {
     const Item* item = Selected();
     return item ? ValueText(*item) : std::string();
 }
 
-std::string CMenu::Note() const {
+std::string COptionsMenu::Note() const {
     if (m_capture == Capture::kKey)
         return "Press a key for " + SelectedLabel() + " (Esc: cancel)";
     if (m_capture == Capture::kPad)
