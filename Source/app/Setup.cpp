@@ -142,14 +142,24 @@ void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CCon
     };
     pMenu->sample = [](bool music) { plat::Audio().PlaySample(music); };
     if (pSaver) {
-        pMenu->save = [pSaver](const std::string& section, const std::string& key, const std::string& value) {
+        // As with the volume keys, a failure is told on stderr once while it
+        // lasts; the menu shows it with every change.
+        pMenu->save = [pSaver, told = std::string()](const std::string& section, const std::string& key,
+                                                     const std::string& value) mutable {
             std::string error;
             switch (pSaver->Save({SettingChange{section, key, value}}, &error)) {
-            case CSettingsSaver::Result::kSaved: return std::string();
-            case CSettingsSaver::Result::kFromCommandLine: return std::string("given on the command line");
-            case CSettingsSaver::Result::kFailed: break;
+            case CSettingsSaver::Result::kSaved:
+                told.clear();
+                return std::string();
+            case CSettingsSaver::Result::kFromCommandLine:
+                return std::string("given on the command line");
+            case CSettingsSaver::Result::kFailed:
+                break;
             }
-            return error.empty() ? std::string("the settings file cannot be written") : error;
+            if (error.empty()) error = "the settings file cannot be written";
+            if (error != told) std::fprintf(stderr, "pexa: %s\n", error.c_str());
+            told = error;
+            return error;
         };
     } else {
         pMenu->save = [](const std::string&, const std::string&, const std::string&) {
