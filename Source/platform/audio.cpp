@@ -272,6 +272,10 @@ void Mixer::NotePlayedLocked(const Voice& voice) {
 
 void Mixer::PlaySample(bool music) {
     std::lock_guard<std::mutex> lock(mutex_);
+    sample_.playing = false;
+    sample_.samples.reset();
+    // Silent at its level: nothing to hear.
+    if ((music ? musicLevel_ : effectsLevel_) <= 0.0f) return;
     const Voice* from = music ? lastMusic_ : lastEffect_;
     if (from == nullptr || !from->samples) {
         from = nullptr;
@@ -323,6 +327,11 @@ void Mixer::SetLevels(float music, float effects) {
 void Mixer::SetPaused(bool paused) {
     std::lock_guard<std::mutex> lock(mutex_);
     paused_ = paused;
+    // The game's own sounds go on: a sample still playing ends.
+    if (!paused) {
+        sample_.playing = false;
+        sample_.samples.reset();
+    }
 }
 
 void Mixer::MixVoices(float* out, uint32_t frames) {

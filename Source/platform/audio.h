@@ -211,7 +211,8 @@ public:
     // Plays kSampleMs of a sound at its level, paused or not: of the sound
     // effect played last, or of the music (the looping sound played last,
     // from where it is). Before any has played, the shortest sound stands
-    // for the effects and the longest for the music; with none, nothing.
+    // for the effects and the longest for the music; with none, or at a level
+    // of 0, nothing. It ends when the pause does.
     static constexpr uint32_t kSampleMs = 400;
     void PlaySample(bool music);
     // A voice starts playing (the mixer's mutex held): the sample's sound.
