@@ -17,7 +17,7 @@ ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
-CPexaApp::CPexaApp() : m_pConfig(nullptr), m_pSession(nullptr), m_pComforts(nullptr) {}
+CPexaApp::CPexaApp() : m_pConfig(nullptr), m_pSession(nullptr), m_pComforts(nullptr), m_pDrawObserver(nullptr) {}
 
 BOOL CPexaApp::InitInstance() {
     AfxEnableControlContainer();
@@ -75,6 +75,7 @@ void CPexaApp::OnViewCreated(CView* pView) {
     if (!pGame) return;
     if (m_pConfig) pGame->SetRunConfig(*m_pConfig);
     if (m_pSession) pGame->m_pSoundObserver = m_pSession->SoundObserver();
+    pGame->m_pDrawObserver = m_pDrawObserver;
 }
 
 CAboutBox::CAboutBox() : CDialog(CAboutBox::IDD) {}

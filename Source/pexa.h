@@ -4,6 +4,7 @@
 #include "framework/framework.h"
 
 class CComforts;
+class CDrawObserver;
 class CSession;
 struct RunConfig;
 
@@ -15,8 +16,8 @@ public:
     bool ShouldDispatch(const plat::Message& msg) override;
     void OnBeforeDispatch(const plat::Message& msg) override;
     void OnAfterDispatch(const plat::Message& msg) override;
-    // The game view gets the run's seed, rules and sound, and the session's
-    // ear for the trace.
+    // The game view gets the run's seed, rules and sound, the session's
+    // ear for the trace and the marks' eye on its frames.
     void OnViewCreated(CView* pView) override;
 
     void OnAppAbout();
@@ -28,6 +29,9 @@ public:
     CSession* m_pSession;
     // Pause, help and volume keys; null for none (headless runs).
     CComforts* m_pComforts;
+    // The marks over the presented frame, given to the game view; null for
+    // none.
+    CDrawObserver* m_pDrawObserver;
 
     DECLARE_MESSAGE_MAP()
 };

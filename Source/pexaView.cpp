@@ -157,6 +157,7 @@ void CPexaView::OpenDevices(HWND hWnd) {
 
     // The display object; nothing is switched yet.
     m_pCDD = new CDD(hWnd);
+    m_pCDD->m_pDrawObserver = m_pDrawObserver;
 
     CreateMouse(hWnd);
 

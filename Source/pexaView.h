@@ -18,6 +18,7 @@
 
 class CKeyboard;
 class CDD;
+class CDrawObserver;
 class CBmpImage;
 class CMMTimer;
 class CEnemy;
@@ -157,6 +158,9 @@ public:
     // Hears of every sound the game plays (the run's trace); null for none.
     // Set before the start-up.
     CSoundObserver* m_pSoundObserver = nullptr;
+    // Hears of what each frame draws (the marks over the presented frame);
+    // null for none. Set before the start-up; given to the display.
+    CDrawObserver* m_pDrawObserver = nullptr;
 
     CKeyboard* m_pKeyboard;
     std::unique_ptr<plat::InputSystem> m_pMouseInput;

@@ -38,6 +38,11 @@ constexpr Label kLabels[] = {
     {"controller", "crosshair_speed", "Crosshair speed"},
     {"controller", "crosshair_acceleration", "Response curve"},
     {"game", "pause_on_focus_loss", "Pause on focus loss"},
+    {"accessibility", "crosshair_outline", "Crosshair ring"},
+    {"accessibility", "crosshair_outline_colour", "Ring colour"},
+    {"accessibility", "crosshair_outline_size", "Ring size"},
+    {"accessibility", "enemy_shot_markers", "Enemy-shot markers"},
+    {"accessibility", "text_size", "Overlay text size"},
     {"game", "respawn_keeps_lives", "Rule: respawn keeps lives"},
     {"game", "restart", "Rule: restart on game over"},
     {"keys", "up", "Walk up"},
@@ -187,7 +192,12 @@ void COptionsMenu::AddItems() {
     game.push_back(named("game", "restart", 1, true));
     game.push_back(back);
 
+    // Whatever the settings' [accessibility] section holds.
     std::vector<Item>& access = m_items[int(Page::kAccess)];
+    for (const SettingInfo& s : SectionSettings("accessibility")) {
+        const bool size = s.kind == SettingKind::kInt && s.max - s.min > 20;
+        access.push_back(setting(s, size ? 4 : 1));
+    }
     access.push_back(back);
 
     std::vector<Item>& about = m_items[int(Page::kAbout)];
@@ -492,6 +502,7 @@ void COptionsMenu::Step(const Item& item, int direction) {
     }
     case SettingKind::kKeys:
     case SettingKind::kPad:
+    case SettingKind::kText:
         return;
     }
     if (!Change(item.section, item.key, next)) return;
@@ -669,7 +680,7 @@ std::string COptionsMenu::Note() const {
     case Page::kMain:
         return "Arrows: choose   Enter: open   Esc: back to the game";
     case Page::kAccess:
-        return "Nothing to set here yet.";
+        return "Drawn over the picture only: the game is the same.";
     case Page::kAbout:
         return "A game of our own, free software under the GNU GPL, version 3 or later.";
     default:

@@ -308,13 +308,22 @@ int RunProgram(const std::vector<std::string>& args) {
     // the menu are kept in the settings file.
     const CSettingsSaver saver(configPath, config.commandLineSettings);
     const CSettingsSaver* pSaver = configPath.empty() ? nullptr : &saver;
+    // The outlines over the presented frame, for any run (headless too: the
+    // marks are handed over, never drawn into the game's frames); in a
+    // window the options menu may turn them on.
+    std::optional<CObjectMarks> marks;
+    if (const MarkOptions markOptions = MarkOptionsFromSettings(settings); markOptions.Any() || !options.bHeadless) {
+        marks.emplace(markOptions);
+        theApp.m_pDrawObserver = &*marks;
+    }
+
     std::optional<CComforts> comforts;
     std::optional<COptionsMenu> menu;
     if (!options.bHeadless) {
         comforts.emplace(ComfortOptionsFromSettings(settings));
         ConnectComforts(&*comforts, pSaver);
         menu.emplace(settings, MenuInfo{PEXA_VERSION, configPath, config.strScreenshotDir});
-        ConnectMenu(&*menu, &*comforts, controls, pSaver);
+        ConnectMenu(&*menu, &*comforts, controls, pSaver, &*marks);
         theApp.m_pComforts = &*comforts;
     }
 
@@ -365,6 +374,7 @@ int RunProgram(const std::vector<std::string>& args) {
     if (options.bTimedemo) std::printf("%s\n", session.TimedemoReport().c_str());
     if (options.bTimedemo && !options.bHeadless) std::printf("%s\n", PresentReport().c_str());
     theApp.m_pComforts = nullptr;
+    theApp.m_pDrawObserver = nullptr;
     plat::Reset();
     res.Clear();
     return status;

@@ -122,9 +122,9 @@ std::vector<uint8_t> QuitKeys(const PexaSettings& settings) {
 }
 
 void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CControls> controls,
-                 const CSettingsSaver* pSaver) {
-    pMenu->apply = [pComforts, controls](const std::string& section, const std::string& key,
-                                         const PexaSettings& s) {
+                 const CSettingsSaver* pSaver, CObjectMarks* pMarks) {
+    pMenu->apply = [pComforts, controls, pMarks](const std::string& section, const std::string& key,
+                                                 const PexaSettings& s) {
         if (section == "display") {
             if (key == "fullscreen") {
                 plat::Window().SetFullscreen(s.display.bFullscreen);
@@ -138,6 +138,8 @@ void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CCon
             pComforts->SetBindings(HelpLines(s), QuitKeys(s));
         } else if (section == "game" && key == "pause_on_focus_loss") {
             pComforts->SetPauseOnFocusLoss(s.game.bPauseOnFocusLoss);
+        } else if (section == "accessibility") {
+            if (pMarks) pMarks->SetOptions(MarkOptionsFromSettings(s));
         }
     };
     pMenu->sample = [](bool music) { plat::Audio().PlaySample(music); };
@@ -171,6 +173,16 @@ void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CCon
         menu.SetValue("display", "fullscreen", plat::Window().IsFullscreen() ? "true" : "false");
     };
     pComforts->SetMenu(pMenu);
+}
+
+MarkOptions MarkOptionsFromSettings(const PexaSettings& settings) {
+    const PexaSettings::Accessibility& a = settings.accessibility;
+    MarkOptions options;
+    options.bCrosshair = a.bCrosshairOutline;
+    options.nCrosshairColour = a.nCrosshairOutlineColour;
+    options.nCrosshairSize = a.nCrosshairOutlineSize;
+    options.bShots = a.bEnemyShotMarkers;
+    return options;
 }
 
 std::vector<std::string> HelpLines(const PexaSettings& settings) {

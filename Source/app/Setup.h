@@ -10,6 +10,7 @@
 #include "GameRules.h"
 #include "app/CommandLine.h"
 #include "app/Comforts.h"
+#include "app/ObjectMarks.h"
 #include "config/RunConfig.h"
 #include "config/Settings.h"
 #include "input/Controls.h"
@@ -52,6 +53,10 @@ ControlsConfig ControlsConfigFromSettings(const PexaSettings& settings);
 // level holds for the run anyway).
 void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver = nullptr);
 
+// The crosshair's ring and the enemy shots' outlines, as [accessibility]
+// asks for them.
+MarkOptions MarkOptionsFromSettings(const PexaSettings& settings);
+
 // The keys, one line each, as the help screen lists them.
 std::vector<std::string> HelpLines(const PexaSettings& settings);
 // The keys that quit, as the pause lets them through.
@@ -64,6 +69,7 @@ class COptionsMenu;
 // screen's lines and the quit keys), the pause on focus loss; the optional
 // rules wait for the next start. Each change is saved through pSaver (when
 // there is one). The menu is opened by the comforts, which free the pointer
-// for it; controls may be null (no window).
+// for it; controls and marks may be null. The marks (the accessibility
+// outlines) take their new options at once.
 void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CControls> controls,
-                 const CSettingsSaver* pSaver);
+                 const CSettingsSaver* pSaver, CObjectMarks* pMarks = nullptr);

@@ -43,10 +43,22 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-// The text before a trailing comment: a '#' at the start or after a blank.
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A '#' that starts a colour, #rrggbb, ended by the text's end or a blank.
+bool StartsColour(std::string_view s, size_t i) {
+    if (s.size() < i + 7) return false;
+    for (size_t k = i + 1; k < i + 7; ++k)
+        if (!IsHexDigit(s[k])) return false;
+    return s.size() == i + 7 || s[i + 7] == ' ' || s[i + 7] == '\t';
+}
+
+// The text before a trailing comment: a '#' at the start or after a blank
+// that does not start a colour.
 std::string_view StripComment(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return TrimBlanks(s.substr(0, i));
+        if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t') && !StartsColour(s, i))
+            return TrimBlanks(s.substr(0, i));
     return s;
 }
 
@@ -218,7 +230,7 @@ Setting Scale(const char* key, const char* comment) {
 // A folder: absolute or under "~/", or empty for the automatic choice.
 template <class Get>
 Setting Folder(const char* key, const char* comment, Get get) {
-    return {key, comment,
+    return WithKind({key, comment,
             [get](std::string_view v, PexaSettings* s, std::string* problem) {
                 const bool ok = v.empty() || v[0] == '/' || v == "~" || v.substr(0, 2) == "~/";
                 if (!ok) {
@@ -228,7 +240,21 @@ Setting Folder(const char* key, const char* comment, Get get) {
                 get(*s) = std::string(v);
                 return true;
             },
-            [get](const PexaSettings& s) { return get(s); }};
+            [get](const PexaSettings& s) { return get(s); }},
+                    SettingKind::kText);
+}
+
+Setting Colour(const char* key, const char* comment) {
+    return WithKind({key, comment,
+            [](std::string_view v, PexaSettings* s, std::string* problem) {
+                if (ParseSettingsColour(v, &s->accessibility.nCrosshairOutlineColour)) return true;
+                *problem = Expected("a colour: white, black, yellow, cyan, magenta, red, green, blue, orange or "
+                                    "#rrggbb",
+                                    v);
+                return false;
+            },
+            [](const PexaSettings& s) { return SettingsColourName(s.accessibility.nCrosshairOutlineColour); }},
+                    SettingKind::kChoice, 0, 0, SettingsColourNames());
 }
 
 Setting Keys(int action, const char* comment) {
@@ -346,6 +372,18 @@ const std::vector<Section>& Sections() {
              Folder("screenshots",
                     "Folder for F12's screenshots (absolute or under ~/); empty: the pictures folder's pexa.",
                     FIELD(paths.strScreenshots)),
+         }},
+        {"accessibility",
+         {
+             Bool("crosshair_outline", "A ring around the crosshair, drawn over the picture only.",
+                  FIELD(accessibility.bCrosshairOutline)),
+             Colour("crosshair_outline_colour",
+                    "The ring's colour: white, black, yellow, cyan, magenta, red, green, blue, orange or #rrggbb "
+                    "(its edges are black or white, whichever differs more)."),
+             Int("crosshair_outline_size", "The ring's diameter in game pixels (scaled with the picture), 8 to 160.",
+                 8, 160, FIELD(accessibility.nCrosshairOutlineSize)),
+             Bool("enemy_shot_markers", "A black and white line around each enemy shot, drawn over the picture only.",
+                  FIELD(accessibility.bEnemyShotMarkers)),
          }},
     };
     return sections;
@@ -663,7 +701,7 @@ std::string WithValue(std::string_view line, std::string_view value) {
     while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
     size_t end = line.size();
     for (size_t i = start; i < line.size(); ++i)
-        if (line[i] == '#' && (i == start || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        if (line[i] == '#' && (i == start || line[i - 1] == ' ' || line[i - 1] == '\t') && !StartsColour(line, i)) {
             end = i;
             break;
         }
@@ -694,6 +732,51 @@ std::string AsSentence(std::string why) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+struct NamedColour {
+    const char* name;
+    uint32_t rgb;
+};
+constexpr NamedColour kColourNames[] = {
+    {"white", 0xFFFFFF}, {"black", 0x000000}, {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF}, {"magenta", 0xFF00FF},
+    {"red", 0xFF0000},   {"green", 0x00FF00}, {"blue", 0x0000FF},   {"orange", 0xFF8000},
+};
+
+}  // namespace
+
+bool ParseSettingsColour(std::string_view text, uint32_t* rgb) {
+    const std::string name = Lower(text);
+    for (const NamedColour& c : kColourNames)
+        if (name == c.name) {
+            *rgb = c.rgb;
+            return true;
+        }
+    if (name.size() != 7 || !StartsColour(name, 0)) return false;
+    uint32_t value = 0;
+    for (size_t i = 1; i < name.size(); ++i) {
+        const char c = name[i];
+        value = value << 4 | uint32_t(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    *rgb = value;
+    return true;
+}
+
+std::vector<std::string> SettingsColourNames() {
+    std::vector<std::string> names;
+    for (const NamedColour& c : kColourNames) names.push_back(c.name);
+    return names;
+}
+
+std::string SettingsColourName(uint32_t rgb) {
+    rgb &= 0xFFFFFF;
+    for (const NamedColour& c : kColourNames)
+        if (rgb == c.rgb) return c.name;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06x", unsigned(rgb));
+    return buf;
+}
 
 const char* PadInputName(PadInput input) {
     return input < PadInput::kCount ? kPadInputNames[size_t(input)] : nullptr;

@@ -1,7 +1,8 @@
 // The player's settings: $XDG_CONFIG_HOME/pexa/pexa.ini (~/.config/pexa/pexa.ini
 // when XDG_CONFIG_HOME is unset, empty or not absolute), plain "key = value"
-// lines in [sections], full-line "#" comments and trailing " # comments",
-// blank lines, whitespace trimmed; names of sections and keys in any case.
+// lines in [sections], full-line "#" comments and trailing " # comments"
+// (a "#" that begins a colour, #rrggbb, is part of the value), blank lines,
+// whitespace trimmed; names of sections and keys in any case.
 // The file is never required and never changed by reading it: a missing file
 // means the defaults, and every problem in it (an unknown section or key, a
 // bad or out-of-range value, a line that is no setting, text that is not
@@ -93,6 +94,15 @@ struct PexaSettings {
         bool operator==(const Controller&) const = default;
     } controller;
 
+    // Outlines drawn over the presented picture only, never into the game.
+    struct Accessibility {
+        bool bCrosshairOutline = false;            // a ring around the crosshair
+        uint32_t nCrosshairOutlineColour = 0xFFFFFF;  // 0xRRGGBB
+        int nCrosshairOutlineSize = 32;            // 8..160, the ring's diameter in game pixels
+        bool bEnemyShotMarkers = false;            // a black and white line around each enemy shot
+        bool operator==(const Accessibility&) const = default;
+    } accessibility;
+
     struct Game {
         bool bPauseOnFocusLoss = true;
         bool bRespawnKeepsLives = false;  // losing the gunman costs the hit's life only
@@ -109,6 +119,15 @@ struct PexaSettings {
 
     bool operator==(const PexaSettings&) const = default;
 };
+
+// A colour of the settings: one of the names "white", "black", "yellow",
+// "cyan", "magenta", "red", "green", "blue", "orange" (any case) or #rrggbb.
+// False (nothing changed) for anything else.
+bool ParseSettingsColour(std::string_view text, uint32_t* rgb);
+// Its name when it has one, else "#rrggbb".
+std::string SettingsColourName(uint32_t rgb);
+// The colours known by name, in that order ("white", "black" ...).
+std::vector<std::string> SettingsColourNames();
 
 // Files larger than this are not read; longer lines are skipped.
 constexpr size_t kMaxSettingsFileBytes = 1 << 20;
@@ -151,7 +170,7 @@ std::vector<SettingDescription> DescribeSettings(const PexaSettings& settings);
 
 // What a setting holds, for a program that edits the settings (the options
 // menu) through the same table that reads and writes the file.
-enum class SettingKind { kBool, kInt, kFloat, kChoice, kKeys, kPad };
+enum class SettingKind { kBool, kInt, kFloat, kChoice, kKeys, kPad, kText };
 struct SettingInfo {
     std::string section;
     std::string key;
@@ -159,8 +178,9 @@ struct SettingInfo {
     SettingKind kind = SettingKind::kBool;
     double min = 0;  // kInt, kFloat: the range
     double max = 0;
-    // kChoice: the names it takes, in order; kPad: the controller inputs it
-    // takes (buttons and triggers, or stick axes).
+    // kChoice: the names it takes, in order (a colour may also be #rrggbb);
+    // kPad: the controller inputs it takes (buttons and triggers, or stick
+    // axes). kText: any text the setting checks (a folder).
     std::vector<std::string> choices;
 };
 // The setting [section] key (names in any case); false when there is none.

@@ -222,11 +222,14 @@ BOOL CDD::SetPalette(CBmpImage* pImage) {
 BOOL CDD::Blit(int nId, int x, int y, const RECT* pRect) {
     if (!ValidId(nId) || !pRect || !m_pBack || !m_pSurface[nId]) return FALSE;
     const HRESULT hr = plat::Blit(*m_pBack, x, y, *m_pSurface[nId], *pRect, m_bColorKey[nId] == 1);
-    return SUCCEEDED(hr) ? TRUE : FALSE;
+    if (!SUCCEEDED(hr)) return FALSE;
+    if (m_pDrawObserver) m_pDrawObserver->OnDrawn(nId, x, y, *pRect);
+    return TRUE;
 }
 
 void CDD::Flip() {
     if (!m_pPrimary) return;
+    if (m_pDrawObserver) m_pDrawObserver->OnFlip();
     RetryWhileLostOrDrawing([this] { return m_pPrimary->Flip(); },
                             [this] {
                                 m_pPrimary->Restore();

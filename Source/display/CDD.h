@@ -28,6 +28,19 @@ struct PictureFailure {
 const std::vector<PictureFailure>& PictureFailures();
 void ClearPictureFailures();
 
+// Hears of what each frame shows, for outlines the platform draws over the
+// presented frame: every picture drawn into the back buffer and the flip
+// that shows them. Observing changes nothing of the game.
+class CDrawObserver {
+public:
+    virtual ~CDrawObserver() = default;
+    // Picture nId's rectangle rc was drawn with its top left at (x, y).
+    // Blits that drew nothing are left out.
+    virtual void OnDrawn(int nId, int x, int y, const RECT& rc) = 0;
+    // The back buffer is about to be shown (before the flip).
+    virtual void OnFlip() = 0;
+};
+
 class CDD {
 public:
     explicit CDD(HWND hWnd);
@@ -67,4 +80,5 @@ public:
     HWND m_hWnd;
     int m_nSurfaces;
     int m_nFailedPictures;  // LoadSurface calls that gave no surface
+    CDrawObserver* m_pDrawObserver = nullptr;  // not owned; null for none
 };

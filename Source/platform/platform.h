@@ -297,6 +297,30 @@ constexpr int32_t kPlayfieldRight = 448;  // one past the last
 // The line of overlay.menu drawn at frame pixel (x, y), -1 for none.
 int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y);
 
+// An outline the platform draws over the presented frame for a player who
+// needs help to see the game's objects: a ring around the crosshair, a box
+// around an enemy shot. In the frame's pixels; drawn at the output's
+// resolution after scaling (so the lines stay crisp), clipped to the frame's
+// place, never into the game's surfaces nor into what GetPresentedFrame
+// returns.
+enum class MarkShape : uint8_t {
+    Ring,  // a circle w across round the middle of pixel (x, y), in
+           // `colour` between two lines that contrast with it (h unused)
+    Box,   // a double line just outside the rectangle x, y, w, h, one black
+           // and one white, the outer one contrasting with the frame around it
+};
+
+struct Mark {
+    MarkShape shape = MarkShape::Ring;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    uint32_t colour = 0xFFFFFF;  // 0xRRGGBB, rings only
+
+    bool operator==(const Mark&) const = default;
+};
+
 // How long presenting took, over every frame shown so far.
 struct PresentStats {
     uint64_t frames = 0;    // frames presented by flips (repaints are not counted)
@@ -323,6 +347,11 @@ public:
     // again, without a flip), and over every later one until replaced; an
     // empty overlay takes it away. Main thread.
     virtual void SetOverlay(const Overlay& overlay) = 0;
+    // The marks of the frame about to be flipped: drawn over that flip's
+    // frame and every later one (a repaint included) until replaced, except
+    // while the overlay dims the frame. Shows nothing by itself; set them
+    // just before the flip they belong to. Main thread.
+    virtual void SetMarks(const std::vector<Mark>& marks) = 0;
     // How frames reach the screen, for reports: "surface" (converted straight
     // into the window's own surface), "renderer:NAME" (a texture drawn by
     // SDL's renderer NAME, e.g. "renderer:opengl"), "headless", or "" while

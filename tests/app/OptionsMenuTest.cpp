@@ -104,6 +104,14 @@ TEST_F(Menu, EveryPageHoldsWhatItPromises) {
                               "Reset controls to defaults"})
         EXPECT_TRUE(Has(Labels(menu, Page::kControls), label)) << label;
 
+    // The [accessibility] section, whatever it holds.
+    const std::vector<std::string> access = Labels(menu, Page::kAccess);
+    size_t accessSettings = 0;
+    for (const SettingDescription& d : DescribeSettings(defaults)) accessSettings += d.section == "accessibility";
+    EXPECT_EQ(access.size(), accessSettings + 1);
+    for (const char* label : {"Crosshair ring", "Ring colour", "Ring size", "Enemy-shot markers"})
+        EXPECT_TRUE(Has(access, label)) << label;
+
     const std::vector<std::string> about = menu.PageItems(Page::kAbout);
     for (const char* line : {"pexa\t9.8.7", "Licence\tGPL-3.0-or-later", "/home/p/.config/pexa/pexa.ini",
                              "/home/p/Pictures/pexa"})
@@ -175,6 +183,10 @@ TEST_F(Menu, ValuesStepWithinTheirRangesAndEveryChangeIsSaved) {
         {Page::kControls, "Response curve", {DIK_RIGHT}, "1.6", {{"controller", "crosshair_acceleration", "1.6"}}},
         {Page::kControls, "Pad: walk across", {DIK_RIGHT}, "lefty", {{"controller", "walk_x", "lefty"}}},
         {Page::kGame, "Pause on focus loss", {DIK_RETURN}, "off", {{"game", "pause_on_focus_loss", "false"}}},
+        {Page::kAccess, "Crosshair ring", {DIK_RIGHT}, "on", {{"accessibility", "crosshair_outline", "true"}}},
+        {Page::kAccess, "Ring colour", {DIK_RIGHT}, "black", {{"accessibility", "crosshair_outline_colour", "black"}}},
+        {Page::kAccess, "Ring colour", {DIK_LEFT}, "orange", {{"accessibility", "crosshair_outline_colour", "orange"}}},
+        {Page::kAccess, "Ring size", {DIK_RIGHT}, "36", {{"accessibility", "crosshair_outline_size", "36"}}},
     };
     for (const auto& c : cases) {
         COptionsMenu m{PexaSettings{}, MenuInfo{}};

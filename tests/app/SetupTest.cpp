@@ -63,6 +63,28 @@ TEST(Setup, TheCommandLineNamesTheSettingsItGives) {
     }
 }
 
+// The marks are off unless asked for, and take the ring's colour and size.
+TEST(Setup, MarksComeFromTheAccessibilitySection) {
+    EXPECT_FALSE(MarkOptionsFromSettings(PexaSettings{}).Any());
+    std::vector<std::string> warnings;
+    PexaSettings s = LoadPexaSettings("/nonexistent/pexa.ini",
+                                      {"accessibility.crosshair_outline=yes", "accessibility.crosshair_outline_colour=cyan",
+                                       "accessibility.crosshair_outline_size=48"},
+                                      &warnings);
+    ASSERT_TRUE(warnings.empty()) << warnings.front();
+    MarkOptions m = MarkOptionsFromSettings(s);
+    EXPECT_TRUE(m.Any());
+    EXPECT_TRUE(m.bCrosshair);
+    EXPECT_FALSE(m.bShots);
+    EXPECT_EQ(m.nCrosshairColour, 0x00FFFFu);
+    EXPECT_EQ(m.nCrosshairSize, 48);
+    s = LoadPexaSettings("/nonexistent/pexa.ini", {"accessibility.enemy_shot_markers=on"}, &warnings);
+    m = MarkOptionsFromSettings(s);
+    EXPECT_TRUE(m.Any());
+    EXPECT_FALSE(m.bCrosshair);
+    EXPECT_TRUE(m.bShots);
+}
+
 // The run's configuration: the command line adds rules to the settings' and
 // either may turn the sound off; its files and flags pass through.
 TEST(Setup, TheRunConfigurationJoinsTheCommandLineAndTheSettings) {

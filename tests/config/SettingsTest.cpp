@@ -126,6 +126,19 @@ TEST_F(SettingsFile, GoodLinesSetTheirValues) {
              s.game.bRespawnKeepsLives = true;
              s.game.bRestart = true;
          }},
+        {"[accessibility]\ncrosshair_outline = on\ncrosshair_outline_colour = Yellow\ncrosshair_outline_size = 8\n"
+         "enemy_shot_markers = true\n",
+         [](PexaSettings& s) {
+             s.accessibility.bCrosshairOutline = true;
+             s.accessibility.nCrosshairOutlineColour = 0xFFFF00;
+             s.accessibility.nCrosshairOutlineSize = 8;
+             s.accessibility.bEnemyShotMarkers = true;
+         }},
+        {"[accessibility]\ncrosshair_outline_colour = #1A2b3C # teal-ish\ncrosshair_outline_size = 160\n",
+         [](PexaSettings& s) {
+             s.accessibility.nCrosshairOutlineColour = 0x1A2B3C;
+             s.accessibility.nCrosshairOutlineSize = 160;
+         }},
         // Layout: a byte order mark, CRLF, blanks, names in any case, trailing comments, the last line winning.
         {"\xEF\xBB\xBF[Sound]\r\n  Volume\t=  40   # quieter\r\n\r\nVOLUME = 30\r\n[ display ]  # the screen\n"
          "scale = Aspect\n",
@@ -206,6 +219,16 @@ TEST_F(SettingsFile, EachBadLineIsOneWarningAndKeepsTheDefault) {
         {"[controller]\nwalk_x = a\n", 2, "[controller] walk_x: expected a stick axis"},
         {"[controller]\nload = trigger\n", 2, "got \"trigger\""},
         {"[game]\nrestart = 2\n", 2, "[game] restart: expected true or false"},
+        {"[accessibility]\ncrosshair_outline_colour = teal\n", 2,
+         "[accessibility] crosshair_outline_colour: expected a colour: white, black"},
+        // No colour after the '#': a comment, and no value.
+        {"[accessibility]\ncrosshair_outline_colour = #12345\n", 2, "or #rrggbb, got \"\""},
+        {"[accessibility]\ncrosshair_outline_colour = #12345g\n", 2, "got \"\""},
+        {"[accessibility]\ncrosshair_outline_colour = 1a2b3c\n", 2, "got \"1a2b3c\""},
+        {"[accessibility]\ncrosshair_outline_colour = 0xFFFFFF\n", 2, "got \"0xFFFFFF\""},
+        {"[accessibility]\ncrosshair_outline_size = 7\n", 2,
+         "[accessibility] crosshair_outline_size: expected a whole number from 8 to 160"},
+        {"[accessibility]\nenemy_shot_markers = sometimes\n", 2, "expected true or false"},
         {"\n\n# x\njust some words\n", 4, "expected \"key = value\" or \"[section]\", got \"just some words\""},
         {"[sound]\n= 5\n", 2, "expected \"key = value\""},
         {"[display\n", 1, "expected \"[section]\", got \"[display\""},
@@ -395,7 +418,8 @@ TEST_F(SettingsFile, SetOverridesTheFileWithTheSameChecks) {
         {"sound.volume", "pexa: --set: expected section.key=value, got \"sound.volume\""},
         {"volume=5", "pexa: --set: expected section.key=value, got \"volume=5\""},
         {"audio.volume=5",
-         "pexa: --set: unknown section \"audio\"; expected [display], [sound], [mouse], [keys], [controller], [game] or [paths]"},
+         "pexa: --set: unknown section \"audio\"; expected [display], [sound], [mouse], [keys], [controller], [game], "
+         "[paths] or [accessibility]"},
         {"sound.loudness=5",
          "pexa: --set: [sound] unknown setting \"loudness\"; expected enabled, volume, music_volume, effects_volume or "
          "mute"},
@@ -418,7 +442,7 @@ TEST_F(SettingsFile, SetOverridesTheFileWithTheSameChecks) {
 // value of no type at all is refused with its own name in the warning.
 TEST(Settings, EverySettingTakesItsDefaultAndRefusesNonsense) {
     const std::vector<SettingDescription> all = DescribeSettings(PexaSettings{});
-    EXPECT_EQ(all.size(), 4u + 5u + 3u + 10u + 19u + 3u + 1u);
+    EXPECT_EQ(all.size(), 4u + 5u + 3u + 10u + 19u + 3u + 1u + 4u);
     for (const SettingDescription& d : all) {
         PexaSettings s;
         std::vector<std::string> warnings;
@@ -429,6 +453,31 @@ TEST(Settings, EverySettingTakesItsDefaultAndRefusesNonsense) {
         EXPECT_NE(warnings[0].find("[" + d.section + "] " + d.key + ": "), std::string::npos) << warnings[0];
         EXPECT_FALSE(d.comment.empty());
         EXPECT_EQ(d.comment.find('\n'), std::string::npos);
+    }
+}
+
+// A colour is written by its name when it has one, else as #rrggbb, and a
+// file written with it reads back to it.
+TEST(Settings, OutlineColoursReadBackAsWritten) {
+    const struct {
+        uint32_t rgb;
+        const char* text;
+    } cases[] = {
+        {0xFFFFFF, "white"}, {0x000000, "black"}, {0xFF8000, "orange"}, {0x00FFFF, "cyan"},
+        {0x1A2B3C, "#1a2b3c"}, {0x000001, "#000001"}, {0xFEFEFE, "#fefefe"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SettingsColourName(c.rgb), c.text);
+        uint32_t back = 0x123456;
+        EXPECT_TRUE(ParseSettingsColour(c.text, &back)) << c.text;
+        EXPECT_EQ(back, c.rgb) << c.text;
+        PexaSettings s;
+        s.accessibility.nCrosshairOutlineColour = c.rgb;
+        PexaSettings read;
+        std::vector<std::string> warnings;
+        ParseSettingsText(FormatSettings(s), "written", &read, &warnings);
+        EXPECT_EQ(warnings, std::vector<std::string>{});
+        EXPECT_EQ(read, s) << c.text;
     }
 }
 

@@ -113,6 +113,10 @@ TEST(SettingsRewrite, ChangesOnlyTheLineThatCounts) {
          "[sound]\nmute = false\nvolume = 70\n"},
         {"section appended after a last line without a line end", "[game]\nrestart = true",
          {{"sound", "volume", "70"}}, "[game]\nrestart = true\n\n[sound]\nvolume = 70\n"},
+        {"a colour value replaced, not kept as a comment",
+         "[accessibility]\ncrosshair_outline_colour = #ff00ff # mine\n",
+         {{"accessibility", "crosshair_outline_colour", "cyan"}},
+         "[accessibility]\ncrosshair_outline_colour = cyan # mine\n"},
         {"a byte order mark kept, its section found", "\xEF\xBB\xBF[sound]\nvolume = 1\n",
          {{"sound", "volume", "70"}}, "\xEF\xBB\xBF[sound]\nvolume = 70\n"},
     };

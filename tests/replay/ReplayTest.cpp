@@ -60,6 +60,24 @@ TEST_P(GoldenReplay, WritesItsTraceTickForTick) {
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenReplay, ::testing::ValuesIn(DemoNames()),
                          [](const auto& info) { return info.param; });
 
+// The outlines over the presented frame change nothing of the game: every
+// demo writes its trace with them on.
+TEST_P(GoldenReplay, WritesItsTraceWithTheMarksOn) {
+    const std::string name = GetParam();
+    std::vector<std::string> want = Lines(ReadGzipText((kGolden / (name + ".trace.jsonl.gz")).string()));
+    ASSERT_FALSE(want.empty());
+    ScratchDir dir("replay-marked-" + name);
+    ProgramResult r = RunPexa({"--headless", "--demo", (kGolden / (name + ".demo")).string(), "--trace",
+                               dir.File("trace.jsonl"), "--data", PEXA_TEST_DATA_DIR, "--set",
+                               "accessibility.crosshair_outline=true", "--set",
+                               "accessibility.crosshair_outline_colour=#ff00ff", "--set",
+                               "accessibility.enemy_shot_markers=true"},
+                              dir.Path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");  // every setting taken
+    EXPECT_EQ(FirstDifference(want, Lines(ReadText(dir.File("trace.jsonl")))), "");
+}
+
 // A recording holds what the game read in every tick (with the seed), so
 // replaying it gives the original game again, each time the same.
 TEST(RecordedReplay, ReplaysToTheSameTraceTwice) {

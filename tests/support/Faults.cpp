@@ -154,6 +154,7 @@ public:
         return inner_->GetPresentedFrame(pixels, palette);
     }
     void SetOverlay(const plat::Overlay& overlay) override { inner_->SetOverlay(overlay); }
+    void SetMarks(const std::vector<plat::Mark>& marks) override { inner_->SetMarks(marks); }
     std::string PresentPath() const override { return inner_->PresentPath(); }
     std::string PresentPathReason() const override { return inner_->PresentPathReason(); }
     plat::PresentStats GetPresentStats() const override { return inner_->GetPresentStats(); }

@@ -63,6 +63,7 @@ GameHarness::GameHarness(const GameOptions& options) {
     view = m_bDataFiles ? new CPexaView : new SolidPictureView;
     view->SetRunConfig(m_config);
     view->m_pSoundObserver = &m_soundLog;
+    view->m_pDrawObserver = options.drawObserver;
     view->CreateHandle(frame);
 
     // The view's start-up but for the timer: ticks are run by hand.

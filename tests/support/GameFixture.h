@@ -29,6 +29,8 @@ struct GameOptions {
     // The run's seed (also a restart's) and optional rules.
     uint32_t seed = 1;
     GameRules rules;
+    // Hears of what each frame draws (the view's, given to its display).
+    CDrawObserver* drawObserver = nullptr;
 };
 
 // The colour index of picture `id`'s solid surface (never 0, the key).

@@ -25,6 +25,20 @@ for (const name of goldenNames()) {
   });
 }
 
+test('the node build writes every golden trace with the crosshair outline and shot markers on', () => {
+  const marks = ['--set', 'accessibility.crosshair_outline=true', '--set', 'accessibility.enemy_shot_markers=true'];
+  for (const name of goldenNames()) {
+    const dir = tempDir('marked-' + name);
+    const trace = path.join(dir, 'trace.jsonl');
+    const r = runNode(['--headless', '--demo', path.join(kGolden, name + '.demo'), '--trace', trace, '--data', kData,
+                       ...marks]);
+    assert.equal(r.status, 0, r.stderr);
+    assert.equal(r.stderr, '', 'every setting taken');
+    assert.equal(firstDifference(goldenTrace(name), fs.readFileSync(trace, 'utf8')), '', name);
+    fs.rmSync(dir, {recursive: true});
+  }
+});
+
 test('the page packs the pictures and sounds of the desktop build, byte for byte', t => {
   const native = path.join(kNativeBuild, 'data');
   if (!fs.existsSync(path.join(native, 'back.bmp'))) {

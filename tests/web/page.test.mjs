@@ -4,8 +4,9 @@
 // desktop's bindings and wheel, the pointer's capture, a golden demo played
 // through ?demo= to the desktop program's trace and a game recorded in the
 // page replayed by the desktop program, the pauses (the page hidden, the
-// focus or the pointer lost), the sound reaching Web Audio's output, the
-// message box overlay and the page without WebAssembly. Keys, clicks and the
+// focus or the pointer lost), the crosshair outline of the settings, the
+// sound reaching Web Audio's output, the message box overlay and the page
+// without WebAssembly. Keys, clicks and the
 // wheel are real input events of the browser (its DevTools protocol).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -438,6 +439,49 @@ test('the settings file lives in localStorage', async () => {
   await page.evaluate(f => Module.FS.writeFile(f, '[game]\n'), file);
   await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
   assert.equal(await page.evaluate(() => localStorage.getItem('pexa.ini')), '[game]\n');
+  await context.close();
+});
+
+// The crosshair's ring of the settings is drawn into the canvas (the frame's
+// own 640 x 480 pixels there), round the pixel the crosshair aims at.
+test('the crosshair outline set in the settings rings the crosshair in the canvas', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', error => page.errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    localStorage.setItem('pexa.ini', '[game]\npause_on_focus_loss = false\n[accessibility]\ncrosshair_outline = true\n' +
+                                     'crosshair_outline_colour = #ff00ff\ncrosshair_outline_size = 32\n');
+  });
+  await page.setViewport({width: 1000, height: 800});
+  await page.goto(base + '?trace=1');
+  await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
+  await startGame(page);
+  await sleep(500);
+  // The crosshair stands still while the canvas is read.
+  const before = await lastTick(page);
+  const pixels = await canvasPixels(page);
+  const after = await lastTick(page);
+  assert.deepEqual(after.player.slice(4, 6), before.player.slice(4, 6));
+  assert.equal(before.player[8], 0, 'the gunman is not hit');
+  // Pixels at these offsets from the one aimed at: its edges (white, against
+  // magenta) at 14 and 17 pixels, the ring's colour between.
+  const aimX = before.player[4] + 12;
+  const aimY = before.player[5] + 12;
+  const at = (dx, dy) => {
+    const i = 4 * ((aimY + dy) * 640 + aimX + dx);
+    return [pixels[i], pixels[i + 1], pixels[i + 2]].join(',');
+  };
+  const magenta = '255,0,255';
+  const white = '255,255,255';
+  for (const [sx, sy] of [[1, 1], [-1, 1], [1, -1], [-1, -1]]) {
+    for (const [dx, dy, want] of [[14, 0, white], [15, 0, magenta], [16, 0, magenta], [17, 0, white],
+                                  [0, 14, white], [0, 15, magenta], [0, 16, magenta], [0, 17, white],
+                                  [10, 10, white], [11, 11, magenta], [12, 12, magenta], [13, 12, white]])
+      assert.equal(at(sx * dx, sy * dy), want, `at ${sx * dx},${sy * dy} from the crosshair's aim`);
+  }
+  await screenshot(page, 'crosshair-outline.png');
+  assert.deepEqual(page.errors, [], 'errors on the page');
   await context.close();
 });
 

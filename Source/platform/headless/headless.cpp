@@ -132,6 +132,7 @@ public:
 
     // Nothing is drawn headless: the overlay is only kept for the controls.
     void SetOverlay(const Overlay& overlay) override { overlay_ = overlay; }
+    void SetMarks(const std::vector<Mark>& marks) override { marks_ = marks; }
     std::string PresentPath() const override { return "headless"; }
     std::string PresentPathReason() const override { return ""; }
     PresentStats GetPresentStats() const override { return PresentStats{}; }
@@ -192,6 +193,7 @@ public:
 
     std::vector<PaletteEntry> Palette() const override { return display_->palette; }
     Overlay CurrentOverlay() const override { return overlay_; }
+    std::vector<Mark> CurrentMarks() const override { return marks_; }
 
     std::vector<int16_t> MixAudio(uint32_t frames) override {
         std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
@@ -228,6 +230,7 @@ private:
 
     std::vector<std::string> boxes_;
     Overlay overlay_;
+    std::vector<Mark> marks_;
     bool fullscreen_ = false;
     bool padAdded_ = false;
     HWND mainWindow_ = nullptr;

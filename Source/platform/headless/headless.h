@@ -68,6 +68,8 @@ public:
     virtual std::vector<PaletteEntry> Palette() const = 0;
     // The overlay set last through the video service (headless draws none).
     virtual Overlay CurrentOverlay() const = 0;
+    // The marks set last (headless draws none).
+    virtual std::vector<Mark> CurrentMarks() const = 0;
 
     // Mixes `frames` frames of every playing buffer (16-bit stereo at
     // kHeadlessAudioRate), advancing their positions as the real device would.

@@ -14,6 +14,7 @@
 
 #include "platform/input.h"
 #include "platform/input_events.h"
+#include "platform/marks.h"
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "platform/surface.h"
@@ -78,6 +79,9 @@ public:
     // The frame pixel under a point of the window (in the window's units, as
     // SDL's mouse events give it); outside the frame for a point beside it.
     void FramePixel(int windowX, int windowY, int32_t* x, int32_t* y) const;
+    // Draws `marks` over the next frame presented and every later one (a
+    // repaint too); shows nothing by itself.
+    void SetMarks(const std::vector<Mark>& marks) { marks_ = marks; }
 
     // "surface" or "renderer:NAME", and why.
     const std::string& Path() const { return path_; }
@@ -96,19 +100,27 @@ private:
     // Shows `source` (null: black) scaled into the window; `whole`: the
     // borders too (a repaint), else only the frame's rectangle.
     HRESULT Show(const FrameSource* source, bool whole, const FrameRect& part = kWholeFrame);
-    // part: the pixels of the frame that differ from what the surface shows.
-    HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& part);
+    // changed: the pixels of the frame that differ from what the surface
+    // shows.
+    HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& changed);
     // What of `pixels` differs from the frame the window surface shows now;
     // the whole frame when that is not known.
     FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const;
     HRESULT ShowWithRenderer(const FrameSource* source);
     // The frame `pixels` with the overlay over it, when there is one.
     const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
+    // spans_: the marks over `source` (null: none) at the frame's place.
+    void PlaceMarks(const FrameSource* source);
+    // Draws spans_ with the renderer, a batch for each run of one colour.
+    bool DrawMarksWithRenderer();
     void Record(double ms);
 
     SdlOptions options_;
     const std::shared_ptr<const DisplayShared> frames_;
     Overlay overlay_;
+    std::vector<Mark> marks_;
+    std::vector<MarkSpan> spans_;  // the marks as drawn last
+    std::vector<SDL_Rect> markRects_;
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -120,7 +132,8 @@ private:
 
     FrameRect rect_;
     SDL_Surface* lastSurface_ = nullptr;  // the window surface drawn into last
-    // The surface shows the display's presented frame without an overlay.
+    // The surface shows the display's presented frame without an overlay
+    // or marks.
     bool surfaceShowsPresented_ = false;
     int lastW_ = 0;
     int lastH_ = 0;

@@ -1,7 +1,8 @@
 // The SDL display: the 8-bit back buffer converted through the palette at
 // every flip, either into a streaming texture that SDL's accelerated renderer
 // draws scaled, or (no GPU) straight into the window's own surface, scaled by
-// our own loop. The overlay is composed over the frame on the way.
+// our own loop. The overlay is composed over the frame on the way; the marks
+// are drawn after scaling, at the window's resolution.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -157,6 +158,27 @@ const FrameSource& SdlScreen::Source(const uint8_t* pixels, int32_t pitch, const
     return source_;
 }
 
+void SdlScreen::PlaceMarks(const FrameSource* source) {
+    // Not over a dimmed frame: what the overlay writes there comes first.
+    if (source == nullptr || marks_.empty() || overlay_.dim) {
+        spans_.clear();
+        return;
+    }
+    RasteriseMarks(marks_, rect_, *source, &spans_);
+}
+
+bool SdlScreen::DrawMarksWithRenderer() {
+    for (size_t i = 0; i < spans_.size();) {
+        const uint32_t colour = spans_[i].colour;
+        markRects_.clear();
+        for (; i < spans_.size() && spans_[i].colour == colour; ++i)
+            markRects_.push_back(SDL_Rect{spans_[i].x, spans_[i].y, spans_[i].w, 1});
+        SDL_SetRenderDrawColor(renderer_, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), 255);
+        if (SDL_RenderFillRects(renderer_, markRects_.data(), static_cast<int>(markRects_.size())) != 0) return false;
+    }
+    return true;
+}
+
 HRESULT SdlScreen::Show(const FrameSource* source, bool whole, const FrameRect& part) {
     return useSurface_ ? ShowOnSurface(source, whole, part) : ShowWithRenderer(source);
 }
@@ -173,7 +195,7 @@ FrameRect SdlScreen::ChangedPart(const uint8_t* pixels, int32_t pitch, const Pal
     return ChangedRect(pixels, pitch, shown, shownPitch);
 }
 
-HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& part) {
+HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& changed) {
     // A new surface after every resize.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return E_FAIL;
@@ -184,6 +206,10 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const Fr
         rect_ = PlaceFrame(options_.scale, surface->w, surface->h);
         whole = true;
     }
+    PlaceMarks(source);
+    // Under marks the frame is drawn whole (the last frame's marks go with
+    // it; surfaceShowsPresented_ was false after them).
+    const FrameRect part = spans_.empty() ? changed : kWholeFrame;
     // Nothing changed: the window shows it already.
     if (!whole && source != nullptr && part.w <= 0) return S_OK;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return E_FAIL;
@@ -196,6 +222,7 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const Fr
     } else {
         if (whole) FillOutside(pixels, pitch, surface->w, surface->h, rect_, kBlack);
         drawn = scaler_.Draw(*source, pixels, pitch, rect_, whole ? kWholeFrame : part);
+        FillSpans(spans_, pixels, pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     const SDL_Rect r{drawn.x, drawn.y, drawn.w, drawn.h};
@@ -233,6 +260,8 @@ HRESULT SdlScreen::ShowWithRenderer(const FrameSource* source) {
         const SDL_Rect dst{rect_.x, rect_.y, rect_.w, rect_.h};
         if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return E_FAIL;
     }
+    PlaceMarks(source);
+    if (!DrawMarksWithRenderer()) return E_FAIL;
     SDL_RenderPresent(renderer_);
     return S_OK;
 }
@@ -248,7 +277,7 @@ void SdlScreen::Repaint() {
         return;
     }
     const HRESULT hr = Show(&Source(shown, shownPitch, frames->presentedPalette.data()), true);
-    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty();
+    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty() && spans_.empty();
 }
 
 HRESULT SdlScreen::Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
@@ -259,7 +288,7 @@ HRESULT SdlScreen::Present(const uint8_t* pixels, int32_t pitch, const PaletteEn
     const FrameRect part = ChangedPart(pixels, pitch, palette);
     const HRESULT hr = Show(&Source(pixels, pitch, palette), false, part);
     // Once this flip succeeds, its frame is the display's presented one.
-    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty();
+    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty() && spans_.empty();
     Record(MsSince(start));
     if (firstFrameMs_ < 0 && SUCCEEDED(hr)) firstFrameMs_ = MsSince(g_processStart);
     return hr;
@@ -339,6 +368,9 @@ public:
     void SetOverlay(const Overlay& overlay) override {
         shared_->overlay = overlay;
         if (shared_->screen) shared_->screen->SetOverlay(overlay);
+    }
+    void SetMarks(const std::vector<Mark>& marks) override {
+        if (shared_->screen) shared_->screen->SetMarks(marks);
     }
 
     std::string PresentPath() const override { return shared_->screen ? shared_->screen->Path() : std::string(); }

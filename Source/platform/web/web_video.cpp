@@ -1,7 +1,8 @@
 // The browser backend's display: at every flip the 8-bit back buffer goes
 // through the palette into an RGBA buffer, which the canvas takes with
 // putImageData. The page scales the canvas by whole multiples with
-// image-rendering: pixelated.
+// image-rendering: pixelated. The marks go into the same 640 x 480 picture
+// (the canvas has no more pixels than the frame).
 #include <emscripten.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/convert.h"
+#include "platform/marks.h"
 #include "platform/present.h"
 #include "platform/web/web_context.h"
 
@@ -37,6 +39,9 @@ namespace plat::web {
 
 namespace {
 
+// 0xAARRGGBB as the canvas's bytes R, G, B, A.
+uint32_t CanvasOrder(uint32_t p) { return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16); }
+
 class WebScreen {
 public:
     WebScreen() : rgba_(size_t(kScreenWidth) * kScreenHeight) {}
@@ -51,12 +56,15 @@ public:
             Present(shown, pitch, frames.presentedPalette.data());
     }
     const Overlay& CurrentOverlay() const { return overlay_; }
+    void SetMarks(const std::vector<Mark>& marks) { marks_ = marks; }
 
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
+        const bool marked = !marks_.empty() && !overlay_.dim;
         if (!overlay_.Empty()) {
             // Composed as ARGB, then put in the canvas's R, G, B, A order.
             ComposeFrame(pixels, pitch, palette, overlay_, rgba_.data(), kScreenWidth);
-            for (uint32_t& p : rgba_) p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+            if (marked) DrawMarks(FrameSource{nullptr, 0, nullptr, rgba_.data(), kScreenWidth}, nullptr);
+            for (uint32_t& p : rgba_) p = CanvasOrder(p);
             pexa_web_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
             return S_OK;
         }
@@ -69,12 +77,25 @@ public:
             lutValid_ = true;
         }
         ConvertIndexed(rgba_.data(), kScreenWidth * 4, pixels, pitch, kScreenWidth, kScreenHeight, lut_);
+        if (marked) {
+            BuildLut(palette, false, argbLut_);
+            DrawMarks(FrameSource{pixels, pitch, argbLut_, nullptr, 0}, CanvasOrder);
+        }
         pexa_web_present(reinterpret_cast<const uint8_t*>(rgba_.data()), kScreenWidth, kScreenHeight);
         return S_OK;
     }
 
 private:
+    // The marks over the frame in rgba_, their colours read from `frame`.
+    void DrawMarks(const FrameSource& frame, uint32_t (*order)(uint32_t)) {
+        RasteriseMarks(marks_, FrameRect{0, 0, kScreenWidth, kScreenHeight}, frame, &spans_);
+        FillSpans(spans_, rgba_.data(), kScreenWidth, order);
+    }
+
     Overlay overlay_;
+    std::vector<Mark> marks_;
+    std::vector<MarkSpan> spans_;
+    uint32_t argbLut_[256] = {};
     std::vector<uint32_t> rgba_;
     uint32_t lut_[256] = {};
     PaletteEntry lutPalette_[256] = {};
@@ -92,6 +113,7 @@ public:
     }
 
     void SetOverlay(const Overlay& overlay) override { screen_->SetOverlay(overlay, *shared_->display); }
+    void SetMarks(const std::vector<Mark>& marks) override { screen_->SetMarks(marks); }
     std::string PresentPath() const override { return "canvas"; }
     std::string PresentPathReason() const override { return "the browser's 2D canvas (putImageData)"; }
     PresentStats GetPresentStats() const override { return PresentStats{}; }

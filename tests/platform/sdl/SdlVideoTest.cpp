@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/marks.h"
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "platform/sdl/sdl_context.h"
@@ -622,6 +623,84 @@ TEST_P(SdlVideoTest, OverlayIsShownAtOnceAndNeverReachesTheGamesFrames) {
     EXPECT_EQ(plat::Video().GetPresentStats().frames, 2u);  // the flips, not the repaints
 }
 
+// The pattern frame with an overlay and marks as a window at twice the
+// frame's size shows it: composed, each pixel doubled, then the marks as
+// rasterised for that place (none over a dimmed frame).
+Image ShownAt2x(const plat::Overlay& overlay, const std::vector<plat::Mark>& marks) {
+    std::vector<uint32_t> composed(640 * 480);
+    const auto palette = TestPalette();
+    plat::ComposeFrame(PatternFrame().data(), 640, palette.data(), overlay, composed.data(), 640);
+    const plat::FrameSource source{nullptr, 0, nullptr, composed.data(), 640};
+    std::vector<uint32_t> out(1280 * 960);
+    plat::FrameScaler scaler;
+    scaler.Draw(source, out.data(), 1280, FrameRect{0, 0, 1280, 960});
+    if (!overlay.dim) {
+        std::vector<plat::MarkSpan> spans;
+        plat::RasteriseMarks(marks, FrameRect{0, 0, 1280, 960}, source, &spans);
+        plat::FillSpans(spans, out.data(), 1280);
+    }
+    Image img{1280, 960, {}};
+    for (uint32_t p : out) img.px.push_back(p & 0xFFFFFF);
+    return img;
+}
+
+// The marks go over the flipped frame after it is scaled, exactly as
+// rasterised for its place, on both paths; they never reach the game's
+// frames; a repaint keeps them, a dimming overlay hides them, and once they
+// are taken away the next flip, even of the same frame, shows none.
+TEST_P(SdlVideoTest, MarksAreDrawnOverTheScaledFrameOnly) {
+    env.Set("PEXA_RENDERER", GetParam());
+    plat::SdlOptions options;
+    options.windowScale = 2;
+    Open(options);
+    DrawPattern();
+    ASSERT_EQ(primary->Flip(), S_OK);
+    const size_t framesBefore = Frames().size();
+
+    const std::vector<plat::Mark> marks = {
+        {plat::MarkShape::Ring, 248, 230, 32, 0, 0xFF00FF},
+        {plat::MarkShape::Box, 300, 100, 9, 9, 0},
+        {plat::MarkShape::Box, 630, 470, 17, 17, 0},  // cut at the frame's corner
+    };
+    plat::Video().SetMarks(marks);
+    EXPECT_EQ(Frames().size(), framesBefore);  // nothing is shown for them alone
+    DrawPattern();
+    ASSERT_EQ(primary->Flip(), S_OK);
+    const Image marked = ShownAt2x(plat::Overlay{}, marks);
+    ASSERT_FALSE(marked == ShownAt2x(plat::Overlay{}, {}));
+    EXPECT_TRUE(LastFrame() == marked);
+    std::vector<uint8_t> presented;
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&presented, nullptr));
+    EXPECT_EQ(presented, PatternFrame());
+
+    plat::Overlay notice;
+    notice.notice = "Volume 70%";
+    plat::Video().SetOverlay(notice);
+    EXPECT_TRUE(LastFrame() == ShownAt2x(notice, marks));
+    plat::Overlay pause;
+    pause.dim = true;
+    pause.lines = {"PAUSED"};
+    plat::Video().SetOverlay(pause);
+    EXPECT_TRUE(LastFrame() == ShownAt2x(pause, {}));
+    plat::Video().SetOverlay(plat::Overlay{});
+    EXPECT_TRUE(LastFrame() == marked);
+
+    // The crosshair moves over a frame that stays the same: its ring is
+    // shown where it is now only.
+    const std::vector<plat::Mark> moved = {{plat::MarkShape::Ring, 400, 300, 32, 0, 0xFF00FF}};
+    plat::Video().SetMarks(moved);
+    DrawPattern();
+    ASSERT_EQ(primary->Flip(), S_OK);
+    EXPECT_TRUE(LastFrame() == ShownAt2x(plat::Overlay{}, moved));
+
+    plat::Video().SetMarks({});
+    DrawPattern();
+    ASSERT_EQ(primary->Flip(), S_OK);
+    EXPECT_TRUE(LastFrame() == ShownAt2x(plat::Overlay{}, {}));
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&presented, nullptr));
+    EXPECT_EQ(presented, PatternFrame());
+}
+
 // A flip that changes only part of the frame still shows the whole new frame
 // (the surface path updates only what changed); a new palette changes every
 // pixel; a frame the same as the last is not sent again on the surface.
@@ -790,7 +869,7 @@ TEST_F(OffscreenTest, UnknownRendererChoiceIsIgnoredWithAWarning) {
 // ---------------------------------------------------------------------------
 // Headless
 
-TEST(HeadlessVideoTest, OverlayIsKeptForTheControlsAndDrawsNothing) {
+TEST(HeadlessVideoTest, OverlayAndMarksAreKeptForTheControlsAndDrawNothing) {
     const FaultyHeadless installed = InstallHeadlessWithFaults();  // for the flip count
     plat::Headless* headless = installed.headless;
     std::unique_ptr<plat::Display> display;
@@ -818,6 +897,15 @@ TEST(HeadlessVideoTest, OverlayIsKeptForTheControlsAndDrawsNothing) {
     EXPECT_EQ(plat::Video().PresentPath(), "headless");
     plat::Video().SetOverlay(plat::Overlay{});
     EXPECT_TRUE(headless->CurrentOverlay().Empty());
+
+    EXPECT_TRUE(headless->CurrentMarks().empty());
+    const std::vector<plat::Mark> marks = {{plat::MarkShape::Ring, 10, 20, 32, 0, 0xFFFF00},
+                                           {plat::MarkShape::Box, 100, 50, 9, 9, 0}};
+    plat::Video().SetMarks(marks);
+    EXPECT_EQ(headless->CurrentMarks(), marks);
+    ASSERT_EQ(primary->Flip(), S_OK);
+    ASSERT_TRUE(plat::Video().GetPresentedFrame(&after, nullptr));
+    EXPECT_EQ(after, before);
     plat::Reset();
 }
 
