@@ -103,11 +103,6 @@ std::vector<SettingInfo> SectionSettings(const char* section) {
     return out;
 }
 
-uint8_t ActionOfKey(const std::string& key) {
-    const int action = GameActionFromName(key);
-    return action < 0 ? 0 : uint8_t(action + 1);
-}
-
 }  // namespace
 
 COptionsMenu::COptionsMenu(PexaSettings settings, MenuInfo info) : m_settings(std::move(settings)), m_info(std::move(info)) {
@@ -557,7 +552,7 @@ void COptionsMenu::BindKey(uint8_t code) {
     std::string others;
     for (const Item& other : m_items[int(Page::kControls)]) {
         if (other.kind != Kind::kKeys || other.key == item->key) continue;
-        const int action = ActionOfKey(other.key) - 1;
+        const int action = GameActionFromName(other.key);
         if (action < 0) continue;
         const CKeyBindings& keys = m_settings.keys;
         for (int i = 0; i < keys.m_nKeys[action]; ++i)
