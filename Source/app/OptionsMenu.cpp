@@ -151,7 +151,7 @@ void COptionsMenu::AddItems() {
     back.label = "Back";
 
     std::vector<Item>& main = m_items[int(Page::kMain)];
-    main = {link("Display", Page::kDisplay), link("Sound", Page::kSound),   link("Controls", Page::kControls),
+    main = {link("Display", Page::kDisplay), link("Sound", Page::kSound),         link("Controls", Page::kControls),
             link("Game", Page::kGame),       link("Accessibility", Page::kAccess), link("About", Page::kAbout)};
     Item resume;
     resume.kind = Kind::kBack;
