@@ -48,6 +48,13 @@ protected:
         events.Handle(plat::InputEvent::PadAdded(3));
         grabs.clear();
     }
+    void TearDown() override {
+        // The devices go first: a mouse let go of tells the grab.
+        keyboard.reset();
+        mouse.reset();
+        state->onMouseGrab = nullptr;
+        state->onPointerFree = nullptr;
+    }
     std::optional<Heard> Handle(const plat::InputEvent& e) {
         const std::optional<plat::WindowKey> k = events.Handle(e);
         if (!k) return std::nullopt;
