@@ -65,9 +65,14 @@ void CPexaApp::OnBeforeDispatch(const plat::Message& msg) {
 }
 
 void CPexaApp::OnAfterDispatch(const plat::Message& msg) {
-    if (msg.message != WM_GAME_TICK || !m_pSession) return;
+    if (msg.message != WM_GAME_TICK) return;
     // The tick has run; its view is still there (closing is only posted).
-    if (auto* pView = dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd))) m_pSession->AfterTick(pView);
+    auto* pView = dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd));
+    if (!pView) return;
+    if (m_pSession) m_pSession->AfterTick(pView);
+    if (m_pComforts)
+        m_pComforts->OnGameScreen(GameScreen{pView->m_bTitle != 0, pView->m_bGameOver != 0,
+                                             pView->m_rules.bRestart != 0});
 }
 
 void CPexaApp::OnViewCreated(CView* pView) {

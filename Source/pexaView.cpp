@@ -258,7 +258,7 @@ void CPexaView::SetStartState() {
     m_rcLeftP = MakeRect(0, 0, 48, 480);
     m_rcRightP = MakeRect(0, 0, 192, 480);
     m_rcLife = MakeRect(0, 0, 32, 32);
-    m_rcOver = MakeRect(0, 0, 512, 64);
+    m_rcOver = MakeRect(0, 0, 512, kGameOverHeight);
 
     // Every slot table empty (the three weapon-1 sounds too).
     EmptyTables();

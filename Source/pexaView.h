@@ -40,6 +40,14 @@ constexpr int kWeapon2SoundSlots = 30;
 constexpr int kBombSoundSlots = 3;
 constexpr int kNoEnemy = 999;  // "none": no ramming enemy, no item to drop
 
+// Where a play frame goes: the playfield between the side panels (columns
+// [kPlayfieldLeft, kPlayfieldRight), all rows), and the GAME OVER picture.
+constexpr int kPlayfieldLeft = 48;
+constexpr int kPlayfieldRight = 448;
+constexpr int kGameOverX = 48;
+constexpr int kGameOverY = 200;
+constexpr int kGameOverHeight = 64;
+
 class CPexaView : public CView {
 public:
     CPexaView();

@@ -34,7 +34,7 @@ void AgeTable(CSound** table, int nSlots, int nLife) {
 
 // Also wipes the previous frame from the playfield.
 void CPexaView::DrawBack() {
-    Draw(m_imgBack, 48, 0, m_rcBack);
+    Draw(m_imgBack, kPlayfieldLeft, 0, m_rcBack);
     if (m_rcBack.top > 1) {
         m_rcBack.top -= 1;
         m_rcBack.bottom -= 1;
@@ -153,7 +153,7 @@ void CPexaView::UpdateSplinters() {
 void CPexaView::DrawPanel() {
     const CPlayer& p = m_player;
     Draw(m_imgLeftP, 0, 0, m_rcLeftP);
-    Draw(m_imgRightP, 448, 0, m_rcRightP);
+    Draw(m_imgRightP, kPlayfieldRight, 0, m_rcRightP);
 
     // The selected weapon on top, the other three below in rising order.
     if (p.m_nWeapon >= 0 && p.m_nWeapon < 4) Draw(m_imgGun, 506, 56, m_rcGun[p.m_nWeapon]);

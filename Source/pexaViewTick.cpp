@@ -96,7 +96,7 @@ void CPexaView::GameFrame() {
     DrawPanel();
     // Read after all passes: a game that ended anywhere in this frame already
     // shows the picture.
-    if (m_bGameOver) Draw(m_imgOver, 48, 200, m_rcOver);
+    if (m_bGameOver) Draw(m_imgOver, kGameOverX, kGameOverY, m_rcOver);
     if (m_pCDD) m_pCDD->Flip();
 }
 

@@ -3,9 +3,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/Labels.h"
 #include "app/OptionsMenu.h"
 #include "input/KeyBindings.h"
 #include "input/PadInput.h"
+
+namespace {
+
+// The title picture's own "PRESS ENTER" and "ESC: QUIT", which the line
+// naming other keys covers.
+constexpr int kTitleKeysTop = 350;
+constexpr int kTitleKeysWidth = 272;
+constexpr int kTitleKeysHeight = 72;
+
+}  // namespace
 
 CComforts::CComforts(ComfortOptions options) : m_options(std::move(options)) {}
 
@@ -117,10 +128,33 @@ void CComforts::OnFocus(bool focused) {
 }
 
 void CComforts::OnTick(Clock::time_point now) {
-    if (!m_screen.notice.empty() && now >= m_noticeEnd) {
-        m_screen.notice.clear();
-        Update();
-    }
+    const plat::Overlay before = m_screen;
+    if (!m_screen.notice.empty() && now >= m_noticeEnd) m_screen.notice.clear();
+    Lay(now);
+    if (!(m_screen == before)) Update();
+}
+
+void CComforts::OnGameScreen(const GameScreen& screen, Clock::time_point now) {
+    if (screen.bGameOver && !m_game.bGameOver) m_gameOverSince = now;
+    m_game = screen;
+    const plat::Overlay before = m_screen;
+    Lay(now);
+    if (!(m_screen == before)) Update();
+}
+
+void CComforts::SetKeys(const CKeyBindings& keys, std::vector<uint8_t> quitKeys,
+                        std::vector<std::string> helpLines) {
+    m_options.keys = keys;
+    m_options.quitKeys = std::move(quitKeys);
+    m_options.helpLines = std::move(helpLines);
+    Lay(Clock::now());
+    Update();
+}
+
+void CComforts::SetTextSize(int size) {
+    m_options.nTextSize = size;
+    Lay(Clock::now());
+    Update();
 }
 
 void CComforts::OpenMenu() {
@@ -131,6 +165,7 @@ void CComforts::OpenMenu() {
     m_bInMenu = true;
     Hold(true);
     if (freePointer) freePointer(true);
+    Lay(Clock::now());
     Update();
 }
 
@@ -142,6 +177,7 @@ void CComforts::CloseMenu() {
     // Back to the pause it was opened from, or to the game.
     Hold(m_bPaused);
     if (withholdInput) withholdInput();
+    Lay(Clock::now());
     Update();
 }
 
@@ -149,6 +185,7 @@ void CComforts::AfterMenuInput() {
     if (!m_pMenu->IsOpen()) {
         CloseMenu();
     } else {
+        Lay(Clock::now());
         Update();
     }
 }
@@ -167,16 +204,11 @@ void CComforts::SetVolumes(int volume, int music, int effects, bool mute) {
     ApplyVolumes();
 }
 
-void CComforts::SetBindings(std::vector<std::string> helpLines, std::vector<uint8_t> quitKeys) {
-    m_options.helpLines = std::move(helpLines);
-    m_options.quitKeys = std::move(quitKeys);
-    Update();
-}
-
 void CComforts::SetPaused(bool paused, bool help, bool quitting) {
     const bool changed = paused != m_bPaused;
     m_bPaused = paused;
     m_bHelp = paused && help;
+    Lay(Clock::now());
     if (!m_bInMenu) Hold(paused);
     // What was held to go on (or to leave the help) waits for its release;
     // a quit key is the game's at once.
@@ -191,9 +223,58 @@ void CComforts::Hold(bool hold) {
     if (pauseInput) pauseInput(hold);
 }
 
+void CComforts::Lay(Clock::time_point now) {
+    plat::Overlay& s = m_screen;
+    s.dim = m_bPaused || m_bInMenu;
+    s.lines.clear();
+    s.menu.clear();
+    s.menuSelected = -1;
+    s.menuNote.clear();
+    if (m_bInMenu) {
+        s.menu = m_pMenu->Lines();
+        s.menuSelected = m_pMenu->SelectedLine();
+        s.menuNote = m_pMenu->Note();
+    } else if (m_bHelp) {
+        s.lines = m_options.helpLines;
+        s.lines.push_back("");
+        s.lines.push_back("F1 or P: back to the game");
+    } else if (m_bPaused) {
+        s.lines = PauseLines(m_options.keys);
+    }
+    s.caption.clear();
+    s.captionTop = 0;
+    s.captionMinWidth = 0;
+    s.captionMinHeight = 0;
+    // The pause, the help and the menu name the keys themselves, over the
+    // whole.
+    const bool playing = !m_bPaused && !m_bInMenu;
+    if (playing && m_game.bTitle) {
+        s.caption = TitleCaption(m_options.keys);
+        if (!s.caption.empty()) {
+            s.captionTop = kTitleKeysTop;
+            s.captionMinWidth = kTitleKeysWidth;
+            s.captionMinHeight = kTitleKeysHeight;
+        }
+    } else if (playing && m_game.bGameOver && now - m_gameOverSince >= kGameOverHintDelay) {
+        s.caption = GameOverCaption(m_options.keys, m_game.bRestartRule);
+        s.captionTop = m_options.nGameOverCaptionTop;
+    }
+    // The title fills the frame; play has the side panels. The menu is on
+    // the playfield always.
+    const bool whole = m_game.bTitle && !m_bInMenu;
+    s.areaLeft = whole ? 0 : m_options.nAreaLeft;
+    s.areaRight = whole ? 640 : m_options.nAreaRight;
+    const int size = std::clamp(m_options.nTextSize, 1, 2);
+    s.linesScale = m_bHelp ? size : size + 1;
+    s.captionScale = size + 1;
+    s.noticeScale = size + 1;
+}
+
 void CComforts::ShowNotice(std::string text, Clock::duration time, Clock::time_point now) {
     m_screen.notice = std::move(text);
     m_noticeEnd = now + time;
+    // With what changed along with it (the menu's volume).
+    Lay(now);
     Update();
 }
 
@@ -203,22 +284,5 @@ std::string CComforts::Kept(const std::vector<SettingChange>& changes) const {
 }
 
 void CComforts::Update() {
-    m_screen.dim = m_bPaused || m_bInMenu;
-    m_screen.lines.clear();
-    m_screen.menu.clear();
-    m_screen.menuSelected = -1;
-    m_screen.menuNote.clear();
-    if (m_bInMenu) {
-        m_screen.menu = m_pMenu->Lines();
-        m_screen.menuSelected = m_pMenu->SelectedLine();
-        m_screen.menuNote = m_pMenu->Note();
-    } else if (m_bHelp) {
-        m_screen.lines = m_options.helpLines;
-        m_screen.lines.push_back("");
-        m_screen.lines.push_back("F1 or P: back to the game");
-    } else if (m_bPaused) {
-        m_screen.lines = {"PAUSED", "", "P or Pause: go on",
-                          m_pMenu != nullptr ? "F1: keys   F10: options   Esc: quit" : "F1: keys   Esc: quit"};
-    }
     if (show) show(m_screen);
 }

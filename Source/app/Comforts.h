@@ -1,10 +1,11 @@
 // The player's comforts around the game, all outside its rules: pause (P,
 // Pause, the window losing the focus), the help screen (F1), the options
-// menu (F10, the pad's guide button) and the volume keys. While paused or in
-// the menu the game gets no ticks at all; the platform dims the last frame
-// and writes over it, never into the game's back buffer. A key or button
-// held when the pause, the help or the menu closes reaches the game only
-// once it has been released.
+// menu (F10, the pad's guide button), the volume keys, and the lines that
+// name the keys bound over the title picture and under GAME OVER. While
+// paused or in the menu the game gets no ticks at all; the platform dims the
+// last frame and writes over it, never into the game's back buffer. A key or
+// button held when the pause, the help or the menu closes reaches the game
+// only once it has been released.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "config/Settings.h"
+#include "input/KeyBindings.h"
 #include "input/KeyTable.h"
 #include "platform/platform.h"
 
@@ -30,6 +32,24 @@ struct ComfortOptions {
     // The keys that quit the game: pressed while paused they end the pause,
     // so that the game's next tick sees them and quits as it always does.
     std::vector<uint8_t> quitKeys = {DIK_ESCAPE};
+    // The bindings the pause, title and game-over lines name.
+    CKeyBindings keys;
+    // 1 or 2: the overlay's text at its own size or a size larger.
+    int nTextSize = 1;
+    // The columns the pause, help and game-over panels are centred in (the
+    // playfield); the title's lines are centred on the whole frame.
+    int nAreaLeft = 0;
+    int nAreaRight = 640;
+    // The top row of the game-over line (under the GAME OVER picture).
+    int nGameOverCaptionTop = 280;
+};
+
+// What the game shows after a tick.
+struct GameScreen {
+    bool bTitle = false;
+    bool bGameOver = false;
+    bool bRestartRule = false;  // the start key begins a new game after game over
+    bool operator==(const GameScreen&) const = default;
 };
 
 class CComforts {
@@ -38,6 +58,8 @@ public:
     static constexpr int kVolumeStep = 10;
     static constexpr std::chrono::milliseconds kNoticeTime{1500};
     static constexpr std::chrono::seconds kScreenshotNoticeTime{2};
+    // How long GAME OVER shows alone before the line saying what can be done.
+    static constexpr std::chrono::milliseconds kGameOverHintDelay{2000};
 
     explicit CComforts(ComfortOptions options);
 
@@ -76,8 +98,14 @@ public:
     bool OnPointer(UINT message, int32_t x, int32_t y, int notches);
     // The window gained or lost the focus.
     void OnFocus(bool focused);
-    // Between ticks: a notice goes once its time is up.
+    // Between ticks: a notice goes once its time is up; the game-over line
+    // comes once its time has come.
     void OnTick(Clock::time_point now = Clock::now());
+    // After each tick the game ran: the title's and game over's lines.
+    void OnGameScreen(const GameScreen& screen, Clock::time_point now = Clock::now());
+    // New bindings or text size while running: the lines shown name them at once.
+    void SetKeys(const CKeyBindings& keys, std::vector<uint8_t> quitKeys, std::vector<std::string> helpLines);
+    void SetTextSize(int size);
     // A notice of the program's own in the corner for `time` (F12's "Saved
     // pexa-0003.bmp"), replacing the one shown.
     void ShowNotice(std::string text, Clock::duration time, Clock::time_point now = Clock::now());
@@ -93,8 +121,6 @@ public:
     void SetVolumes(int volume, int music, int effects, bool mute);
     // Pause on focus loss, as the menu set it.
     void SetPauseOnFocusLoss(bool pause) { m_options.bPauseOnFocusLoss = pause; }
-    // The help screen's lines and the quit keys, after the bindings changed.
-    void SetBindings(std::vector<std::string> helpLines, std::vector<uint8_t> quitKeys);
     const plat::Overlay& Screen() const { return m_screen; }
     int Volume() const { return m_options.nVolume; }
     bool Muted() const { return m_options.bMute; }
@@ -104,9 +130,11 @@ public:
 private:
     // quitting: the pause ends for a quit key, which must reach the game.
     void SetPaused(bool paused, bool help, bool quitting = false);
+    // The screen from the state: the lines, the caption, the menu, the sizes
+    // and area.
+    void Lay(Clock::time_point now);
     // The changes handed to save; " (not saved)" when they were not kept.
     std::string Kept(const std::vector<SettingChange>& changes) const;
-    // The screen from the pause, the help, the menu and the notice.
     void Update();
     // The game holds (sound, mouse movement) or goes on.
     void Hold(bool hold);
@@ -121,6 +149,8 @@ private:
     bool m_bHelp = false;
     bool m_bHeld = false;  // the sound and the mouse are held
     bool m_bInMenu = false;
+    GameScreen m_game;
+    Clock::time_point m_gameOverSince{};  // when m_game.bGameOver began
     plat::Overlay m_screen;
     Clock::time_point m_noticeEnd{};
 };

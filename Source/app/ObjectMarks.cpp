@@ -8,9 +8,8 @@
 
 namespace {
 
-// The playfield between the side panels, which are drawn over it.
-constexpr int kPlayfieldLeft = 48;
-constexpr int kPlayfieldRight = 448;
+// The playfield's bottom (its columns are the view's kPlayfieldLeft and
+// kPlayfieldRight, between the side panels, which are drawn over it).
 constexpr int kPlayfieldBottom = 480;
 // The pixel of the crosshair's picture that the game aims at (whichever of
 // its pictures, 24 or 23 rows high, is drawn).

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/OptionsMenu.h"
+#include "pexaView.h"
 
 PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::string>& overrides,
                               std::vector<std::string>* warnings) {
@@ -110,6 +111,11 @@ ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings) {
     options.nEffectsVolume = settings.sound.nEffectsVolume;
     options.bMute = settings.sound.bMute;
     options.helpLines = HelpLines(settings);
+    options.keys = settings.keys;
+    options.nTextSize = settings.accessibility.nTextSize;
+    options.nAreaLeft = kPlayfieldLeft;
+    options.nAreaRight = kPlayfieldRight;
+    options.nGameOverCaptionTop = kGameOverY + kGameOverHeight + 16;
     options.quitKeys = QuitKeys(settings);
     return options;
 }
@@ -135,11 +141,15 @@ void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CCon
             pComforts->SetVolumes(s.sound.nVolume, s.sound.nMusicVolume, s.sound.nEffectsVolume, s.sound.bMute);
         } else if (section == "keys" || section == "mouse" || section == "controller") {
             if (controls) controls->SetConfig(ControlsConfigFromSettings(s));
-            pComforts->SetBindings(HelpLines(s), QuitKeys(s));
+            pComforts->SetKeys(s.keys, QuitKeys(s), HelpLines(s));
         } else if (section == "game" && key == "pause_on_focus_loss") {
             pComforts->SetPauseOnFocusLoss(s.game.bPauseOnFocusLoss);
         } else if (section == "accessibility") {
-            if (pMarks) pMarks->SetOptions(MarkOptionsFromSettings(s));
+            if (key == "text_size") {
+                pComforts->SetTextSize(s.accessibility.nTextSize);
+            } else if (pMarks) {
+                pMarks->SetOptions(MarkOptionsFromSettings(s));
+            }
         }
     };
     pMenu->sample = [](bool music) { plat::Audio().PlaySample(music); };
@@ -154,7 +164,7 @@ void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CCon
                 told.clear();
                 return std::string();
             case CSettingsSaver::Result::kFromCommandLine:
-                return std::string("given on the command line");
+                return std::string("the command line sets it for this run");
             case CSettingsSaver::Result::kFailed:
                 break;
             }
@@ -183,24 +193,4 @@ MarkOptions MarkOptionsFromSettings(const PexaSettings& settings) {
     options.nCrosshairSize = a.nCrosshairOutlineSize;
     options.bShots = a.bEnemyShotMarkers;
     return options;
-}
-
-std::vector<std::string> HelpLines(const PexaSettings& settings) {
-    const CKeyBindings& k = settings.keys;
-    std::vector<std::string> lines = {
-        "KEYS",
-        "",
-        "Walk: " + k.Names(kActionUp) + " / " + k.Names(kActionDown) + " / " + k.Names(kActionLeft) + " / " +
-            k.Names(kActionRight),
-        "Mouse: aim   " + std::string(settings.mouse.bSwapButtons ? "right" : "left") + " button: fire   " +
-            (settings.mouse.bSwapButtons ? "left" : "right") + " button: load",
-        "Revolver: " + k.Names(kActionWeapon1) + "   Shotgun: " + k.Names(kActionWeapon2),
-        "Automatic: " + k.Names(kActionWeapon3) + "   Bombs: " + k.Names(kActionWeapon4),
-    };
-    if (settings.mouse.bWheelWeapons) lines.push_back("Mouse wheel: next or previous weapon");
-    lines.push_back("Start: " + k.Names(kActionStart) + "   Quit: " + k.Names(kActionQuit));
-    lines.push_back("Pause: P or Pause   Options: F10");
-    lines.push_back("Volume: - and =   Mute: M");
-    lines.push_back("Full screen: Alt+Enter   Screenshot: F12");
-    return lines;
 }

@@ -10,6 +10,7 @@
 #include "GameRules.h"
 #include "app/CommandLine.h"
 #include "app/Comforts.h"
+#include "app/Labels.h"
 #include "app/ObjectMarks.h"
 #include "config/RunConfig.h"
 #include "config/Settings.h"
@@ -57,8 +58,6 @@ void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver = nullpt
 // asks for them.
 MarkOptions MarkOptionsFromSettings(const PexaSettings& settings);
 
-// The keys, one line each, as the help screen lists them.
-std::vector<std::string> HelpLines(const PexaSettings& settings);
 // The keys that quit, as the pause lets them through.
 std::vector<uint8_t> QuitKeys(const PexaSettings& settings);
 

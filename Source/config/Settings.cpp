@@ -331,6 +331,13 @@ const std::vector<Section>& Sections() {
              Keys(kActionWeapon4, "Choose the bombs."),
              Keys(kActionStart, "Start the game on the title screen."),
              Keys(kActionQuit, "Quit the program."),
+             Keys(kActionFire, "Fire, as the left mouse button does: keys to play without a mouse (none by "
+                               "default)."),
+             Keys(kActionLoad, "Load the gun, as the right mouse button does (none by default)."),
+             Keys(kActionAimUp, "Move the crosshair up at the controller's crosshair_speed (none by default)."),
+             Keys(kActionAimDown, "Move the crosshair down (none by default)."),
+             Keys(kActionAimLeft, "Move the crosshair left (none by default)."),
+             Keys(kActionAimRight, "Move the crosshair right (none by default)."),
          }},
         {"controller",
          {
@@ -384,6 +391,8 @@ const std::vector<Section>& Sections() {
                  8, 160, FIELD(accessibility.nCrosshairOutlineSize)),
              Bool("enemy_shot_markers", "A black and white line around each enemy shot, drawn over the picture only.",
                   FIELD(accessibility.bEnemyShotMarkers)),
+             Int("text_size", "The pause, help and other lines over the game: 1 their own size, 2 a size larger.",
+                 1, 2, FIELD(accessibility.nTextSize)),
          }},
     };
     return sections;

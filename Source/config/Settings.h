@@ -100,6 +100,7 @@ struct PexaSettings {
         uint32_t nCrosshairOutlineColour = 0xFFFFFF;  // 0xRRGGBB
         int nCrosshairOutlineSize = 32;            // 8..160, the ring's diameter in game pixels
         bool bEnemyShotMarkers = false;            // a black and white line around each enemy shot
+        int nTextSize = 1;                         // 1 or 2: the overlay's text at its own size or a size larger
         bool operator==(const Accessibility&) const = default;
     } accessibility;
 

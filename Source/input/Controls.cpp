@@ -143,6 +143,8 @@ void CControls::WeaponStep(int steps) {
 }
 
 void CControls::OnFocusLost() {
+    m_bKeyFire = m_bKeyLoad = false;
+    m_nKeyAimX = m_nKeyAimY = 0;
     m_padHeld = 0;
     m_padPressed = 0;
     m_nAimX = m_nAimY = 0;
@@ -160,7 +162,12 @@ void CControls::OnMouseAcquired() {
 }
 
 void CControls::ReadKeyboard(const uint8_t physical[256], uint8_t snapshot[256]) {
-    m_config.keys.Apply(physical, snapshot);
+    const CKeyBindings& keys = m_config.keys;
+    keys.Apply(physical, snapshot);
+    m_bKeyFire = keys.Held(kActionFire, physical);
+    m_bKeyLoad = keys.Held(kActionLoad, physical);
+    m_nKeyAimX = int(keys.Held(kActionAimRight, physical)) - int(keys.Held(kActionAimLeft, physical));
+    m_nKeyAimY = int(keys.Held(kActionAimDown, physical)) - int(keys.Held(kActionAimUp, physical));
 
     // The pad's uses that are the game's keys.
     constexpr std::pair<Use, uint8_t> kPadKeys[] = {
@@ -183,28 +190,37 @@ void CControls::ReadKeyboard(const uint8_t physical[256], uint8_t snapshot[256])
     }
 }
 
+void CControls::StickAim(double x, double y, double dead, double ticks, double* aimX, double* aimY) const {
+    x = std::clamp(x, -1.0, 1.0);
+    y = std::clamp(y, -1.0, 1.0);
+    const double tilt = std::min(std::hypot(x, y), 1.0);
+    if (tilt <= dead || dead >= 1.0) return;
+    // Beyond the dead zone the speed rises from 0 along the curve.
+    const double beyond = (tilt - dead) / (1.0 - dead);
+    const double speed = m_config.fCrosshairSpeed * std::pow(beyond, double(m_config.fCrosshairAcceleration)) * ticks;
+    const double norm = std::hypot(x, y);
+    *aimX += x / norm * speed;
+    *aimY += y / norm * speed;
+}
+
 void CControls::ReadMouse(int32_t dx, int32_t dy, uint8_t buttons, double ticks, plat::MouseState* out) {
     if (m_config.bSwapButtons) buttons = static_cast<uint8_t>(((buttons & 1) << 1) | ((buttons & 2) >> 1));
     const uint32_t pad = (m_padHeld | m_padPressed) & kMouseUses;
     if (pad & Bit(kFire)) buttons |= 1;
     if (pad & Bit(kLoad)) buttons |= 2;
     m_padPressed &= ~kMouseUses;
+    if (m_bKeyFire) buttons |= 1;
+    if (m_bKeyLoad) buttons |= 2;
 
-    // The controller's aim, for the time since the last read.
+    // The controller's aim stick and the aim keys (the stick at full tilt in
+    // their direction, past any dead zone), for the time since the last read.
     double aimX = 0;
     double aimY = 0;
-    const double x = std::clamp(m_nAimX / double(kAxisMax), -1.0, 1.0);
-    const double y = std::clamp(m_nAimY / double(kAxisMax), -1.0, 1.0);
-    const double tilt = std::min(std::hypot(x, y), 1.0);
-    const double dead = m_config.nDeadZone / double(kAxisMax);
-    if (tilt > dead && dead < 1.0) {
-        // Beyond the dead zone the speed rises from 0 along the curve.
-        const double beyond = (tilt - dead) / (1.0 - dead);
-        const double speed =
-            m_config.fCrosshairSpeed * std::pow(beyond, double(m_config.fCrosshairAcceleration)) * ticks;
-        const double norm = std::hypot(x, y);
-        aimX = x / norm * speed;
-        aimY = y / norm * speed;
+    StickAim(m_nAimX / double(kAxisMax), m_nAimY / double(kAxisMax), m_config.nDeadZone / double(kAxisMax), ticks,
+             &aimX, &aimY);
+    if (m_nKeyAimX != 0 || m_nKeyAimY != 0) {
+        const double norm = std::hypot(m_nKeyAimX, m_nKeyAimY);
+        StickAim(m_nKeyAimX / norm, m_nKeyAimY / norm, 0.0, ticks, &aimX, &aimY);
     }
 
     const double sensitivity = m_config.fSensitivity;

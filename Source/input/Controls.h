@@ -2,8 +2,9 @@
 // game. The platform keeps what is held and hands it here; CControls turns
 // it into the keyboard snapshot and mouse state the game reads: the key
 // bindings (CKeyBindings::Apply), the mouse's sensitivity and buttons, the
-// wheel and the shoulder buttons stepping through the weapons, and the pad's
-// buttons and sticks as the game's keys, buttons and crosshair.
+// wheel and the shoulder buttons stepping through the weapons, the pad's
+// buttons and sticks as the game's keys, buttons and crosshair, and the keys
+// bound to fire, load and aim as the mouse's buttons and movement.
 #pragma once
 
 #include <array>
@@ -82,6 +83,9 @@ private:
 
     bool Pressed(const plat::PadReading& pad, const PadBinding& binding) const;
     int32_t Axis(const plat::PadReading& pad, const PadBinding& binding) const;
+    // Adds the crosshair's movement over `ticks` for an aim stick at (x, y),
+    // each -1..1, with the dead zone `dead` (0..1) of full tilt.
+    void StickAim(double x, double y, double dead, double ticks, double* aimX, double* aimY) const;
     // Moves the chosen weapon by steps (wrapping), for the next keyboard read.
     void WeaponStep(int steps);
 
@@ -92,6 +96,12 @@ private:
     uint32_t m_padPressed = 0;  // and pressed since the read that reports them
     int32_t m_nAimX = 0;        // the aim stick, -32768..32768 each way
     int32_t m_nAimY = 0;
+    // The mouse's actions held on keys at the last keyboard read (the game
+    // reads the keyboard before the mouse in every tick).
+    bool m_bKeyFire = false;
+    bool m_bKeyLoad = false;
+    int m_nKeyAimX = 0;  // -1, 0 or 1
+    int m_nKeyAimY = 0;
     double m_carryX = 0;  // fractions of a unit not reported yet
     double m_carryY = 0;
 };

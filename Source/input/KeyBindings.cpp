@@ -26,6 +26,12 @@ constexpr ActionInfo kActions[kGameActionCount] = {
     {"weapon4", DIK_NUMPAD4, {DIK_NUMPAD4, DIK_4}},
     {"start", DIK_RETURN, {DIK_RETURN, DIK_NUMPADENTER}},
     {"quit", DIK_ESCAPE, {DIK_ESCAPE, 0}},
+    {"fire", 0, {0, 0}},
+    {"load", 0, {0, 0}},
+    {"aim_up", 0, {0, 0}},
+    {"aim_down", 0, {0, 0}},
+    {"aim_left", 0, {0, 0}},
+    {"aim_right", 0, {0, 0}},
 };
 
 struct ProgramKeyInfo {
@@ -83,7 +89,8 @@ CKeyBindings::CKeyBindings() {
 }
 
 bool CKeyBindings::Bind(int nAction, const uint8_t* pCodes, int nCount) {
-    if (nAction < 0 || nAction >= kGameActionCount || nCount < 1 || !pCodes) return false;
+    if (nAction < 0 || nAction >= kGameActionCount || nCount < 0 || (nCount > 0 && !pCodes)) return false;
+    if (nCount == 0 && nAction < kActionFire) return false;
     uint8_t keys[kMaxKeysPerAction] = {};
     int n = 0;
     for (int i = 0; i < nCount; ++i) {
@@ -108,6 +115,7 @@ bool CKeyBindings::BindNames(int nAction, std::string_view list, std::string* pE
     if (nAction < 0 || nAction >= kGameActionCount) return fail("no such action");
     uint8_t codes[kMaxKeysPerAction] = {};
     int n = 0;
+    if (nAction >= kActionFire && TrimBlanks(list).empty()) return Bind(nAction, codes, 0);
     for (;;) {
         const size_t comma = list.find(',');
         const std::string_view name = TrimBlanks(list.substr(0, comma));
@@ -146,14 +154,36 @@ std::string CKeyBindings::Names(int nAction) const {
     return out;
 }
 
+std::string CKeyBindings::Label(int nAction) const {
+    std::string out;
+    if (nAction < 0 || nAction >= kGameActionCount) return out;
+    for (int i = 0; i < m_nKeys[nAction] && i < kMaxKeysPerAction; ++i) {
+        const uint8_t code = m_anKeys[nAction][i];
+        // The short names written on the keys themselves.
+        const char* name = code == DIK_ESCAPE ? "Esc" : code == DIK_RETURN ? "Enter" : KeyName(code);
+        if (!name) {
+            for (const KeyInfo& k : AllKeys())
+                if (k.code == code && k.alias) name = k.alias;
+        }
+        if (!name) continue;
+        if (!out.empty()) out += "/";
+        out += name;
+    }
+    return out;
+}
+
+bool CKeyBindings::Held(int nAction, const uint8_t pPhysical[256]) const {
+    if (nAction < 0 || nAction >= kGameActionCount) return false;
+    const int n = m_nKeys[nAction] < 0                  ? 0
+                  : m_nKeys[nAction] > kMaxKeysPerAction ? kMaxKeysPerAction
+                                                         : m_nKeys[nAction];
+    for (int i = 0; i < n; ++i)
+        if (pPhysical[m_anKeys[nAction][i]] & 0x80) return true;
+    return false;
+}
+
 void CKeyBindings::Apply(const uint8_t pPhysical[256], uint8_t pSnapshot[256]) const {
     std::memset(pSnapshot, 0, 256);
-    for (int a = 0; a < kGameActionCount; ++a) {
-        const int n = m_nKeys[a] < 0 ? 0 : m_nKeys[a] > kMaxKeysPerAction ? kMaxKeysPerAction : m_nKeys[a];
-        for (int i = 0; i < n; ++i)
-            if (pPhysical[m_anKeys[a][i]] & 0x80) {
-                pSnapshot[kActions[a].code] = 0x80;
-                break;
-            }
-    }
+    for (int a = 0; a < kActionFire; ++a)
+        if (Held(a, pPhysical)) pSnapshot[kActions[a].code] = 0x80;
 }

@@ -3,7 +3,9 @@
 // Apply turns it into the snapshot the game reads: the game sees only the
 // codes of its actions (up 0xC8, ..., quit 0x01), each down while any key
 // bound to it is down. A key may be bound to several actions and then drives
-// all of them.
+// all of them. The mouse's actions (fire, load and the four aim directions)
+// have no key code: the controls make them the mouse's buttons and movement,
+// and by default no key is bound to them.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,12 @@ enum GameAction : int {
     kActionWeapon4,
     kActionStart,
     kActionQuit,
+    kActionFire,  // the first of the mouse's actions
+    kActionLoad,
+    kActionAimUp,
+    kActionAimDown,
+    kActionAimLeft,
+    kActionAimRight,
     kGameActionCount
 };
 
@@ -31,7 +39,8 @@ constexpr int kMaxKeysPerAction = 8;
 const char* GameActionName(int nAction);
 // The action of a settings name (exact, lower case); -1 for none.
 int GameActionFromName(std::string_view name);
-// The key code the game reads for an action (kActionUp: 0xC8 ...).
+// The key code the game reads for an action (kActionUp: 0xC8 ...; 0 for the
+// mouse's actions).
 uint8_t GameActionCode(int nAction);
 
 // The program's own keys, around the game and never bound to its actions:
@@ -52,17 +61,26 @@ public:
     CKeyBindings();
 
     // Replaces the keys of one action by 1 to kMaxKeysPerAction key codes
-    // (duplicates are dropped). False, leaving the action unchanged, for an
-    // action out of range, no key, too many keys, code 0 or a reserved key.
+    // (duplicates are dropped); a mouse's action also takes none. False,
+    // leaving the action unchanged, for an action out of range, no key for a
+    // keyboard action, too many keys, code 0 or a reserved key.
     bool Bind(int nAction, const uint8_t* pCodes, int nCount);
 
     // Parses "Up, W" (names of input/KeyTable.h, comma-separated) and binds
-    // it. False with a message and nothing changed for an empty list, an
-    // unknown or reserved key or too many keys.
+    // it; a blank list unbinds a mouse's action. False with a message and
+    // nothing changed for an empty list of a keyboard action, an unknown or
+    // reserved key or too many keys.
     bool BindNames(int nAction, std::string_view list, std::string* pError);
 
-    // The keys of an action as "Up, W" (SDL's names).
+    // The keys of an action as "Up, W" (SDL's names); "" for none.
     std::string Names(int nAction) const;
+
+    // The keys of an action as an on-screen label names them: "Esc",
+    // "Enter/Keypad Enter", "Space/Q"; "" for none.
+    std::string Label(int nAction) const;
+
+    // Whether any key bound to the action is down in the physical state.
+    bool Held(int nAction, const uint8_t pPhysical[256]) const;
 
     // Writes the game's snapshot from the physical key state (bit 7 = down):
     // every byte 0 except the action codes whose keys are down, which are

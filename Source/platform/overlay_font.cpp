@@ -1,6 +1,6 @@
-// The overlay's bitmap font: printable ASCII drawn as 5 x 8 pixel art ('#'
-// set, '.' clear; the last row is for descenders), turned into bit rows at
-// compile time.
+// The overlay's bitmap font: printable ASCII and a few more characters drawn
+// as 5 x 8 pixel art ('#' set, '.' clear; the last row is for descenders),
+// turned into bit rows at compile time.
 #include <array>
 #include <cstddef>
 
@@ -113,6 +113,14 @@ constexpr GlyphArt kArt[] = {
     {'}',  {".#...", "..#..", "..#..", "...#.", "..#..", "..#..", ".#...", "....."}},
     {'~',  {".....", ".....", ".#...", "#.#.#", "...#.", ".....", ".....", "....."}},
 };
+// Beyond ASCII, by code point.
+struct ExtraGlyphArt {
+    char32_t code;
+    const char* rows[kGlyphHeight];
+};
+constexpr ExtraGlyphArt kExtraArt[] = {
+    {U'\u00B7', {".....", ".....", ".....", "..#..", ".....", ".....", ".....", "....."}},  // middle dot
+};
 // clang-format on
 
 constexpr char kFirst = ' ';
@@ -124,32 +132,87 @@ using Table = std::array<std::array<uint8_t, kGlyphHeight>, kCount>;
 
 // A glyph's place in the table is its character's; every row is five
 // columns of '#' and '.' (a mistake fails the build).
+constexpr std::array<uint8_t, kGlyphHeight> Rows(const char* const (&rows)[kGlyphHeight]) {
+    std::array<uint8_t, kGlyphHeight> out{};
+    for (int y = 0; y < kGlyphHeight; ++y) {
+        const char* row = rows[y];
+        uint8_t bits = 0;
+        for (int x = 0; x < kGlyphWidth; ++x) {
+            if (row[x] != '#' && row[x] != '.') throw "a row is not five pixels of '#' and '.'";
+            if (row[x] == '#') bits = static_cast<uint8_t>(bits | (0x10 >> x));
+        }
+        if (row[kGlyphWidth] != '\0') throw "a row is wider than five pixels";
+        out[static_cast<size_t>(y)] = bits;
+    }
+    return out;
+}
+
 constexpr Table BuildTable() {
     Table table{};
     for (size_t i = 0; i < kCount; ++i) {
         const GlyphArt& art = kArt[i];
         if (art.ch != static_cast<char>(kFirst + static_cast<int>(i))) throw "glyphs out of order";
-        for (int y = 0; y < kGlyphHeight; ++y) {
-            const char* row = art.rows[y];
-            uint8_t bits = 0;
-            for (int x = 0; x < kGlyphWidth; ++x) {
-                if (row[x] != '#' && row[x] != '.') throw "a row is not five pixels of '#' and '.'";
-                if (row[x] == '#') bits = static_cast<uint8_t>(bits | (0x10 >> x));
-            }
-            if (row[kGlyphWidth] != '\0') throw "a row is wider than five pixels";
-            table[i][static_cast<size_t>(y)] = bits;
-        }
+        table[i] = Rows(art.rows);
     }
     return table;
 }
 
 constexpr Table kGlyphs = BuildTable();
 
+using ExtraTable = std::array<std::array<uint8_t, kGlyphHeight>, std::size(kExtraArt)>;
+constexpr ExtraTable BuildExtraTable() {
+    ExtraTable table{};
+    for (size_t i = 0; i < std::size(kExtraArt); ++i) table[i] = Rows(kExtraArt[i].rows);
+    return table;
+}
+constexpr ExtraTable kExtraGlyphs = BuildExtraTable();
+
 }  // namespace
 
 const std::array<uint8_t, kGlyphHeight>& Glyph(char c) {
     if (c < kFirst || c > kLast) c = '?';
     return kGlyphs[static_cast<size_t>(c - kFirst)];
+}
+
+const std::array<uint8_t, kGlyphHeight>& GlyphOf(char32_t code) {
+    if (code < 0x80) return Glyph(static_cast<char>(code));
+    for (size_t i = 0; i < std::size(kExtraArt); ++i)
+        if (kExtraArt[i].code == code) return kExtraGlyphs[i];
+    return Glyph('?');
+}
+
+char32_t NextCodePoint(std::string_view text, size_t* at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(*at);
+    ++*at;
+    if (lead < 0x80) return lead;
+    // Two to four bytes; anything that is not well-formed UTF-8 is one
+    // character that shows as '?'.
+    int more = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+    } else {
+        return U'?';
+    }
+    char32_t code = lead & (0x7Fu >> (more + 1));
+    for (int i = 0; i < more; ++i) {
+        if (*at >= text.size() || (byte(*at) & 0xC0) != 0x80) return U'?';
+        code = (code << 6) | (byte(*at) & 0x3F);
+        ++*at;
+    }
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[more] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return U'?';
+    return code;
+}
+
+size_t TextLength(std::string_view text) {
+    size_t n = 0;
+    for (size_t at = 0; at < text.size(); ++n) NextCodePoint(text, &at);
+    return n;
 }
 
 }  // namespace plat

@@ -271,29 +271,44 @@ public:
     virtual void Note(const std::string& text, const std::string& caption);
 };
 
-// What the platform draws over the presented frame (pause, help and volume
-// notices, the options menu). It is never drawn into the game's surfaces nor
-// into what GetPresentedFrame returns. All empty: nothing is drawn.
+// What the platform draws over the presented frame (pause, help, captions,
+// volume notices and the options menu). It is never drawn into the game's
+// surfaces nor into what GetPresentedFrame returns. All empty: nothing is
+// drawn. Text is UTF-8 in the overlay font's characters (others show as '?').
 struct Overlay {
     bool dim = false;                // the frame at 40% brightness behind the lines
-    std::vector<std::string> lines;  // centred, one under the other (ASCII)
+    std::vector<std::string> lines;  // on a panel centred in the area, one under the other
     std::string notice;              // a short text in the top right corner, e.g. "Volume 70%"
-    // A menu on a backing panel centred on the playfield (the frame's columns
-    // kPlayfieldLeft to kPlayfieldRight), one line each: the first is its
-    // title; "label\tvalue" puts the value at the right edge. The line at
-    // menuSelected (-1: none) is highlighted. menuNote goes under the lines,
-    // smaller and wrapped to the panel's width ('\n' begins a new line).
+    // Lines on a panel of their own across the area, its top at row
+    // captionTop, under a picture the game shows (GAME OVER) or over a part
+    // of it (the title's keys): the panel at least the size given.
+    std::vector<std::string> caption;
+    int32_t captionTop = 0;
+    int32_t captionMinWidth = 0;
+    int32_t captionMinHeight = 0;
+    // The columns of the frame the panels are centred in and kept inside
+    // (the playfield, beside the game's side panels).
+    int32_t areaLeft = 0;
+    int32_t areaRight = 640;
+    // The largest scale of the font for each (the lines and the caption
+    // shrink and wrap to fit their area).
+    int32_t linesScale = 2;
+    int32_t captionScale = 2;
+    int32_t noticeScale = 2;
+
+    // A menu on a panel across the area, centred in the frame's height, one
+    // line each: the first is its title; "label\tvalue" puts the value at the
+    // right edge. The line at menuSelected (-1: none) is highlighted.
+    // menuNote goes under the lines, wrapped to the panel's width ('\n'
+    // begins a new line).
     std::vector<std::string> menu;
     int menuSelected = -1;
     std::string menuNote;
 
-    bool Empty() const { return !dim && lines.empty() && notice.empty() && menu.empty(); }
+    bool Empty() const { return !dim && lines.empty() && notice.empty() && caption.empty() && menu.empty(); }
     bool operator==(const Overlay&) const = default;
 };
 
-// The frame's columns of the playfield, between the side panels.
-constexpr int32_t kPlayfieldLeft = 48;
-constexpr int32_t kPlayfieldRight = 448;  // one past the last
 // The line of overlay.menu drawn at frame pixel (x, y), -1 for none.
 int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y);
 

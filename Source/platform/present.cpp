@@ -220,49 +220,113 @@ void DrawShadowed(uint32_t* out, int32_t pitch, int32_t x, int32_t y, std::strin
     DrawText(out, pitch, kFrameWidth, kFrameHeight, x, y, text, scale, kWhite);
 }
 
-void FillBox(uint32_t* out, int32_t pitch, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, kFrameWidth);
-    y1 = std::min(y1, kFrameHeight);
+// Fills a rectangle of the frame, clipped.
+void FillBox(uint32_t* out, int32_t pitch, const FrameRect& r, uint32_t colour) {
+    const int32_t x0 = std::max(r.x, 0);
+    const int32_t y0 = std::max(r.y, 0);
+    const int32_t x1 = std::min(r.x + r.w, kFrameWidth);
+    const int32_t y1 = std::min(r.y + r.h, kFrameHeight);
     for (int32_t y = y0; y < y1; ++y) {
         uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
-        std::fill(row + x0, row + std::max(x0, x1), colour);
+        if (x1 > x0) std::fill(row + x0, row + x1, colour);
     }
 }
 
-// The characters that fit in `width` pixels at `scale`.
-size_t CharsIn(int32_t width, int32_t scale) {
-    return static_cast<size_t>(std::max((width + (kGlyphAdvance - kGlyphWidth) * scale) / (kGlyphAdvance * scale), 0));
+// The byte offset after the first `count` characters of text.
+size_t PrefixBytes(std::string_view text, size_t count) {
+    size_t at = 0;
+    for (size_t n = 0; n < count && at < text.size(); ++n) NextCodePoint(text, &at);
+    return at;
 }
 
-// Text broken into lines of at most `width` characters, at blanks where it
-// can be, and at every '\n'.
-std::vector<std::string> Wrap(std::string_view text, size_t width) {
+// Packs pieces joined by their separators into lines of at most `width`
+// characters; a piece alone wider than that is left as it is.
+std::vector<std::string> Pack(const std::vector<std::string>& pieces, const std::vector<std::string>& separators,
+                              size_t width) {
     std::vector<std::string> out;
-    width = std::max<size_t>(width, 1);
-    while (!text.empty()) {
-        const size_t nl = text.find('\n');
-        std::string_view para = text.substr(0, nl);
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-        do {
-            size_t cut = para.size();
-            if (cut > width) {
-                cut = para.rfind(' ', width);
-                if (cut == std::string_view::npos || cut == 0) cut = width;
+    std::string line = pieces.front();
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        std::string joined = line + separators[i - 1] + pieces[i];
+        if (TextLength(joined) <= width) {
+            line = std::move(joined);
+        } else {
+            out.push_back(std::move(line));
+            line = pieces[i];
+        }
+    }
+    out.push_back(std::move(line));
+    return out;
+}
+
+// Splits text at each separator found by `find` (its position and length at
+// or after a position; npos for none).
+template <typename Find>
+void Split(std::string_view text, Find find, std::vector<std::string>* pieces, std::vector<std::string>* separators) {
+    size_t from = 0;
+    for (;;) {
+        const auto [at, length] = find(text, from);
+        if (at == std::string_view::npos) break;
+        pieces->emplace_back(text.substr(from, at - from));
+        separators->emplace_back(text.substr(at, length));
+        from = at + length;
+    }
+    pieces->emplace_back(text.substr(from));
+}
+
+// One line wrapped to `width` characters: between its parts (three or more
+// spaces, or " · "), then between words, then anywhere.
+std::vector<std::string> WrapLine(const std::string& text, size_t width) {
+    if (TextLength(text) <= width) return {text};
+    constexpr std::string_view kDot = " \xC2\xB7 ";
+    std::vector<std::string> parts;
+    std::vector<std::string> partSeparators;
+    Split(
+        text,
+        [&](std::string_view t, size_t from) -> std::pair<size_t, size_t> {
+            const size_t spaces = t.find("   ", from);
+            const size_t dot = t.find(kDot, from);
+            if (dot < spaces) return {dot, kDot.size()};
+            if (spaces == std::string_view::npos) return {spaces, 0};
+            size_t end = spaces;
+            while (end < t.size() && t[end] == ' ') ++end;
+            return {spaces, end - spaces};
+        },
+        &parts, &partSeparators);
+    std::vector<std::string> out;
+    for (const std::string& line : Pack(parts, partSeparators, width)) {
+        if (TextLength(line) <= width) {
+            out.push_back(line);
+            continue;
+        }
+        std::vector<std::string> words;
+        std::vector<std::string> spaces;
+        Split(
+            line,
+            [](std::string_view t, size_t from) -> std::pair<size_t, size_t> {
+                const size_t at = t.find(' ', from);
+                return {at, at == std::string_view::npos ? 0 : 1};
+            },
+            &words, &spaces);
+        for (std::string piece : Pack(words, spaces, width)) {
+            while (TextLength(piece) > width) {
+                const size_t cut = PrefixBytes(piece, width);
+                out.push_back(piece.substr(0, cut));
+                piece.erase(0, cut);
             }
-            out.emplace_back(para.substr(0, cut));
-            para.remove_prefix(cut);
-            while (!para.empty() && para.front() == ' ') para.remove_prefix(1);
-        } while (!para.empty());
+            out.push_back(std::move(piece));
+        }
     }
     return out;
 }
 
-// Where the menu's panel and lines go.
+// The space between a panel's border and its text.
+int32_t PanelPadding(int32_t scale) { return 3 * scale; }
+
+// Where the menu's panel and lines go: across the overlay's area, centred
+// in the frame's height.
 struct MenuLayout {
-    static constexpr int32_t kLeft = kPlayfieldLeft;
-    static constexpr int32_t kRight = kPlayfieldRight;
+    int32_t left = 0;
+    int32_t right = 0;
     int32_t scale = 2;
     int32_t pad = 0;
     int32_t top = 0;
@@ -273,15 +337,23 @@ struct MenuLayout {
     int32_t noteTop = 0;
 
     explicit MenuLayout(const Overlay& overlay) {
+        left = std::clamp(overlay.areaLeft, 0, kFrameWidth);
+        right = std::clamp(overlay.areaRight, left, kFrameWidth);
         size_t longest = 0;
-        for (const std::string& line : overlay.menu) longest = std::max(longest, line.size());
+        for (const std::string& line : overlay.menu) longest = std::max(longest, TextLength(line));
         const auto count = static_cast<int32_t>(overlay.menu.size());
         // Twice the font's size when everything fits so, else its own size.
         for (scale = 2; scale >= 1; --scale) {
-            pad = 6 * scale;
+            pad = kPanelBorderWidth + PanelPadding(scale) + scale;
             lineHeight = kLineHeight * scale;
-            const int32_t inner = kRight - kLeft - 2 * pad;
-            note = overlay.menuNote.empty() ? std::vector<std::string>{} : Wrap(overlay.menuNote, CharsIn(inner, scale));
+            const int32_t inner = right - left - 2 * pad;
+            note.clear();
+            const size_t width = CharsIn(inner, scale);
+            for (std::string_view rest = overlay.menuNote; !rest.empty();) {
+                const size_t nl = rest.find('\n');
+                for (std::string& piece : WrapLine(std::string(rest.substr(0, nl)), width)) note.push_back(std::move(piece));
+                rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+            }
             const int32_t noteHeight = note.empty() ? 0 : lineHeight / 2 + static_cast<int32_t>(note.size()) * lineHeight;
             height = 2 * pad + count * lineHeight + noteHeight;
             if (scale == 1 || (TextWidth(longest, scale) <= inner && height <= kFrameHeight)) break;
@@ -290,57 +362,60 @@ struct MenuLayout {
         firstLine = top + pad;
         noteTop = firstLine + count * lineHeight + lineHeight / 2;
     }
+
+    // The characters that fit in `width` pixels at `scale`.
+    static size_t CharsIn(int32_t width, int32_t scale) {
+        return static_cast<size_t>(
+            std::max((width + (kGlyphAdvance - kGlyphWidth) * scale) / (kGlyphAdvance * scale), 1));
+    }
 };
 
 // Text cut to `chars` characters: the end kept behind "..." (a long path
 // keeps its file name).
-std::string_view Fitted(std::string_view text, size_t chars, std::string* buffer) {
-    if (text.size() <= chars) return text;
-    if (chars <= 3) return text.substr(0, chars);
-    *buffer = "..." + std::string(text.substr(text.size() - (chars - 3)));
-    return *buffer;
+std::string Fitted(std::string_view text, size_t chars) {
+    const size_t length = TextLength(text);
+    if (length <= chars) return std::string(text);
+    if (chars <= 3) return std::string(text.substr(0, PrefixBytes(text, chars)));
+    return "..." + std::string(text.substr(PrefixBytes(text, length - (chars - 3))));
 }
 
-// The menu on a panel over the playfield, its lines in our font.
+// The menu on a panel over the area, its lines in our font, the selected
+// one on a brighter band.
 void DrawMenu(const Overlay& overlay, uint32_t* out, int32_t pitch) {
-    constexpr uint32_t kPanel = 0xFF141C2Cu;
-    constexpr uint32_t kBorder = 0xFF8090B0u;
-    constexpr uint32_t kSelected = 0xFF34507Cu;
+    constexpr uint32_t kSelected = 0xFF3A5AC8u;
     constexpr uint32_t kTitle = 0xFFFFE070u;
     constexpr uint32_t kNote = 0xFFC8D0E0u;
     const MenuLayout m(overlay);
-    const int32_t left = MenuLayout::kLeft;
-    const int32_t right = MenuLayout::kRight;
-    const int32_t border = std::max(m.scale, 1);
-    FillBox(out, pitch, left, m.top, right, m.top + m.height, kBorder);
-    FillBox(out, pitch, left + border, m.top + border, right - border, m.top + m.height - border, kPanel);
-    const size_t chars = CharsIn(right - left - 2 * m.pad, m.scale);
-    std::string buffer;
+    const int32_t k = kPanelBorderWidth;
+    FillBox(out, pitch, FrameRect{m.left, m.top, m.right - m.left, m.height}, kPanelBorder);
+    FillBox(out, pitch, FrameRect{m.left + k, m.top + k, m.right - m.left - 2 * k, m.height - 2 * k}, kPanelFill);
+    const size_t chars = MenuLayout::CharsIn(m.right - m.left - 2 * m.pad, m.scale);
     int32_t y = m.firstLine;
     for (size_t i = 0; i < overlay.menu.size(); ++i) {
         const std::string& line = overlay.menu[i];
         if (static_cast<int>(i) == overlay.menuSelected)
-            FillBox(out, pitch, left + 2 * border, y - m.scale, right - 2 * border, y + m.lineHeight - m.scale,
+            FillBox(out, pitch, FrameRect{m.left + 2 * k, y - m.scale, m.right - m.left - 4 * k, m.lineHeight},
                     kSelected);
         const uint32_t colour = i == 0 ? kTitle : kWhite;
         const size_t tab = line.find('\t');
         const std::string_view label = std::string_view(line).substr(0, tab);
         if (tab == std::string::npos) {
-            DrawText(out, pitch, kFrameWidth, kFrameHeight, left + m.pad, y, Fitted(label, chars, &buffer), m.scale,
-                     colour);
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, Fitted(label, chars), m.scale, colour);
         } else {
             // The value at the right edge, as much of the label as leaves room.
-            const std::string_view value = Fitted(std::string_view(line).substr(tab + 1), chars, &buffer);
-            DrawText(out, pitch, kFrameWidth, kFrameHeight, right - m.pad - TextWidth(value.size(), m.scale), y,
+            const std::string value = Fitted(std::string_view(line).substr(tab + 1), chars);
+            const size_t valueLength = TextLength(value);
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.right - m.pad - TextWidth(valueLength, m.scale), y,
                      value, m.scale, colour);
-            const size_t room = chars > value.size() + 1 ? chars - value.size() - 1 : 0;
-            DrawText(out, pitch, kFrameWidth, kFrameHeight, left + m.pad, y, label.substr(0, room), m.scale, colour);
+            const size_t room = chars > valueLength + 1 ? chars - valueLength - 1 : 0;
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, label.substr(0, PrefixBytes(label, room)),
+                     m.scale, colour);
         }
         y += m.lineHeight;
     }
     y = m.noteTop;
     for (const std::string& line : m.note) {
-        DrawText(out, pitch, kFrameWidth, kFrameHeight, left + m.pad, y, line, m.scale, kNote);
+        DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, line, m.scale, kNote);
         y += m.lineHeight;
     }
 }
@@ -350,7 +425,7 @@ void DrawMenu(const Overlay& overlay, uint32_t* out, int32_t pitch) {
 int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y) {
     if (overlay.menu.empty()) return -1;
     const MenuLayout m(overlay);
-    if (x < MenuLayout::kLeft || x >= MenuLayout::kRight || y < m.firstLine - m.scale) return -1;
+    if (x < m.left || x >= m.right || y < m.firstLine - m.scale) return -1;
     const int32_t line = (y - m.firstLine + m.scale) / m.lineHeight;
     return line < static_cast<int32_t>(overlay.menu.size()) ? line : -1;
 }
@@ -358,8 +433,8 @@ int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y) {
 void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,
               int32_t scale, uint32_t colour) {
     if (scale < 1) return;
-    for (const char c : text) {
-        const auto& rows = Glyph(c);
+    for (size_t at = 0; at < text.size();) {
+        const auto& rows = GlyphOf(NextCodePoint(text, &at));
         for (int32_t gy = 0; gy < kGlyphHeight; ++gy) {
             for (int32_t gx = 0; gx < kGlyphWidth; ++gx) {
                 if ((rows[static_cast<size_t>(gy)] & (0x10 >> gx)) == 0) continue;
@@ -377,34 +452,89 @@ void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int
     }
 }
 
+PanelLayout LayOutPanel(const std::vector<std::string>& lines, int32_t left, int32_t right, int32_t maxScale,
+                        int32_t top, int32_t minW, int32_t minH) {
+    PanelLayout panel;
+    if (lines.empty()) return panel;
+    left = std::clamp(left, 0, kFrameWidth);
+    right = std::clamp(right, left, kFrameWidth);
+    const int32_t frame = kPanelBorderWidth;
+    std::vector<std::string> wrapped;
+    int32_t scale = std::clamp(maxScale, 1, 8);
+    for (;; --scale) {
+        // The text and its shadow, one font pixel right and down.
+        const int32_t room = right - left - 2 * (kPanelMargin + frame + PanelPadding(scale));
+        const size_t width = static_cast<size_t>(std::max(room / (kGlyphAdvance * scale), 1));
+        wrapped.clear();
+        for (const std::string& line : lines) {
+            for (std::string& piece : WrapLine(line, width)) wrapped.push_back(std::move(piece));
+        }
+        const auto count = static_cast<int32_t>(wrapped.size());
+        const int32_t height = (count * kLineHeight - (kLineHeight - kGlyphHeight) + 1) * scale;
+        if (height + 2 * (kPanelMargin + frame + PanelPadding(scale)) <= kFrameHeight || scale == 1) break;
+    }
+    const int32_t pad = frame + PanelPadding(scale);
+    // At the font's size the lines that do not fit in the frame are left out.
+    const auto most = static_cast<size_t>(
+        std::max((kFrameHeight - 2 * (kPanelMargin + pad) + (kLineHeight - kGlyphHeight - 1) * scale) /
+                     (kLineHeight * scale),
+                 1));
+    if (wrapped.size() > most) wrapped.resize(most);
+
+    size_t longest = 0;
+    for (const std::string& line : wrapped) longest = std::max(longest, TextLength(line));
+    const int32_t textW = TextWidth(longest, scale) + scale;
+    const auto count = static_cast<int32_t>(wrapped.size());
+    const int32_t textH = (count * kLineHeight - (kLineHeight - kGlyphHeight) + 1) * scale;
+    FrameRect& box = panel.box;
+    box.w = std::min(std::max(textW + 2 * pad, minW), right - left - 2 * kPanelMargin);
+    box.h = std::min(std::max(textH + 2 * pad, minH), kFrameHeight - 2 * kPanelMargin);
+    box.x = std::clamp((left + right) / 2 - box.w / 2, left + kPanelMargin, right - kPanelMargin - box.w);
+    const int32_t lowest = std::max(kFrameHeight - kPanelMargin - box.h, kPanelMargin);
+    box.y = top < 0 ? (kFrameHeight - box.h) / 2 : std::clamp(top, kPanelMargin, lowest);
+    panel.scale = scale;
+    int32_t y = box.y + (box.h - textH) / 2;
+    for (std::string& line : wrapped) {
+        const int32_t w = TextWidth(TextLength(line), scale) + scale;
+        panel.lines.push_back(PanelLine{box.x + (box.w - w) / 2, y, std::move(line)});
+        y += kLineHeight * scale;
+    }
+    return panel;
+}
+
+PanelLayout LinesPanel(const Overlay& overlay) {
+    return LayOutPanel(overlay.lines, overlay.areaLeft, overlay.areaRight, overlay.linesScale, -1);
+}
+
+PanelLayout CaptionPanel(const Overlay& overlay) {
+    return LayOutPanel(overlay.caption, overlay.areaLeft, overlay.areaRight, overlay.captionScale,
+                       overlay.captionTop, overlay.captionMinWidth, overlay.captionMinHeight);
+}
+
+void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch) {
+    if (panel.box.w <= 0 || panel.box.h <= 0) return;
+    const FrameRect& b = panel.box;
+    FillBox(out, outPitch, b, kPanelBorder);
+    const int32_t k = kPanelBorderWidth;
+    FillBox(out, outPitch, FrameRect{b.x + k, b.y + k, b.w - 2 * k, b.h - 2 * k}, kPanelFill);
+    for (const PanelLine& line : panel.lines) DrawShadowed(out, outPitch, line.x, line.y, line.text, panel.scale);
+}
+
 void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
     constexpr int32_t kMargin = 8;
-    if (!overlay.lines.empty()) {
-        size_t longest = 0;
-        for (const std::string& line : overlay.lines) longest = std::max(longest, line.size());
-        const auto count = static_cast<int32_t>(overlay.lines.size());
-        // As large as the longest line and all the lines allow, up to three
-        // times the font's size.
-        int32_t scale = 3;
-        while (scale > 1 && (TextWidth(longest, scale) > kFrameWidth - 2 * kMargin ||
-                             count * kLineHeight * scale > kFrameHeight - 2 * kMargin)) {
-            --scale;
-        }
-        int32_t y = (kFrameHeight - count * kLineHeight * scale) / 2;
-        for (const std::string& line : overlay.lines) {
-            DrawShadowed(out, outPitch, (kFrameWidth - TextWidth(line.size(), scale)) / 2, y, line, scale);
-            y += kLineHeight * scale;
-        }
-    }
+    DrawPanel(CaptionPanel(overlay), out, outPitch);
+    DrawPanel(LinesPanel(overlay), out, outPitch);
     if (!overlay.menu.empty()) DrawMenu(overlay, out, outPitch);
     if (!overlay.notice.empty()) {
-        constexpr int32_t kScale = 2;
         constexpr int32_t kPad = 4;
-        const int32_t w = TextWidth(overlay.notice.size(), kScale);
+        const size_t length = TextLength(overlay.notice);
+        int32_t scale = std::clamp(overlay.noticeScale, 1, 8);
+        while (scale > 1 && TextWidth(length, scale) > kFrameWidth - 2 * (kMargin + kPad)) --scale;
+        const int32_t w = TextWidth(length, scale);
         const int32_t x = kFrameWidth - kMargin - kPad - w;
         const int32_t y = kMargin + kPad;
-        DarkenBox(out, outPitch, x - kPad, y - kPad, x + w + kPad + kScale, y + kGlyphHeight * kScale + kPad);
-        DrawShadowed(out, outPitch, x, y, overlay.notice, kScale);
+        DarkenBox(out, outPitch, x - kPad, y - kPad, x + w + kPad + scale, y + kGlyphHeight * scale + kPad);
+        DrawShadowed(out, outPitch, x, y, overlay.notice, scale);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,21 +82,60 @@ void FillOutside(uint32_t* dst, int32_t dstPitch, int32_t outW, int32_t outH, co
                  uint32_t colour);
 
 // The frame with the overlay over it, as 640 x 480 pixels into `out` (pitch
-// in pixels): dimmed when asked, the lines centred in white with a shadow,
-// the notice in the top right corner on a darkened box.
+// in pixels): dimmed when asked, the lines and the caption in white with a
+// shadow on panels inside the overlay's area, the notice in the top right
+// corner on a darkened box.
 void ComposeFrame(const uint8_t* indexes, int32_t pitch, const PaletteEntry palette[256], const Overlay& overlay,
                   uint32_t* out, int32_t outPitch);
 // Only the overlay's text and boxes, over 640 x 480 pixels already in `out`.
 void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch);
 
+// A panel of lines over the frame: an opaque box with a border, the lines
+// centred on it in white. Where the lines and each line's top left go.
+struct PanelLine {
+    int32_t x = 0;
+    int32_t y = 0;
+    std::string text;
+    bool operator==(const PanelLine&) const = default;
+};
+struct PanelLayout {
+    FrameRect box;  // border included; empty for no lines
+    int32_t scale = 1;
+    std::vector<PanelLine> lines;  // after wrapping
+};
+constexpr uint32_t kPanelFill = 0xFF121A6Au;  // bluer than any dimmed colour can be
+constexpr uint32_t kPanelBorder = 0xFFB8C4DCu;
+constexpr int32_t kPanelBorderWidth = 2;
+constexpr int32_t kPanelMargin = 4;  // kept free between a panel and its area's edges
+// Lays out lines at up to maxScale times the font, as large as they fit
+// once wrapped to the width of columns [left, right): a line too wide breaks
+// between its parts ("a   b", "a · b"), then between words, then
+// anywhere. The box is centred on the columns and kept inside them, with its
+// top at `top` (clamped into the frame), or centred on the frame's height
+// for top < 0; at least minW x minH where that fits, the text in its middle.
+PanelLayout LayOutPanel(const std::vector<std::string>& lines, int32_t left, int32_t right, int32_t maxScale,
+                        int32_t top, int32_t minW = 0, int32_t minH = 0);
+// The panels of an overlay: its lines and its caption.
+PanelLayout LinesPanel(const Overlay& overlay);
+PanelLayout CaptionPanel(const Overlay& overlay);
+// Draws a laid-out panel over 640 x 480 pixels.
+void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch);
+
 // The bitmap font: 5 x 8 glyphs (the last row for descenders) in cells of
-// kGlyphAdvance x kLineHeight, for printable ASCII; anything else draws as '?'.
+// kGlyphAdvance x kLineHeight, for printable ASCII and the middle dot
+// (U+00B7); anything else draws as '?'.
 constexpr int32_t kGlyphWidth = 5;
 constexpr int32_t kGlyphHeight = 8;
 constexpr int32_t kGlyphAdvance = 6;
 constexpr int32_t kLineHeight = 10;
 // The rows of a glyph, bit 4 the leftmost column.
 const std::array<uint8_t, kGlyphHeight>& Glyph(char c);
+const std::array<uint8_t, kGlyphHeight>& GlyphOf(char32_t code);
+// The character of UTF-8 text at *at, moving *at past it (a byte that is no
+// part of a well-formed character is one '?').
+char32_t NextCodePoint(std::string_view text, size_t* at);
+// The number of characters drawn for UTF-8 text.
+size_t TextLength(std::string_view text);
 // Draws text with its top left at (x, y), each font pixel scale x scale,
 // clipped to the w x h surface.
 void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,

@@ -2,9 +2,11 @@
 // over the frame, the sound and the volumes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/Comforts.h"
+#include "app/Labels.h"
 #include "app/OptionsMenu.h"
 #include "input/PadInput.h"
 #include "input/KeyTable.h"
@@ -27,6 +29,29 @@ ComfortOptions Options() {
     o.helpLines = {"Walk: Up, W"};
     return o;
 }
+
+// Options for a game with its playfield at columns 48 to 448.
+ComfortOptions PlayfieldOptions() {
+    ComfortOptions o = Options();
+    o.nAreaLeft = 48;
+    o.nAreaRight = 448;
+    o.nGameOverCaptionTop = 280;
+    return o;
+}
+
+constexpr uint8_t kQ = 0x10;
+
+CKeyBindings QuitOnQ() {
+    CKeyBindings keys;
+    const uint8_t q = kQ;
+    EXPECT_TRUE(keys.Bind(kActionQuit, &q, 1));
+    return keys;
+}
+
+constexpr GameScreen kTitle{true, false, false};
+constexpr GameScreen kPlay{false, false, false};
+constexpr GameScreen kOver{false, true, false};
+constexpr GameScreen kOverWithRestart{false, true, true};
 
 TEST(Comforts, PAndPauseToggleThePauseWithItsScreenAndTheSound) {
     for (uint8_t key : {DIK_P, DIK_PAUSE}) {
@@ -116,6 +141,109 @@ TEST(Comforts, VolumeKeysStepClampAndMuteWithANoticeThatGoes) {
     EXPECT_FALSE(r.screens.back().notice.empty());
     c.OnTick(t0 + CComforts::kNoticeTime);
     EXPECT_TRUE(r.screens.back().notice.empty());
+    EXPECT_FALSE(c.Paused());
+}
+
+TEST(Comforts, TheGameOverLineComesTwoSecondsAfterGameOverAndGoesWithIt) {
+    CComforts c(PlayfieldOptions());
+    Recorder r;
+    r.Attach(c);
+    const auto t0 = CComforts::Clock::now();
+    const CKeyBindings keys;
+    c.OnGameScreen(kPlay, t0);
+    c.OnGameScreen(kOver, t0);
+    c.OnGameScreen(kOver, t0 + std::chrono::milliseconds(1500));
+    c.OnTick(t0 + CComforts::kGameOverHintDelay - std::chrono::milliseconds(1));
+    EXPECT_TRUE(c.Screen().caption.empty());
+    const size_t shownBefore = r.screens.size();
+    c.OnTick(t0 + CComforts::kGameOverHintDelay);
+    EXPECT_EQ(c.Screen().caption, GameOverCaption(keys, false));
+    EXPECT_EQ(c.Screen().captionTop, 280);
+    EXPECT_EQ(c.Screen().areaLeft, 48);
+    EXPECT_EQ(c.Screen().areaRight, 448);
+    EXPECT_EQ(r.screens.size(), shownBefore + 1);
+    // Shown again only when it changes.
+    c.OnGameScreen(kOver, t0 + std::chrono::seconds(3));
+    c.OnTick(t0 + std::chrono::seconds(3));
+    EXPECT_EQ(r.screens.size(), shownBefore + 1);
+    // The restart rule adds its line; a new game takes the line away, and
+    // the next game over waits its two seconds again.
+    c.OnGameScreen(kOverWithRestart, t0 + std::chrono::seconds(3));
+    EXPECT_EQ(c.Screen().caption, GameOverCaption(keys, true));
+    EXPECT_EQ(c.Screen().caption.size(), 2u);
+    c.OnGameScreen(kTitle, t0 + std::chrono::seconds(4));
+    EXPECT_TRUE(c.Screen().caption.empty());
+    c.OnGameScreen(kPlay, t0 + std::chrono::seconds(4));
+    c.OnGameScreen(kOver, t0 + std::chrono::seconds(5));
+    c.OnTick(t0 + std::chrono::seconds(6));
+    EXPECT_TRUE(c.Screen().caption.empty());
+    c.OnTick(t0 + std::chrono::seconds(7));
+    EXPECT_FALSE(c.Screen().caption.empty());
+}
+
+TEST(Comforts, TheTitleLineShowsOnlyWithStartOrQuitReboundAndPanelsKeepToTheirArea) {
+    CComforts plain(PlayfieldOptions());
+    plain.OnGameScreen(kTitle);
+    EXPECT_TRUE(plain.Screen().caption.empty());
+
+    ComfortOptions o = PlayfieldOptions();
+    o.keys = QuitOnQ();
+    CComforts c(o);
+    c.OnGameScreen(kTitle);
+    EXPECT_EQ(c.Screen().caption, (std::vector<std::string>{"Enter/Keypad Enter: start", "Q: quit"}));
+    // The title fills the frame: its line and a pause there are centred on
+    // it; the pause, naming the keys itself, hides the line.
+    c.OnKeyDown(DIK_P, false);
+    EXPECT_TRUE(c.Screen().caption.empty());
+    EXPECT_EQ(c.Screen().areaLeft, 0);
+    EXPECT_EQ(c.Screen().areaRight, 640);
+    EXPECT_EQ(c.Screen().lines.back(), "F1: keys   Q: quit");
+    c.OnKeyDown(DIK_P, false);
+    EXPECT_FALSE(c.Screen().caption.empty());
+    // In play the pause is centred on the playfield and the line is gone.
+    c.OnGameScreen(kPlay);
+    c.OnKeyDown(DIK_P, false);
+    EXPECT_EQ(c.Screen().areaLeft, 48);
+    EXPECT_EQ(c.Screen().areaRight, 448);
+    EXPECT_TRUE(c.Screen().caption.empty());
+}
+
+TEST(Comforts, TheTextSizeScalesEveryOverlay) {
+    struct Want {
+        int pause, help, caption, notice;
+    };
+    for (const auto& [size, want] : {std::pair{1, Want{2, 1, 2, 2}}, std::pair{2, Want{3, 2, 3, 3}}}) {
+        SCOPED_TRACE(size);
+        ComfortOptions o = Options();
+        o.nTextSize = size;
+        CComforts c(o);
+        c.OnKeyDown(DIK_P, false);
+        EXPECT_EQ(c.Screen().linesScale, want.pause);
+        c.OnKeyDown(DIK_F1, false);
+        EXPECT_EQ(c.Screen().linesScale, want.help);
+        EXPECT_EQ(c.Screen().captionScale, want.caption);
+        EXPECT_EQ(c.Screen().noticeScale, want.notice);
+    }
+    // Changed while running: at once.
+    CComforts c(Options());
+    Recorder r;
+    r.Attach(c);
+    c.OnKeyDown(DIK_P, false);
+    c.SetTextSize(2);
+    EXPECT_EQ(r.screens.back().linesScale, 3);
+}
+
+TEST(Comforts, KeysReboundWhileRunningAreNamedAndQuitAtOnce) {
+    CComforts c(Options());
+    Recorder r;
+    r.Attach(c);
+    c.OnKeyDown(DIK_P, false);
+    EXPECT_EQ(r.screens.back().lines.back(), "F1: keys   Esc: quit");
+    c.SetKeys(QuitOnQ(), {kQ}, {"Walk: I"});
+    EXPECT_EQ(r.screens.back().lines.back(), "F1: keys   Q: quit");
+    c.OnKeyDown(DIK_F1, false);
+    EXPECT_EQ(r.screens.back().lines.front(), "Walk: I");
+    EXPECT_FALSE(c.OnKeyDown(kQ, false));
     EXPECT_FALSE(c.Paused());
 }
 
@@ -266,7 +394,9 @@ TEST(Comforts, TheMenuOpenedFromThePauseGoesBackToIt) {
     c.OnKeyDown(DIK_P, false);
     const std::vector<std::string> pause = r.screens.back().lines;
     ASSERT_FALSE(pause.empty());
-    EXPECT_NE(pause.back().find("F10: options"), std::string::npos) << pause.back();
+    EXPECT_TRUE(std::any_of(pause.begin(), pause.end(),
+                            [](const std::string& l) { return l.find("F10: options") != std::string::npos; }))
+        << ::testing::PrintToString(pause);
     c.OnKeyDown(DIK_F10, false);
     EXPECT_TRUE(c.MenuOpen());
     c.OnKeyDown(DIK_F10, false);
@@ -323,7 +453,10 @@ TEST(Comforts, InTheMenuTheVolumeKeysAndScreenshotsStillWork) {
 // The free pointer over the menu's panel: lines under it are hovered and
 // clicked, where the platform draws them.
 TEST(Comforts, ThePointerWorksTheMenuWhereItIsDrawn) {
-    CComforts c(Options());
+    ComfortOptions o = Options();
+    o.nAreaLeft = 48;  // the playfield
+    o.nAreaRight = 448;
+    CComforts c(o);
     COptionsMenu menu{PexaSettings{}, MenuInfo{}};
     c.SetMenu(&menu);
     MenuRecorder r;

@@ -88,7 +88,7 @@ TEST_F(Menu, EveryPageHoldsWhatItPromises) {
     std::vector<std::string> values;
     for (const SettingDescription& d : DescribeSettings(defaults))
         if (d.section == "keys" || (d.section == "controller" && PadInputFromName(d.value) != PadInput::kCount))
-            values.push_back(d.value);
+            values.push_back(d.value.empty() ? "none" : d.value);  // an action with no key
     size_t found = 0;
     for (const std::string& v : values)
         for (const std::string& line : controls)

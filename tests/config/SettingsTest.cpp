@@ -442,7 +442,7 @@ TEST_F(SettingsFile, SetOverridesTheFileWithTheSameChecks) {
 // value of no type at all is refused with its own name in the warning.
 TEST(Settings, EverySettingTakesItsDefaultAndRefusesNonsense) {
     const std::vector<SettingDescription> all = DescribeSettings(PexaSettings{});
-    EXPECT_EQ(all.size(), 4u + 5u + 3u + 10u + 19u + 3u + 1u + 4u);
+    EXPECT_EQ(all.size(), 4u + 5u + 3u + 16u + 19u + 3u + 1u + 5u);
     for (const SettingDescription& d : all) {
         PexaSettings s;
         std::vector<std::string> warnings;

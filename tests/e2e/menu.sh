@@ -67,29 +67,29 @@ still_for() {
 }
 shot() { import -window "$WIN" "$1.png"; }
 
-# panel_inside IMAGE SCALE: the menu's border (#8090B0) bounds a panel
+# panel_inside IMAGE SCALE: the menu's border (#B8C4DC) bounds a panel
 # centred on the playfield (frame columns 48 to 447) and inside it, filled
-# with the panel's own colour (#141C2C) so that nothing of the game shows
+# with the panel's own colour (#121A6A) so that nothing of the game shows
 # through; the image is the window, SCALE frame pixels a window pixel.
 panel_inside() {
   local img=$1 s=$2 box w h x y fill
-  box=$(convert "$img" -fill black +opaque "#8090B0" -fill white -opaque "#8090B0" -format %@ info:)
+  box=$(convert "$img" -fill black +opaque "#B8C4DC" -fill white -opaque "#B8C4DC" -format %@ info:)
   read -r w h x y <<<"$(echo "$box" | sed -E 's/^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$/\1 \2 \3 \4/')"
   [ -n "${y:-}" ] || fail "no panel border in $img ($box)"
   [ "$x" -ge $((48 * s)) ] && [ $((x + w)) -le $((448 * s)) ] || fail "the panel ($box) leaves the playfield"
   [ $((2 * x + w - 496 * s)) -le $((2 * s)) ] && [ $((496 * s - 2 * x - w)) -le $((2 * s)) ] ||
     fail "the panel ($box) is not centred on the playfield"
   [ "$y" -gt 0 ] && [ $((y + h)) -lt $((480 * s)) ] || fail "the panel ($box) leaves the frame"
-  fill=$(convert "$img" -crop "${w}x${h}+${x}+${y}" +repage -fill white -opaque "#141C2C" -fill black +opaque white \
+  fill=$(convert "$img" -crop "${w}x${h}+${x}+${y}" +repage -fill white -opaque "#121A6A" -fill black +opaque white \
     -format "%[fx:mean]" info:)
   awk -v f="$fill" 'BEGIN { exit !(f > 0.5) }' || fail "the panel ($box) is not backed: $fill of it is its colour"
   echo "menu: the panel $box at ${s}x is inside the playfield"
 }
 # selected_row IMAGE SCALE: the window row in the middle of the selected
-# line's highlight (#34507C), seen in a column of it that holds no text.
+# line's highlight (#3A5AC8), seen in a column of it that holds no text.
 selected_row() {
   local col=$((441 * $2))
-  convert "$1" -crop "1x$((480 * $2))+${col}+0" +repage txt:- | grep -i "#34507C" |
+  convert "$1" -crop "1x$((480 * $2))+${col}+0" +repage txt:- | grep -i "#3A5AC8" |
     sed -E 's/^0,([0-9]+):.*/\1/' | awk 'NR == 1 { a = $1 } { b = $1 } END { if (NR) print int((a + b) / 2) }'
 }
 

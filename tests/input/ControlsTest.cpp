@@ -471,4 +471,122 @@ TEST_F(PadControls, FocusLossReleasesThePad) {
     EXPECT_EQ(ReadMouseAfter(50).lX, 0);
 }
 
+// ---------------------------------------------------------------------------
+// Fire, load and aim on keys, to play without a mouse
+
+class KeyMouseControls : public PadControls {
+protected:
+    static constexpr uint8_t kI = 0x17, kJ = 0x24, kK = 0x25, kL = 0x26, kR = 0x13;
+    static ControlsConfig KeysConfig() {
+        ControlsConfig config;
+        std::string error;
+        EXPECT_TRUE(config.keys.BindNames(kActionFire, "Space", &error)) << error;
+        EXPECT_TRUE(config.keys.BindNames(kActionLoad, "R", &error)) << error;
+        EXPECT_TRUE(config.keys.BindNames(kActionAimUp, "I", &error)) << error;
+        EXPECT_TRUE(config.keys.BindNames(kActionAimDown, "K", &error)) << error;
+        EXPECT_TRUE(config.keys.BindNames(kActionAimLeft, "J", &error)) << error;
+        EXPECT_TRUE(config.keys.BindNames(kActionAimRight, "L", &error)) << error;
+        return config;
+    }
+    void Hold(std::initializer_list<uint8_t> codes) {
+        for (int k = 0; k < 256; ++k) state->KeyUp(uint8_t(k));
+        for (uint8_t c : codes) state->KeyDown(c);
+    }
+    // What `reads` game ticks 50 ms apart read with the keys held: the
+    // keyboard first, then the mouse, as the game reads them.
+    struct Read {
+        int dx = 0, dy = 0;
+        bool fire = false, load = false;
+        std::set<int> keys;
+    };
+    Read Ticks(std::initializer_list<uint8_t> held, int reads = 10) {
+        Hold(held);
+        Read r;
+        for (int i = 0; i < reads; ++i) {
+            const std::set<int> keys = ReadKeys();
+            r.keys.insert(keys.begin(), keys.end());
+            const plat::MouseState m = ReadMouseAfter(50);
+            r.dx += m.lX;
+            r.dy += m.lY;
+            r.fire = r.fire || m.rgbButtons[0] == 0x80;
+            r.load = r.load || m.rgbButtons[1] == 0x80;
+        }
+        return r;
+    }
+};
+
+TEST_F(KeyMouseControls, TheKeysAreTheButtonsAndTheAimStickAtFullTilt) {
+    struct Case {
+        const char* what;
+        std::initializer_list<uint8_t> held;
+        int dx, dy;
+        bool fire, load;
+    } cases[] = {
+        {"nothing held", {}, 0, 0, false, false},
+        {"right: the crosshair speed a tick", {kL}, 120, 0, false, false},
+        {"up", {kI}, 0, -120, false, false},
+        {"down and left", {kK, kJ}, -84, 84, false, false},  // no faster diagonally
+        {"left and right cancel", {kJ, kL}, 0, 0, false, false},
+        {"fire", {kSpace}, 0, 0, true, false},
+        {"load", {kR}, 0, 0, false, true},
+        {"fire, load and aim at once", {kSpace, kR, kI}, 0, -120, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Configure(KeysConfig()));  // no fractions carried in
+        const Read r = Ticks(c.held);
+        EXPECT_EQ(r.dx, c.dx);
+        EXPECT_EQ(r.dy, c.dy);
+        EXPECT_EQ(r.fire, c.fire);
+        EXPECT_EQ(r.load, c.load);
+        // None of them is a key of the game.
+        EXPECT_EQ(r.keys, std::set<int>{});
+    }
+}
+
+TEST_F(KeyMouseControls, TheAimKeysFollowTheCrosshairSpeedWhateverTheStickSettings) {
+    struct Case {
+        float speed;
+        int deadZone;
+        float acceleration;
+        int want;  // over ten ticks
+    } cases[] = {{12, 8000, 1.5f, 120}, {30, 8000, 1.5f, 300}, {12, 32767, 1.5f, 120}, {12, 0, 4.0f, 120},
+                 {0, 8000, 1.5f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.deadZone << " " << c.acceleration);
+        ControlsConfig config = KeysConfig();
+        config.fCrosshairSpeed = c.speed;
+        config.nDeadZone = c.deadZone;
+        config.fCrosshairAcceleration = c.acceleration;
+        ASSERT_NO_FATAL_FAILURE(Configure(config));
+        EXPECT_EQ(Ticks({kL}).dx, c.want);
+    }
+}
+
+TEST_F(KeyMouseControls, TheKeysAddToTheMouseAndAreNotSwapped) {
+    ControlsConfig config = KeysConfig();
+    config.bSwapButtons = true;
+    ASSERT_NO_FATAL_FAILURE(Configure(config));
+    Hold({kSpace, kL});
+    ReadKeys();
+    state->AddMouseMotion(5, -3);
+    const plat::MouseState m = ReadMouseAfter(50);
+    EXPECT_EQ(m.lX, 17);
+    EXPECT_EQ(m.lY, -3);
+    EXPECT_EQ(m.rgbButtons[0], 0x80);  // the fire key fires, swapped or not
+    EXPECT_EQ(m.rgbButtons[1], 0);
+}
+
+TEST_F(KeyMouseControls, FocusLossReleasesThemBeforeTheNextKeyboardRead) {
+    ASSERT_NO_FATAL_FAILURE(Configure(KeysConfig()));
+    Hold({kSpace, kL});
+    ReadKeys();
+    state->FocusLost();
+    state->FocusGained();
+    ASSERT_EQ(mouse->Acquire(), S_OK);
+    const plat::MouseState m = ReadMouseAfter(50);
+    EXPECT_EQ(m.lX, 0);
+    EXPECT_EQ(m.rgbButtons[0], 0);
+}
+
 }  // namespace

@@ -293,4 +293,52 @@ TEST_F(Bindings, RepeatedKeysCountOnce) {
     EXPECT_EQ(bindings.Names(kActionStart), "Return, A, B, C, E, F, G, H");
 }
 
+// Fire, load and the aim directions: no key by default, bindable like the
+// others and to nothing again; held, they drive no key code of the game
+// (the controls make them the mouse's).
+TEST_F(Bindings, TheMousesActionsHaveNoKeysUntilBoundAndNoCodeOfTheGame) {
+    const int mouse[] = {kActionFire, kActionLoad, kActionAimUp, kActionAimDown, kActionAimLeft, kActionAimRight};
+    const char* names[] = {"fire", "load", "aim_up", "aim_down", "aim_left", "aim_right"};
+    uint8_t physical[256] = {};
+    for (int i = 0; i < 6; ++i) {
+        const int a = mouse[i];
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(GameActionFromName(names[i]), a);
+        EXPECT_STREQ(GameActionName(a), names[i]);
+        EXPECT_EQ(GameActionCode(a), 0);
+        EXPECT_EQ(bindings.m_nKeys[a], 0);
+        EXPECT_EQ(bindings.Names(a), "");
+        EXPECT_EQ(bindings.Label(a), "");
+        std::string error;
+        ASSERT_TRUE(bindings.BindNames(a, "Space, Keypad 5", &error)) << error;
+        EXPECT_EQ(bindings.Names(a), "Space, Keypad 5");
+        EXPECT_EQ(bindings.Label(a), "Space/Keypad 5");
+        physical[input::KeyCodeFromName("Keypad 5")] = 0x80;
+        EXPECT_TRUE(bindings.Held(a, physical));
+        physical[input::KeyCodeFromName("Keypad 5")] = 0;
+        EXPECT_FALSE(bindings.Held(a, physical));
+        EXPECT_EQ(Snapshot({"Space", "Keypad 5"}), std::set<int>{});
+        // A blank list takes the keys away again (which the game's own
+        // actions refuse: they always keep one).
+        ASSERT_TRUE(bindings.BindNames(a, " ", &error)) << error;
+        EXPECT_EQ(bindings.m_nKeys[a], 0);
+        EXPECT_EQ(bindings, CKeyBindings{});
+    }
+    std::string error;
+    EXPECT_FALSE(bindings.BindNames(kActionQuit, "", &error));
+    EXPECT_FALSE(bindings.Bind(kActionStart, nullptr, 0));
+    EXPECT_FALSE(bindings.BindNames(kActionFire, "F1", &error));
+    EXPECT_NE(error.find("help"), std::string::npos) << error;
+}
+
+// On-screen labels: the short names printed on the keys.
+TEST_F(Bindings, LabelsUseTheKeysShortNames) {
+    EXPECT_EQ(bindings.Label(kActionQuit), "Esc");
+    EXPECT_EQ(bindings.Label(kActionStart), "Enter/Keypad Enter");
+    EXPECT_EQ(bindings.Label(kActionUp), "Up/W");
+    std::string error;
+    ASSERT_TRUE(bindings.BindNames(kActionQuit, "Backspace, Escape, Left Ctrl", &error)) << error;
+    EXPECT_EQ(bindings.Label(kActionQuit), "Backspace/Esc/Left Ctrl");
+}
+
 }  // namespace

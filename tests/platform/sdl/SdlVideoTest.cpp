@@ -255,28 +255,41 @@ TEST_F(ComposeTest, NoOverlayIsTheFrameThroughThePalette) {
     for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], Argb(palette[frame[i]], false)) << i;
 }
 
-TEST_F(ComposeTest, DimmedFrameIsAtFortyPercentBehindCentredLines) {
+TEST_F(ComposeTest, DimmedFrameIsAtFortyPercentAroundAPanelOfCentredLines) {
     plat::Overlay overlay;
     overlay.dim = true;
     overlay.lines = {"PAUSED", "Press P to go on"};
     const auto out = Compose(overlay);
+    const FrameRect b = plat::LinesPanel(overlay).box;
+    ASSERT_GT(b.w, 0);
+    const int k = plat::kPanelBorderWidth;
     size_t text = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == plat::kWhite || out[i] == plat::kBlack) {
-            ++text;
-            continue;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint32_t p = out[y * 640 + x];
+            const bool inside = x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+            const bool border = inside && (x < b.x + k || x >= b.x + b.w - k || y < b.y + k || y >= b.y + b.h - k);
+            if (!inside) {
+                ASSERT_EQ(p, Argb(palette[frame[y * 640 + x]], true)) << x << "," << y;
+            } else if (border) {
+                ASSERT_EQ(p, plat::kPanelBorder) << x << "," << y;
+            } else {
+                ASSERT_TRUE(p == plat::kPanelFill || p == plat::kWhite || p == plat::kBlack) << x << "," << y;
+                text += p == plat::kWhite;
+            }
         }
-        ASSERT_EQ(out[i], Argb(palette[frame[i]], true)) << i;
     }
-    EXPECT_GT(text, 500u);
-    // The white of the lines sits in the middle, both ways (within a font
-    // pixel of three screen pixels, the shadow falls to the right).
+    EXPECT_GT(text, 200u);
+    // The panel and the white of the lines sit in the middle, both ways
+    // (within a font pixel: the shadow falls to the right).
+    EXPECT_NEAR(b.x, 640 - (b.x + b.w), 1);
+    EXPECT_NEAR(b.y, 480 - (b.y + b.h), 1);
     const FrameRect box = BoxOf(out, plat::kWhite);
     ASSERT_GT(box.w, 0);
     EXPECT_NEAR(box.x, 640 - (box.x + box.w), 3);
     EXPECT_NEAR(box.y + box.h / 2, 240, 16);
-    // Lines as large as they fit: "Press P to go on" at three times the font.
-    EXPECT_EQ(box.w, (16 * plat::kGlyphAdvance - 1) * 3);
+    // At the scale asked for: "Press P to go on" at twice the font.
+    EXPECT_EQ(box.w, (16 * plat::kGlyphAdvance - 1) * 2);
 }
 
 TEST_F(ComposeTest, NoticeSitsInTheTopRightCornerOverAnUndimmedFrame) {
