@@ -187,6 +187,35 @@ void BM_ScaleAspect(benchmark::State& state) {
 BENCHMARK(BM_ScaleAspect)->Name("Present/pixels: convert and scale to 1440x1080 (4:3 of 1920x1080)")
     ->Unit(benchmark::kMicrosecond);
 
+// Sharp scaling (a whole multiple reduced linearly) to the 4:3 fit of a
+// screen, the whole frame or the play area only (400 x 480, the panels kept).
+void BM_ScaleSharp(benchmark::State& state, int screenW, int screenH, bool playArea) {
+    GameFrame frame;
+    if (!frame.Ok()) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    uint32_t lut[256];
+    plat::BuildLut(frame.palette.data(), false, lut);
+    const plat::FrameRect rect = plat::PlaceFrame(plat::Scaling::Sharp, screenW, screenH);
+    std::vector<uint32_t> out(static_cast<size_t>(screenW) * screenH);
+    plat::FrameScaler scaler;
+    const plat::FrameSource source{frame.pixels.data(), 640, lut, nullptr, 0};
+    const plat::FrameRect part = playArea ? plat::FrameRect{48, 0, 400, 480} : plat::FrameRect{0, 0, 640, 480};
+    for (auto _ : state) {
+        scaler.Draw(source, out.data(), screenW, rect, part, true);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_ScaleSharp, 1366, 1366, 768, false)
+    ->Name("Present/pixels: convert and scale sharply to 1024x768 (4:3 of 1366x768)")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScaleSharp, 1366play, 1366, 768, true)
+    ->Name("Present/pixels: the play area scaled sharply to 1024x768")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScaleSharp, 1280, 1280, 720, false)
+    ->Name("Present/pixels: convert and scale sharply to 960x720 (4:3 of 1280x720)")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScaleSharp, 1920, 1920, 1080, false)
+    ->Name("Present/pixels: convert and scale sharply to 1440x1080 (4:3 of 1920x1080)")->Unit(benchmark::kMicrosecond);
+
 // The pause screen: the frame dimmed with two lines and the volume notice.
 void BM_ComposeOverlay(benchmark::State& state) {
     GameFrame frame;

@@ -98,7 +98,7 @@ target_link_options(pexa PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
-  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume']"
+  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume','_pexa_web_fit']"
   "SHELL:--preload-file ${PEXA_DATA_DIR}@/data"
   "SHELL:--preload-file ${PEXA_WEB_RESOURCES}@/resources")
 add_dependencies(pexa pexa_data)

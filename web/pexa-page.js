@@ -1,7 +1,8 @@
 // The page around the game: loads pexa.js (the program, its pexa.wasm and
-// the pictures and sounds in pexa.data), scales the canvas by whole device
-// pixels, shows the program's message boxes and pauses, starts the sound at
-// the first click or key, and keeps the settings in localStorage.
+// the pictures and sounds in pexa.data), tells the program how much room the
+// canvas has (the program sizes it by its scale mode), shows the program's
+// message boxes and pauses, starts the sound at the first click or key, and
+// keeps the settings in localStorage.
 //
 //   index.html                 plays, recording the game (Save demo downloads it)
 //   index.html?demo=URL        plays the demo file at URL
@@ -33,17 +34,20 @@
     try { return WebAssembly.validate(simd); } catch (e) { return false; }
   }
 
-  // Whole device pixels per game pixel, as many as fit (fewer than one only
-  // on a screen smaller than the game).
-  function fitCanvas() {
+  // The room for the canvas in device pixels: the whole screen in full
+  // screen, else the window less the bar and the keys under the game.
+  function room() {
     const full = document.fullscreenElement === screenBox;
-    const dpr = window.devicePixelRatio || 1;
+    const ratio = window.devicePixelRatio || 1;
     const width = full ? window.innerWidth : window.innerWidth - 16;
     const height = full ? window.innerHeight : window.innerHeight - 210;
-    let scale = Math.floor(Math.min(width * dpr / 640, height * dpr / 480));
-    if (scale < 1) scale = Math.min(width * dpr / 640, height * dpr / 480, 1) || 1;
-    canvas.style.width = (640 * scale / dpr) + 'px';
-    canvas.style.height = (480 * scale / dpr) + 'px';
+    return {width: Math.max(0, Math.floor(width * ratio)), height: Math.max(0, Math.floor(height * ratio)), ratio};
+  }
+
+  // The program places the frame in that room at its next frame; at once
+  // when it is running.
+  function fitCanvas() {
+    if (window.Module && Module._pexa_web_fit && !Module.pexaEnded) Module._pexa_web_fit();
   }
 
   function setFullscreen(on) {
@@ -153,6 +157,7 @@
       pexaMessageBox: messageBox,
       pexaNote: note,
       pexaSetFullscreen: setFullscreen,
+      pexaRoom: room,
       pexaOnFirstFrame: () => setStatus(demoBytes ? 'Playing the demo' : ''),
       pexaOnHold: held => $('held').classList.toggle('hidden', !held),
       pexaOnEnd: exitStatus => {
@@ -180,7 +185,6 @@
     return;
   }
 
-  fitCanvas();
   window.addEventListener('resize', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);
   window.addEventListener('pointerdown', onFirstGesture, true);

@@ -22,6 +22,8 @@ plat::SdlOptions SdlOptionsFromSettings(const PexaSettings& settings) {
         case ScaleMode::kInteger: options.scale = plat::Scaling::Integer; break;
         case ScaleMode::kAspect: options.scale = plat::Scaling::Aspect; break;
         case ScaleMode::kStretch: options.scale = plat::Scaling::Stretch; break;
+        case ScaleMode::kSharp: options.scale = plat::Scaling::Sharp; break;
+        case ScaleMode::kAuto: options.scale = plat::Scaling::Auto; break;
     }
     options.windowScale = settings.display.nWindowScale;
     options.vsync = settings.display.bVsync;
@@ -134,6 +136,8 @@ void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CCon
         if (section == "display") {
             if (key == "fullscreen") {
                 plat::Window().SetFullscreen(s.display.bFullscreen);
+            } else if (key == "scale") {
+                plat::Video().SetScaling(SdlOptionsFromSettings(s).scale);
             } else {
                 plat::Window().SetDisplayOptions(SdlOptionsFromSettings(s));
             }

@@ -211,7 +211,7 @@ Setting Float(const char* key, const char* comment, float lo, float hi, Get get)
 }
 
 Setting Scale(const char* key, const char* comment) {
-    static constexpr const char* kNames[] = {"integer", "aspect", "stretch"};
+    static constexpr const char* kNames[] = {"integer", "aspect", "stretch", "sharp", "auto"};
     return WithKind({key, comment,
             [](std::string_view v, PexaSettings* s, std::string* problem) {
                 const std::string name = Lower(v);
@@ -220,7 +220,7 @@ Setting Scale(const char* key, const char* comment) {
                         s->display.scale = ScaleMode(i);
                         return true;
                     }
-                *problem = Expected("integer, aspect or stretch", v);
+                *problem = Expected("integer, aspect, stretch, sharp or auto", v);
                 return false;
             },
             [](const PexaSettings& s) { return std::string(kNames[size_t(s.display.scale)]); }},
@@ -299,7 +299,9 @@ const std::vector<Section>& Sections() {
          {
              Bool("fullscreen", "Full screen (true) or a window (false).", FIELD(display.bFullscreen)),
              Scale("scale", "integer: whole multiples of 640x480 only; aspect: as large as fits in 4:3; stretch: "
-                            "the whole screen."),
+                            "the whole screen; sharp: as large as fits in 4:3 with even pixels (whole multiple, "
+                            "then smoothly reduced); auto: integer where a whole multiple fills 85% of the "
+                            "height, else sharp."),
              Int("window_scale", "Window size in multiples of 640x480, 1 to 16; 0: the largest that fits.", 0, 16,
                  FIELD(display.nWindowScale)),
              Bool("vsync", "Wait for the screen's refresh before showing a frame.", FIELD(display.bVsync)),

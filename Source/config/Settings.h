@@ -38,8 +38,10 @@
 #include "input/PadInput.h"
 
 // How the 640x480 picture fills a window or screen that is larger: whole
-// multiples only (black borders), as large as fits keeping 4:3, or all of it.
-enum class ScaleMode { kInteger, kAspect, kStretch };
+// multiples only (black borders), as large as fits keeping 4:3, all of it, as
+// large as fits keeping 4:3 with pixels of one size, or whole multiples where
+// they fill most of the screen and sharp otherwise.
+enum class ScaleMode { kInteger, kAspect, kStretch, kSharp, kAuto };
 
 // A controller input's name in the settings, SDL's GameController name for it.
 const char* PadInputName(PadInput input);  // "a", "leftshoulder", "righttrigger" ...
@@ -54,7 +56,7 @@ const char* PadActionName(int nAction);  // "fire", "weapon_prev", "walk_x" ...
 struct PexaSettings {
     struct Display {
         bool bFullscreen = true;
-        ScaleMode scale = ScaleMode::kInteger;
+        ScaleMode scale = ScaleMode::kAuto;
         int nWindowScale = 0;  // 0..16 times 640x480; 0: the largest whole multiple that fits
         bool bVsync = true;
         bool operator==(const Display&) const = default;

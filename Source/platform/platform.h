@@ -350,6 +350,9 @@ struct PresentStats {
 };
 
 // The 8-bit display and what it last showed.
+// How the frame fills a window of another size (below).
+enum class Scaling;
+
 class VideoService {
 public:
     virtual ~VideoService() = default;
@@ -362,6 +365,9 @@ public:
     // again, without a flip), and over every later one until replaced; an
     // empty overlay takes it away. Main thread.
     virtual void SetOverlay(const Overlay& overlay) = 0;
+    // How the frame fills the window or the page from now on; shown again
+    // at once. Main thread. Without a window there is nothing to scale.
+    virtual void SetScaling(Scaling scaling) { (void)scaling; }
     // The marks of the frame about to be flipped: drawn over that flip's
     // frame and every later one (a repaint included) until replaced, except
     // while the overlay dims the frame. Shows nothing by itself; set them
@@ -463,11 +469,15 @@ enum class Scaling {
               // (smaller than 640 x 480: as Aspect)
     Aspect,   // the largest 4:3 rectangle that fits, any size, black bars
     Stretch,  // the whole window, whatever its shape
+    Sharp,    // as Aspect, with pixels of one size: each multiplied by the next
+              // whole factor above the fit, then smoothly reduced
+    Auto,     // Integer where a whole multiple of at least 2 fills 85% of the
+              // height Aspect would, else Sharp
 };
 
 struct SdlOptions {
     bool fullscreen = true;
-    Scaling scale = Scaling::Integer;
+    Scaling scale = Scaling::Auto;
     // The windowed size in multiples of 640 x 480; 0: the largest multiple
     // that fits the desktop's usable area with room for a panel and the
     // title bar (at least 1).

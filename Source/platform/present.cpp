@@ -2,15 +2,28 @@
 #include "platform/present.h"
 
 #include "platform/convert.h"
+#include "platform/simd/simd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 namespace plat {
 
+Scaling ResolveScaling(Scaling scale, int32_t outW, int32_t outH) {
+    if (scale != Scaling::Auto) return scale;
+    // Whole multiples while they lose little of the screen: 2x of 1920 x 1080
+    // is 960 of its 1080 rows, 1x of 1366 x 768 only 480 of 768.
+    const int32_t k = std::min(outW / kFrameWidth, outH / kFrameHeight);
+    const FrameRect fit = PlaceFrame(Scaling::Aspect, outW, outH);
+    if (k >= 2 && int64_t{k} * kFrameHeight * 100 >= int64_t{fit.h} * 85) return Scaling::Integer;
+    return Scaling::Sharp;
+}
+
 FrameRect PlaceFrame(Scaling scale, int32_t outW, int32_t outH) {
     if (outW <= 0 || outH <= 0) return FrameRect{};
+    scale = ResolveScaling(scale, outW, outH);
     if (scale == Scaling::Stretch) return FrameRect{0, 0, outW, outH};
     if (scale == Scaling::Integer) {
         const int32_t k = std::min(outW / kFrameWidth, outH / kFrameHeight);
@@ -36,6 +49,42 @@ FrameRect PlaceFrame(Scaling scale, int32_t outW, int32_t outH) {
 int32_t WholeScale(const FrameRect& rect) {
     const int32_t k = rect.w / kFrameWidth;
     return k >= 1 && rect.w == k * kFrameWidth && rect.h == k * kFrameHeight ? k : 0;
+}
+
+int32_t SharpFactor(const FrameRect& rect) {
+    if (const int32_t k = WholeScale(rect); k >= 1) return k;
+    const double fit = std::min(double(rect.w) / kFrameWidth, double(rect.h) / kFrameHeight);
+    if (!(fit > 1)) return 1;
+    // A multiplied pixel's edge blends over fit / k output pixels; below
+    // fit - 1 the output pixel nearest each pixel's centre keeps its colour.
+    const auto next = static_cast<int32_t>(std::floor(fit)) + 1;
+    const auto narrow = static_cast<int32_t>(std::ceil(fit / (fit - 1) - 1e-9));
+    return std::clamp(std::max(next, narrow), 1, 8);
+}
+
+std::vector<SharpTap> SharpTaps(int32_t inSize, int32_t outSize, int32_t factor) {
+    std::vector<SharpTap> taps(static_cast<size_t>(std::max(outSize, 0)));
+    if (outSize <= 0 || inSize <= 0) return taps;
+    factor = std::max(factor, 1);
+    const int64_t texels = int64_t{inSize} * factor;  // of the multiplied frame
+    const int64_t twice = int64_t{2} * outSize;
+    for (int32_t x = 0; x < outSize; ++x) {
+        // The output pixel's centre in texels, less half a texel: the left of
+        // the two texels linear filtering blends, and how far past it.
+        const int64_t num = (int64_t{2} * x + 1) * texels - outSize;  // over 2 * outSize
+        const int64_t left = num >= 0 ? num / twice : -((-num + twice - 1) / twice);
+        const int64_t rest = num - left * twice;
+        const auto texel = [&](int64_t t) {
+            return static_cast<int32_t>(std::clamp<int64_t>(t, 0, texels - 1) / factor);
+        };
+        SharpTap& tap = taps[static_cast<size_t>(x)];
+        tap.first = texel(left);
+        tap.second = texel(left + 1);
+        tap.weight = tap.first == tap.second ? 0 : static_cast<int32_t>((rest * 256 + outSize) / twice);
+        if (tap.weight == 256) tap = SharpTap{tap.second, tap.second, 0};
+        if (tap.weight == 0) tap.second = tap.first;
+    }
+    return taps;
 }
 
 int32_t FittingWindowScale(int32_t usableW, int32_t usableH) {
@@ -100,13 +149,103 @@ const uint32_t* FrameScaler::Row(const FrameSource& source, int32_t y, int32_t x
     return row_.data();
 }
 
-void FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect) {
-    Draw(source, dst, dstPitch, rect, FrameRect{0, 0, kFrameWidth, kFrameHeight});
+namespace {
+
+// The output pixels [*begin, *end) whose taps read any of the frame's pixels
+// [from, from + count); taps run in order, each its first and the next.
+void TapsReading(const std::vector<SharpTap>& taps, int32_t from, int32_t count, int32_t* begin, int32_t* end) {
+    const auto size = static_cast<int32_t>(taps.size());
+    int32_t b = 0;
+    while (b < size && taps[static_cast<size_t>(b)].second < from) ++b;
+    int32_t e = size;
+    while (e > b && taps[static_cast<size_t>(e - 1)].first >= from + count) --e;
+    *begin = b;
+    *end = e;
+}
+
+}  // namespace
+
+const uint32_t* FrameScaler::SharpRow(const FrameSource& source, int32_t y, int32_t x0, int32_t x1) {
+    for (size_t i = 0; i < 2; ++i) {
+        if (sharpLineRow_[i] == y) {
+            sharpNext_ = static_cast<int32_t>(i ^ 1);  // kept for the next row
+            return sharpLines_[i].data();
+        }
+    }
+    const auto slot = static_cast<size_t>(sharpNext_);
+    sharpNext_ ^= 1;
+    std::vector<uint32_t>& line = sharpLines_[slot];
+    line.resize(sharpColumnFirst_.size());
+    // Only the frame's columns these output columns read.
+    const int32_t from = sharpColumnFirst_[static_cast<size_t>(x0)];
+    const int32_t to = sharpColumnFirst_[static_cast<size_t>(x1 - 1)] + 1;
+    const uint32_t* in;
+    if (source.pixels != nullptr) {
+        in = source.pixels + static_cast<ptrdiff_t>(y) * source.pixelPitch;
+    } else {
+        ConvertRow(source.indexes + static_cast<ptrdiff_t>(y) * source.indexPitch + from, row_.data() + from,
+                   to + 1 - from, source.lut);
+        in = row_.data();
+    }
+    simd::Active().spread(in, sharpColumnFirst_.data() + x0, sharpColumnWeights_.data() + x0, line.data() + x0,
+                          x1 - x0);
+    sharpLineRow_[slot] = y;
+    return line.data();
+}
+
+FrameRect FrameScaler::DrawSharp(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                                 const FrameRect& part) {
+    if (!(sharpFor_ == rect)) {
+        const int32_t k = SharpFactor(rect);
+        sharpColumns_ = SharpTaps(kFrameWidth, rect.w, k);
+        sharpRows_ = SharpTaps(kFrameHeight, rect.h, k);
+        // As the spreading kernel reads them: a pixel and the next, the
+        // last column's as all of the next.
+        sharpColumnWeights_.resize(sharpColumns_.size());
+        sharpColumnFirst_.resize(sharpColumns_.size());
+        for (size_t x = 0; x < sharpColumns_.size(); ++x) {
+            SharpTap t = sharpColumns_[x];
+            if (t.first == kFrameWidth - 1) t = SharpTap{kFrameWidth - 2, kFrameWidth - 1, 256};
+            sharpColumnWeights_[x] = static_cast<uint16_t>(t.weight);
+            sharpColumnFirst_[x] = t.first;
+        }
+        sharpFor_ = rect;
+    }
+    const int32_t px = std::clamp(part.x, 0, kFrameWidth);
+    const int32_t py = std::clamp(part.y, 0, kFrameHeight);
+    const int32_t pw = std::clamp(part.w, 0, kFrameWidth - px);
+    const int32_t ph = std::clamp(part.h, 0, kFrameHeight - py);
+    int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    TapsReading(sharpColumns_, px, pw, &x0, &x1);
+    TapsReading(sharpRows_, py, ph, &y0, &y1);
+    if (x0 >= x1 || y0 >= y1) return FrameRect{};
+    // Rows are made again for every frame.
+    sharpLineRow_ = {-1, -1};
+    const size_t rowBytes = static_cast<size_t>(x1 - x0) * sizeof(uint32_t);
+    for (int32_t r = y0; r < y1; ++r) {
+        const SharpTap& t = sharpRows_[static_cast<size_t>(r)];
+        uint32_t* out = dst + static_cast<ptrdiff_t>(rect.y + r) * dstPitch + rect.x;
+        const uint32_t* a = SharpRow(source, t.first, x0, x1);
+        if (t.weight == 0) {
+            std::memcpy(out + x0, a + x0, rowBytes);
+            continue;
+        }
+        const uint32_t* b = SharpRow(source, t.second, x0, x1);
+        sharpRowWeights_.assign(static_cast<size_t>(x1 - x0), static_cast<uint16_t>(t.weight));
+        simd::Active().mix(a + x0, b + x0, sharpRowWeights_.data(), out + x0, x1 - x0);
+    }
+    return FrameRect{rect.x + x0, rect.y + y0, x1 - x0, y1 - y0};
+}
+
+void FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                       bool sharp) {
+    Draw(source, dst, dstPitch, rect, FrameRect{0, 0, kFrameWidth, kFrameHeight}, sharp);
 }
 
 FrameRect FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
-                            const FrameRect& part) {
+                            const FrameRect& part, bool sharp) {
     if (rect.w <= 0 || rect.h <= 0) return FrameRect{};
+    if (sharp && WholeScale(rect) == 0) return DrawSharp(source, dst, dstPitch, rect, part);
     uint32_t* origin = dst + static_cast<ptrdiff_t>(rect.y) * dstPitch + rect.x;
     auto outRow = [&](int32_t r) { return origin + static_cast<ptrdiff_t>(r) * dstPitch; };
     const size_t rowBytes = static_cast<size_t>(rect.w) * sizeof(uint32_t);

@@ -1,7 +1,9 @@
 // The pixel work of presenting, free of SDL: where the 640 x 480 frame goes
-// in a window, the 8-bit to 32-bit conversion, nearest-neighbour scaling into
-// a 32-bit surface, and the overlay (dimming, text in our own bitmap font)
-// composed over a frame. Pixels are 0xAARRGGBB (alpha always 0xFF).
+// in a window, the 8-bit to 32-bit conversion, nearest-neighbour and sharp
+// scaling into a 32-bit surface, and the overlay (dimming, text in our own
+// bitmap font) composed over a frame. Pixels are 0xAARRGGBB (alpha always
+// 0xFF; sharp scaling mixes each byte alike, so any order of the colours
+// works).
 #pragma once
 
 #include <array>
@@ -27,9 +29,17 @@ struct FrameRect {
     bool operator==(const FrameRect&) const = default;
 };
 
+// What Auto means for an output of outW x outH pixels (Integer or Sharp);
+// any other mode as it is.
+Scaling ResolveScaling(Scaling scale, int32_t outW, int32_t outH);
 // Where the frame goes in an output of outW x outH pixels (centred; empty for
 // an empty output).
 FrameRect PlaceFrame(Scaling scale, int32_t outW, int32_t outH);
+// The whole factor Sharp multiplies the frame by before reducing it to
+// `rect`: the next above the fit, and more where the fit is just above a
+// whole factor, so that the blended edge between two pixels stays narrower
+// than the pixels' own colour (at most 8; 1 for a frame shrunk below 1x).
+int32_t SharpFactor(const FrameRect& rect);
 // The whole multiple of the frame in `rect`, 0 when it is not one.
 int32_t WholeScale(const FrameRect& rect);
 // The windowed scale for windowScale 0: the largest multiple of 640 x 480
@@ -56,21 +66,53 @@ struct FrameSource {
     int32_t pixelPitch = 0;  // pixels
 };
 
+// One output column (or row) of Sharp: the two frame pixels it blends and
+// the second one's weight out of 256 (0: only the first).
+struct SharpTap {
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t weight = 0;
+};
+// The taps of `outSize` output pixels for `inSize` frame pixels multiplied
+// by `factor`, then reduced bilinearly (what a GPU's linear filtering of the
+// multiplied frame does).
+std::vector<SharpTap> SharpTaps(int32_t inSize, int32_t outSize, int32_t factor);
+
 // Draws a frame into a rectangle of a 32-bit surface, each output pixel the
-// source pixel under its centre (whole multiples: each source pixel repeated).
+// source pixel under its centre (whole multiples: each source pixel
+// repeated), or with `sharp` and no whole multiple, as Sharp scaling does.
 class FrameScaler {
 public:
     // dstPitch in pixels; only `rect` of the destination is written.
-    void Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect);
+    void Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+              bool sharp = false);
     // Only the part of the frame inside `part` (frame pixels), where `rect`
-    // is a whole multiple of the frame; the whole frame otherwise. Returns
-    // the rectangle of the destination written.
+    // is a whole multiple of the frame or scaled sharply; the whole frame
+    // otherwise. Returns the rectangle of the destination written.
     FrameRect Draw(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
-                   const FrameRect& part);
+                   const FrameRect& part, bool sharp = false);
 
 private:
     // Pixels [x, x + count) of row y.
     const uint32_t* Row(const FrameSource& source, int32_t y, int32_t x = 0, int32_t count = kFrameWidth);
+    // Sharp scaling of the output pixels that read `part`; returns them.
+    FrameRect DrawSharp(const FrameSource& source, uint32_t* dst, int32_t dstPitch, const FrameRect& rect,
+                        const FrameRect& part);
+    // Frame row y reduced to the sharp width, output columns [x0, x1) of it
+    // (one of two rows kept).
+    const uint32_t* SharpRow(const FrameSource& source, int32_t y, int32_t x0, int32_t x1);
+
+    std::vector<SharpTap> sharpColumns_;
+    std::vector<SharpTap> sharpRows_;
+    // Each output column: the frame column it mixes with the next, and the
+    // next one's weight.
+    std::vector<int32_t> sharpColumnFirst_;
+    std::vector<uint16_t> sharpColumnWeights_;
+    std::vector<uint16_t> sharpRowWeights_;  // one row's weight, for each column
+    FrameRect sharpFor_;  // the rectangle the taps were made for
+    std::array<std::vector<uint32_t>, 2> sharpLines_;
+    std::array<int32_t, 2> sharpLineRow_{-1, -1};
+    int32_t sharpNext_ = 0;  // the line to reuse next
 
     std::array<uint32_t, kFrameWidth> row_{};
     std::vector<int32_t> columns_;  // source column of each output column

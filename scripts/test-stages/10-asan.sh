@@ -10,6 +10,10 @@ pexa_build "$dir" -DPEXA_SANITIZE=address,undefined -DPEXA_BUILD_TESTS=ON -DPEXA
 # The windowed runs load the desktop's X11, D-Bus and GL libraries through
 # SDL, which keep allocations until the process ends: those are suppressed by
 # library (lsan.supp), and leaks of our own still fail the windowed tests.
+# Mesa unloads its software driver at exit, leaving its allocations without a
+# library to name: the runs on SDL's GL renderer preload it
+# (common.bash's renderer_env).
+gl_driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
 (cd "$dir" && LSAN_OPTIONS="suppressions=$PEXA_ROOT/scripts/test-stages/lsan.supp:print_suppressions=0" \
-  ctest --output-on-failure -j "$PEXA_JOBS" -L e2e)
+  PEXA_E2E_GL_PRELOAD="$gl_driver" ctest --output-on-failure -j "$PEXA_JOBS" -L e2e)
 echo "asan: the test suite passed under address, leak and undefined-behaviour sanitizers"

@@ -10,7 +10,8 @@
 #    refuses named pipes and reports missing or damaged pictures with the
 #    desktop program's messages and exit status;
 #  - in headless Chromium (Debian's chromium through puppeteer-core, served
-#    from 127.0.0.1): the title picture pixel for pixel, a click and Enter
+#    from 127.0.0.1): the title picture pixel for pixel, the canvas sized to
+#    the page by the scale mode and sharply scaled, a click and Enter
 #    starting the game, keys and mouse, golden demos through ?demo= giving the
 #    desktop program's traces, a game recorded in the page and saved with its
 #    button replaying the same natively, the pause of a hidden page, the sound
@@ -49,6 +50,9 @@ fi
 # main test run; only what is missing is built here).
 cmake -S "$PEXA_ROOT" -B "$PEXA_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$PEXA_BUILD" -j "$PEXA_JOBS" --target pexa pexa_data >/dev/null
+# The checker of sharply scaled pictures, where the desktop tests are set up.
+cmake --build "$PEXA_BUILD" -j "$PEXA_JOBS" --target pexa_sharp_check >/dev/null 2>&1 ||
+  echo "web: no pexa_sharp_check in $PEXA_BUILD (configured without tests): the page's pixels are not checked" >&2
 
 PEXA_JOBS="$PEXA_JOBS" bash "$PEXA_ROOT/scripts/build-web.sh"
 rm -rf "$PEXA_WEB_OUT"

@@ -172,8 +172,8 @@ TEST_F(Menu, ValuesStepWithinTheirRangesAndEveryChangeIsSaved) {
         {Page::kSound, "Volume", {DIK_LEFT, DIK_A}, "80", {{"sound", "volume", "90"}, {"sound", "volume", "80"}}},
         {Page::kSound, "Music", {DIK_LEFT}, "90", {{"sound", "music_volume", "90"}}},
         {Page::kSound, "Mute", {DIK_RETURN}, "on", {{"sound", "mute", "true"}}},
-        {Page::kDisplay, "Scale mode", {DIK_RIGHT}, "aspect", {{"display", "scale", "aspect"}}},
-        {Page::kDisplay, "Scale mode", {DIK_LEFT}, "stretch", {{"display", "scale", "stretch"}}},  // wraps
+        {Page::kDisplay, "Scale mode", {DIK_RIGHT}, "integer", {{"display", "scale", "integer"}}},  // wraps
+        {Page::kDisplay, "Scale mode", {DIK_LEFT}, "sharp", {{"display", "scale", "sharp"}}},
         {Page::kDisplay, "Window scale", {DIK_LEFT}, "largest", {}},                               // at 0
         {Page::kDisplay, "Window scale", {DIK_D, DIK_D}, "2",
          {{"display", "window_scale", "1"}, {"display", "window_scale", "2"}}},

@@ -205,7 +205,7 @@ TEST_F(SettingsFile, EachBadLineIsOneWarningAndKeepsTheDefault) {
         {"[controller]\ndead_zone = 99999999999999999999999\n", 2, "from 0 to 32767"},
         {"[display]\nwindow_scale = 17\n", 2, "[display] window_scale: expected a whole number from 0 to 16"},
         {"[display]\nfullscreen = maybe\n", 2, "[display] fullscreen: expected true or false, got \"maybe\""},
-        {"[display]\nscale = huge\n", 2, "expected integer, aspect or stretch, got \"huge\""},
+        {"[display]\nscale = huge\n", 2, "expected integer, aspect, stretch, sharp or auto, got \"huge\""},
         {"[mouse]\nsensitivity = 0.05\n", 2, "[mouse] sensitivity: expected a number from 0.1 to 10, got \"0.05\""},
         {"[mouse]\nsensitivity = nan\n", 2, "got \"nan\""},
         {"[mouse]\nsensitivity = inf\n", 2, "got \"inf\""},
@@ -526,7 +526,7 @@ TEST_F(SettingsFile, TheWrittenFileReadsBackToTheDefaults) {
     EXPECT_EQ(seen["keys.weapon4"], "Keypad 4, 4");
     EXPECT_EQ(seen["keys.start"], "Return, Keypad Enter");
     EXPECT_EQ(seen["controller.fire"], "righttrigger");
-    EXPECT_EQ(seen["display.scale"], "integer");
+    EXPECT_EQ(seen["display.scale"], "auto");
     EXPECT_EQ(seen["mouse.sensitivity"], "1");
     EXPECT_EQ(seen["controller.crosshair_acceleration"], "1.5");
 }

@@ -65,6 +65,18 @@ end_program_and_xvfb() {
 }
 trap end_program_and_xvfb EXIT
 
+# renderer_env PATH: sets RENDERER_ENV to the environment of a run on the
+# present path PATH (surface or renderer; PEXA_RENDERER). Under the address
+# sanitizer stage PEXA_E2E_GL_PRELOAD names Mesa's software driver: a run on
+# SDL's GL renderer keeps it loaded, so that LeakSanitizer can still name
+# (and its suppressions leave out) what the driver holds at exit.
+renderer_env() {
+  RENDERER_ENV=(PEXA_RENDERER="$1")
+  if [ "$1" = renderer ] && [ -n "${PEXA_E2E_GL_PRELOAD:-}" ] && [ -e "$PEXA_E2E_GL_PRELOAD" ]; then
+    RENDERER_ENV+=(LD_PRELOAD="$PEXA_E2E_GL_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
+  fi
+}
+
 # ends_whole FILE: the file ends with a line end (nothing cut off).
 ends_whole() { [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 

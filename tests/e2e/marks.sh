@@ -47,7 +47,8 @@ crosshair() {
 SHOT="$HOME/Pictures/pexa/pexa-0000.bmp"
 for path in surface renderer; do
   rm -f live.jsonl "$SHOT"
-  PEXA_RENDERER=$path "$PEXA" --windowed --data "$DATA" --trace live.jsonl >"pexa-$path.out" 2>"pexa-$path.err" &
+  renderer_env "$path"
+  env "${RENDERER_ENV[@]}" "$PEXA" --windowed --data "$DATA" --trace live.jsonl >"pexa-$path.out" 2>"pexa-$path.err" &
   PEXA_PID=$!
   game_window
   wait_for 10 "title ticks" '[ "$(trace_lines live.jsonl)" -ge 5 ]'

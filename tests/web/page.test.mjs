@@ -1,16 +1,18 @@
 // The page in headless Chromium (Debian's chromium, driven by puppeteer-core;
 // no browser is downloaded), served from 127.0.0.1: the title as the program
-// draws it, the game started with a click and Enter, keys and mouse, the
-// desktop's bindings and wheel, the pointer's capture, a golden demo played
-// through ?demo= to the desktop program's trace and a game recorded in the
-// page replayed by the desktop program, the pauses (the page hidden, the
-// focus or the pointer lost), the crosshair outline of the settings, the
-// sound reaching Web Audio's output, the message box overlay and the page
-// without WebAssembly. Keys, clicks and the
-// wheel are real input events of the browser (its DevTools protocol).
+// draws it, the canvas sized and sharply scaled by the scale mode, the game
+// started with a click and Enter, keys and mouse, the desktop's bindings and
+// wheel, the pointer's capture, a golden demo played through ?demo= to the
+// desktop program's trace and a game recorded in the page replayed by the
+// desktop program, the pauses (the page hidden, the focus or the pointer
+// lost), the crosshair outline of the settings, the sound reaching Web
+// Audio's output, the message box overlay and the page without WebAssembly.
+// Keys, clicks and the wheel are real input events of the browser (its
+// DevTools protocol).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { spawnSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 
 import { firstDifference, goldenTrace, kGolden, kNativeBuild, kNativeProgram, kOut, kSite, kWebBuild,
@@ -36,14 +38,16 @@ after(async () => {
 });
 
 // A page in a fresh browser context (its own storage) at `query`, once the
-// program has shown its first frame.
-async function open(query = '', viewport = {width: 1000, height: 800}, contextOptions = {}) {
+// program has shown its first frame; `settings`: the settings file it starts
+// with.
+async function open(query = '', viewport = {width: 1000, height: 800}, contextOptions = {}, settings = null) {
   viewport = viewport || {width: 1000, height: 800};
   const context = await browser.createBrowserContext(contextOptions);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   page.on('console', message => { if (message.type() === 'error') page.errors.push(message.text()); });
+  if (settings !== null) await page.evaluateOnNewDocument(text => localStorage.setItem('pexa.ini', text), settings);
   await page.setViewport(viewport);
   await page.goto(base + query);
   await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
@@ -131,7 +135,8 @@ async function screenshot(page, name) {
 }
 
 test('the canvas shows the title picture, pixel for pixel, through the palette', async () => {
-  const page = await open();
+  // Whole multiples: the canvas holds the frame itself.
+  const page = await open('', null, {}, '[display]\nscale = integer\n');
   recordFigure('page: load to first title frame (ms)', await page.evaluate(() => Module.pexaFirstFrameAt));
   const got = await canvasPixels(page);
   const want = readBmp8(path.join(kWebBuild, 'data', 'open.bmp'));
@@ -450,7 +455,9 @@ test('the crosshair outline set in the settings rings the crosshair in the canva
   page.errors = [];
   page.on('pageerror', error => page.errors.push(error.message));
   await page.evaluateOnNewDocument(() => {
-    localStorage.setItem('pexa.ini', '[game]\npause_on_focus_loss = false\n[accessibility]\ncrosshair_outline = true\n' +
+    // Whole multiples: the canvas holds the frame's own pixels.
+    localStorage.setItem('pexa.ini', '[display]\nscale = integer\n[game]\npause_on_focus_loss = false\n' +
+                                     '[accessibility]\ncrosshair_outline = true\n' +
                                      'crosshair_outline_colour = #ff00ff\ncrosshair_outline_size = 32\n');
   });
   await page.setViewport({width: 1000, height: 800});
@@ -525,10 +532,86 @@ test('a message box is an overlay the program waits on', async () => {
   await context.close();
 });
 
+// What the page shows of the canvas, in device pixels: a screenshot of it,
+// decoded by the page.
+async function shownPixels(page) {
+  const png = await (await page.$('#canvas')).screenshot({encoding: 'base64'});
+  return page.evaluate(async data => {
+    const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + data)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 0x8000) text += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
+    return {width: bitmap.width, height: bitmap.height, rgba: btoa(text)};
+  }, png);
+}
+
+function writePpm(file, width, height, rgb) {
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${width} ${height}\n255\n`), Buffer.from(rgb)]));
+}
+
+// The desktop tests' checker of sharply scaled pictures (tests/e2e).
+const kSharpCheck = path.join(kNativeBuild, 'tests', 'pexa_sharp_check');
+
+// The largest 4:3 place in the page's room (the window less the bar and the
+// keys: 16 x 210 CSS pixels), as the desktop program takes it: sharp scaling
+// draws the canvas at that size, one canvas pixel a device pixel; auto takes
+// whole multiples where they fill 85% of the height. What the page shows is
+// the title sharply scaled (by the desktop's checker).
+test('sharp and auto scaling size the canvas to the 4:3 fit of the page and show every pixel sharply', async t => {
+  const cases = [
+    // viewport, device pixels a CSS pixel, mode, canvas, its CSS size
+    [{width: 1382, height: 978}, 1, 'auto', [1024, 768], [1024, 768]],   // room 1366 x 768
+    [{width: 1296, height: 930}, 1, 'sharp', [960, 720], [960, 720]],    // 1280 x 720
+    [{width: 1936, height: 1290}, 1, 'auto', [640, 480], [1280, 960]],   // 1920 x 1080: twice
+    [{width: 1936, height: 1290}, 1, 'sharp', [1440, 1080], [1440, 1080]],
+    [{width: 700, height: 600}, 2, 'auto', [1040, 780], [520, 390]],     // 1368 x 780 device pixels
+  ];
+  const title = readBmp8(path.join(kWebBuild, 'data', 'open.bmp'));
+  const framePpm = path.join(kOut, 'sharp-frame.ppm');
+  writePpm(framePpm, 640, 480, title.rgb);
+  for (const [viewport, ratio, mode, [canvasW, canvasH], [cssW, cssH]] of cases) {
+    const name = `${viewport.width}x${viewport.height}@${ratio}-${mode}`;
+    const page = await open('', {...viewport, deviceScaleFactor: ratio}, {}, `[display]\nscale = ${mode}\n`);
+    const fit = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height, c.getBoundingClientRect().width, c.getBoundingClientRect().height,
+              getComputedStyle(c).imageRendering];
+    });
+    assert.deepEqual(fit, [canvasW, canvasH, cssW, cssH, 'pixelated'], name);
+    // The "Click to play" notice away (the first click does only that).
+    await page.click('#start');
+    await page.waitForFunction(() => document.getElementById('start').classList.contains('hidden'));
+    const shown = await shownPixels(page);
+    assert.deepEqual([shown.width, shown.height], [cssW * ratio, cssH * ratio], `${name}: the screenshot's size`);
+    const rgba = Buffer.from(shown.rgba, 'base64');
+    const rgb = Buffer.alloc(shown.width * shown.height * 3);
+    for (let i = 0; i < shown.width * shown.height; ++i) rgba.copy(rgb, 3 * i, 4 * i, 4 * i + 3);
+    const shownPpm = path.join(kOut, `sharp-${name}.ppm`);
+    writePpm(shownPpm, shown.width, shown.height, rgb);
+    await close(page);
+    if (!fs.existsSync(kSharpCheck)) {
+      t.diagnostic(`${name}: SKIPPED the pixel check: no ${kSharpCheck} (build the desktop tests)`);
+      continue;
+    }
+    const r = spawnSync(kSharpCheck, [shownPpm, framePpm, '0', '0', String(shown.width), String(shown.height)],
+                        {encoding: 'utf8'});
+    assert.equal(r.status, 0, `${name}: ${r.stdout}${r.stderr}`);
+    t.diagnostic(`${name}: ${r.stdout.trim()}`);
+    fs.rmSync(shownPpm);
+  }
+});
+
 test('the canvas grows by whole device pixels and goes full screen from its button', async () => {
   const page = await open('', {width: 1500, height: 1300});
   const width = await page.$eval('#canvas', e => e.getBoundingClientRect().width * window.devicePixelRatio);
   assert.equal(width, 1280, 'twice 640 where two fit');
+  // A smaller window: placed again at once, sharply scaled (auto).
+  await page.setViewport({width: 1382, height: 978});
+  await page.waitForFunction(() => document.getElementById('canvas').width === 1024, {timeout: 5000});
+  assert.equal(await page.$eval('#canvas', e => e.getBoundingClientRect().width), 1024);
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === document.getElementById('screen'), {timeout: 5000});
   await close(page);

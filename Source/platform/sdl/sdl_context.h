@@ -79,6 +79,8 @@ public:
     // The frame pixel under a point of the window (in the window's units, as
     // SDL's mouse events give it); outside the frame for a point beside it.
     void FramePixel(int windowX, int windowY, int32_t* x, int32_t* y) const;
+    // Scales this and every later frame so; shown at once.
+    void SetScaling(Scaling scale);
     // Draws `marks` over the next frame presented and every later one (a
     // repaint too); shows nothing by itself.
     void SetMarks(const std::vector<Mark>& marks) { marks_ = marks; }
@@ -107,6 +109,9 @@ private:
     // the whole frame when that is not known.
     FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const;
     HRESULT ShowWithRenderer(const FrameSource* source);
+    // The render target for Sharp at `factor` (made when missing; null when
+    // the renderer has none).
+    SDL_Texture* SharpTarget(int32_t factor);
     // The frame `pixels` with the overlay over it, when there is one.
     const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
     // spans_: the marks over `source` (null: none) at the frame's place.
@@ -124,13 +129,19 @@ private:
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // Sharp scaling on the renderer: the frame multiplied by targetFactor_,
+    // drawn from there with linear filtering.
+    SDL_Texture* target_ = nullptr;
+    int32_t targetFactor_ = 0;
     bool useSurface_ = false;
     std::string path_;
     std::string reason_;
 
     static constexpr FrameRect kWholeFrame{0, 0, kFrameWidth, kFrameHeight};
 
+    Scaling scale_;
     FrameRect rect_;
+    bool sharp_ = false;  // rect_ is scaled as Sharp
     SDL_Surface* lastSurface_ = nullptr;  // the window surface drawn into last
     // The surface shows the display's presented frame without an overlay
     // or marks.

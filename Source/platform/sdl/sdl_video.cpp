@@ -32,7 +32,7 @@ constexpr size_t kMaxTimedPresents = size_t{1} << 20;
 }  // namespace
 
 SdlScreen::SdlScreen(const SdlOptions& options, std::shared_ptr<const DisplayShared> frames)
-    : options_(options), frames_(std::move(frames)) {}
+    : options_(options), frames_(std::move(frames)), scale_(options.scale) {}
 
 SdlScreen::~SdlScreen() {
     CloseRenderer();
@@ -136,6 +136,9 @@ bool SdlScreen::OpenRenderer(Uint32 flags) {
 }
 
 void SdlScreen::CloseRenderer() {
+    if (target_ != nullptr) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    targetFactor_ = 0;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     texture_ = nullptr;
@@ -203,7 +206,8 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const Fr
         lastSurface_ = surface;
         lastW_ = surface->w;
         lastH_ = surface->h;
-        rect_ = PlaceFrame(options_.scale, surface->w, surface->h);
+        rect_ = PlaceFrame(scale_, surface->w, surface->h);
+        sharp_ = ResolveScaling(scale_, surface->w, surface->h) == Scaling::Sharp;
         whole = true;
     }
     PlaceMarks(source);
@@ -221,7 +225,7 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const Fr
         whole = true;
     } else {
         if (whole) FillOutside(pixels, pitch, surface->w, surface->h, rect_, kBlack);
-        drawn = scaler_.Draw(*source, pixels, pitch, rect_, whole ? kWholeFrame : part);
+        drawn = scaler_.Draw(*source, pixels, pitch, rect_, whole ? kWholeFrame : part, sharp_);
         FillSpans(spans_, pixels, pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -253,17 +257,54 @@ HRESULT SdlScreen::ShowWithRenderer(const FrameSource* source) {
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return E_FAIL;
-    rect_ = PlaceFrame(options_.scale, w, h);
+    rect_ = PlaceFrame(scale_, w, h);
+    sharp_ = ResolveScaling(scale_, w, h) == Scaling::Sharp;
+    SDL_Texture* shown = texture_;
+    if (source != nullptr && sharp_ && WholeScale(rect_) == 0) {
+        // Whole multiples first (nearest), then linear filtering down to the
+        // frame's place; without render targets, nearest all the way.
+        if (SDL_Texture* target = SharpTarget(SharpFactor(rect_))) {
+            if (SDL_SetRenderTarget(renderer_, target) == 0) {
+                const int copied = SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                if (copied == 0) shown = target;
+            }
+        }
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (source != nullptr) {
         const SDL_Rect dst{rect_.x, rect_.y, rect_.w, rect_.h};
-        if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return E_FAIL;
+        if (SDL_RenderCopy(renderer_, shown, nullptr, &dst) != 0) return E_FAIL;
     }
     PlaceMarks(source);
     if (!DrawMarksWithRenderer()) return E_FAIL;
     SDL_RenderPresent(renderer_);
     return S_OK;
+}
+
+SDL_Texture* SdlScreen::SharpTarget(int32_t factor) {
+    if (target_ != nullptr && targetFactor_ == factor) return target_;
+    if (target_ != nullptr) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    targetFactor_ = 0;
+    if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
+    const int32_t asked = factor;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0) {
+        // As large a multiple as the renderer takes.
+        while (factor > 1 && (kFrameWidth * factor > info.max_texture_width ||
+                              kFrameHeight * factor > info.max_texture_height)) {
+            --factor;
+        }
+    }
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kFrameWidth * factor,
+                                kFrameHeight * factor);
+    if (target_ == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    targetFactor_ = asked;
+    return target_;
 }
 
 void SdlScreen::Repaint() {
@@ -294,6 +335,13 @@ HRESULT SdlScreen::Present(const uint8_t* pixels, int32_t pitch, const PaletteEn
     return hr;
 }
 
+void SdlScreen::SetScaling(Scaling scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    lastSurface_ = nullptr;  // placed again at the next show
+    Repaint();
+}
+
 void SdlScreen::SetOverlay(const Overlay& overlay) {
     if (overlay == overlay_) return;
     overlay_ = overlay;
@@ -308,9 +356,7 @@ void SdlScreen::SetOptions(const SdlOptions& options) {
     const bool vsync = options.vsync != options_.vsync;
     options_ = options;
     if (vsync && renderer_ != nullptr) SDL_RenderSetVSync(renderer_, options_.vsync ? 1 : 0);
-    // The window surface is placed afresh at its next show.
-    lastSurface_ = nullptr;
-    Repaint();
+    SetScaling(options.scale);
 }
 
 void SdlScreen::FramePixel(int windowX, int windowY, int32_t* x, int32_t* y) const {
@@ -368,6 +414,10 @@ public:
     void SetOverlay(const Overlay& overlay) override {
         shared_->overlay = overlay;
         if (shared_->screen) shared_->screen->SetOverlay(overlay);
+    }
+    void SetScaling(Scaling scaling) override {
+        shared_->options.scale = scaling;  // for a window opened later
+        if (shared_->screen) shared_->screen->SetScaling(scaling);
     }
     void SetMarks(const std::vector<Mark>& marks) override {
         if (shared_->screen) shared_->screen->SetMarks(marks);

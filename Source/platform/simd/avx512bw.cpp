@@ -165,6 +165,68 @@ PEXA_WINDOWS_TARGET void CopyWindows(uint8_t* dst, const uint8_t* bytes, const u
     }
 }
 
+// Pixels widened to 16 bits a byte, mixed by w (each pixel's weight in its
+// four lanes), as in the SSE2 kernel.
+PEXA_AVX512_TARGET inline __m512i MixWide(__m512i a, __m512i b, __m512i w) {
+    const __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), w);
+    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, keep), _mm512_mullo_epi16(b, w));
+    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+
+// Sixteen pixels of a and b mixed by their sixteen weights (in each 128-bit
+// lane as the SSE2 kernel does).
+PEXA_AVX512_TARGET inline __m512i Mix16(__m512i a, __m512i b, const uint16_t* weights) {
+    const __m512i zero = _mm512_setzero_si512();
+    // Each pixel's weight in both words of its dword, then in the four
+    // words of its pixel as the bytes widen. (The zero-masked forms with
+    // every lane kept: GCC 12's unmasked ones start from an "undefined"
+    // vector it then warns about.)
+    constexpr __mmask16 kAll = 0xFFFF;
+    const __m512i w32 =
+        _mm512_maskz_cvtepu16_epi32(kAll, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights)));
+    const __m512i pairs = _mm512_or_si512(w32, _mm512_maskz_slli_epi32(kAll, w32, 16));
+    const __m512i lo = MixWide(_mm512_unpacklo_epi8(a, zero), _mm512_unpacklo_epi8(b, zero),
+                               _mm512_maskz_unpacklo_epi32(kAll, pairs, pairs));
+    const __m512i hi = MixWide(_mm512_unpackhi_epi8(a, zero), _mm512_unpackhi_epi8(b, zero),
+                               _mm512_maskz_unpackhi_epi32(kAll, pairs, pairs));
+    return _mm512_packus_epi16(lo, hi);
+}
+
+PEXA_AVX512_TARGET void Mix(const uint32_t* a, const uint32_t* b, const uint16_t* weights, uint32_t* out,
+                            int32_t count) {
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        _mm512_storeu_si512(out + i, Mix16(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i), weights + i));
+    }
+    if (i < count) portable::Mix(a + i, b + i, weights + i, out + i, count - i);
+}
+
+// Sixteen outputs at a time from the 32 pixels from the first one's: two
+// loads (only the pixels named, by mask) and two permutes in place of a
+// gather. Where the sixteen read further apart (a row shrunk to less than
+// half), one at a time.
+PEXA_AVX512_TARGET void Spread(const uint32_t* in, const int32_t* first, const uint16_t* weights, uint32_t* out,
+                               int32_t count) {
+    const __m512i one = _mm512_set1_epi32(1);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const int32_t base = first[i];
+        const int32_t span = first[i + 15] + 2 - base;  // pixels read
+        if (span > 32) {
+            portable::Spread(in, first + i, weights + i, out + i, 16);
+            continue;
+        }
+        const __mmask32 read = span == 32 ? ~__mmask32{0} : (__mmask32{1} << span) - 1;
+        const __m512i lo = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(read), in + base);
+        const __m512i hi = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(read >> 16), in + base + 16);
+        const __m512i at = _mm512_sub_epi32(_mm512_loadu_si512(first + i), _mm512_set1_epi32(base));
+        const __m512i a = _mm512_permutex2var_epi32(lo, at, hi);
+        const __m512i b = _mm512_permutex2var_epi32(lo, _mm512_add_epi32(at, one), hi);
+        _mm512_storeu_si512(out + i, Mix16(a, b, weights + i));
+    }
+    if (i < count) portable::Spread(in, first + i, weights + i, out + i, count - i);
+}
+
 }  // namespace
 
 void Fill(Kernels* kernels) {
@@ -172,6 +234,8 @@ void Fill(Kernels* kernels) {
     kernels->keyedCopySpare = &KeyedBlocks<true>;
     kernels->copySpare = &CopySpare;
     kernels->windows = WindowKernels{&FindWindows, &FindKeyedRows, &CopyWindows};
+    kernels->mix = &Mix;
+    kernels->spread = &Spread;
 }
 
 }  // namespace plat::simd::avx512bw

@@ -21,6 +21,8 @@ void Copy(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPit
 void Convert(uint32_t* dst, ptrdiff_t dstPitchBytes, const uint8_t* src, ptrdiff_t srcPitch, int width, int height,
              const uint32_t lut[256]);
 void Dot16(const float* c, const float* s, size_t count, int16_t* out);
+void Mix(const uint32_t* a, const uint32_t* b, const uint16_t* weights, uint32_t* out, int32_t count);
+void Spread(const uint32_t* in, const int32_t* first, const uint16_t* weights, uint32_t* out, int32_t count);
 }  // namespace portable
 
 // Each variant's table is the one before it with that variant's kernels put

@@ -70,12 +70,38 @@ void Dot16(const float* c, const float* s, size_t count, int16_t* out) {
     }
 }
 
+namespace {
+
+// Two bytes of each pixel at a time, in the even and odd lanes of a word:
+// each lane's sum stays below 2^16.
+inline uint32_t MixPixel(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t keep = 256 - w;
+    const uint32_t even = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+    const uint32_t odd = (((a >> 8) & 0xFF00FFu) * keep + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) & 0xFF00FF00u;
+    return even | odd;
+}
+
+}  // namespace
+
+void Mix(const uint32_t* a, const uint32_t* b, const uint16_t* weights, uint32_t* out, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) out[i] = MixPixel(a[i], b[i], weights[i]);
+}
+
+void Spread(const uint32_t* in, const int32_t* first, const uint16_t* weights, uint32_t* out, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t* p = in + first[i];
+        out[i] = MixPixel(p[0], p[1], weights[i]);
+    }
+}
+
 void Fill(Kernels* kernels) {
     kernels->keyedCopy = &KeyedCopy;
     kernels->keyedCopySpare = &KeyedCopy;
     kernels->copySpare = &Copy;
     kernels->convert = &Convert;
     kernels->dot16 = &Dot16;
+    kernels->mix = &Mix;
+    kernels->spread = &Spread;
     kernels->windows = WindowKernels{};
 }
 

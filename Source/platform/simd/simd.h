@@ -1,5 +1,6 @@
 // The vector kernels of the shared platform pieces (keyed and opaque row
-// copies, the 8-to-32-bit conversion, the resampler's dot products), one
+// copies, the 8-to-32-bit conversion, the resampler's dot products, the
+// pixel mixes of sharp scaling), one
 // table of them per variant. The table used is chosen once, at the first
 // call, from the processor's features: the fastest it runs, or the variant
 // PEXA_SIMD names (`portable` for plain C++ everywhere); a value naming no
@@ -40,6 +41,16 @@ using ConvertFunction = void (*)(uint32_t* dst, ptrdiff_t dstPitchBytes, const u
 // (sum0 + sum1) + (sum2 + sum3), clamped to -32768 .. 32767 and rounded to
 // the nearest, halves to even. Every variant gives the same bits.
 using Dot16Function = void (*)(const float* c, const float* s, size_t count, int16_t* out);
+// out[i] for i < count: a[i] and b[i] mixed byte by byte, b's weight
+// weights[i] out of 256 (0 to 256): (a * (256 - w) + b * w + 128) >> 8.
+// out may be a or b.
+using MixFunction = void (*)(const uint32_t* a, const uint32_t* b, const uint16_t* weights, uint32_t* out,
+                             int32_t count);
+// The same with a = in[first[i]], b = in[first[i] + 1]: a row of pixels
+// spread over another width. first runs in order (first[i] <= first[i + 1]);
+// only the pixels named are read.
+using SpreadFunction = void (*)(const uint32_t* in, const int32_t* first, const uint16_t* weights, uint32_t* out,
+                                int32_t count);
 
 // Keyed blits of whole rows through 64-pixel windows over a picture's
 // unkeyed pixels (see KeyedBand in surface.h); every pointer null where the
@@ -74,6 +85,8 @@ struct Kernels {
     CopyFunction copySpare;
     ConvertFunction convert;
     Dot16Function dot16;
+    MixFunction mix;
+    SpreadFunction spread;
     WindowKernels windows;
 };
 

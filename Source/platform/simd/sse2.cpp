@@ -107,6 +107,53 @@ void Dot16(const float* c, const float* s, size_t count, int16_t* out) {
     if (j < count) portable::Dot16(c, s + j, count - j, out + j);
 }
 
+// Two pixels widened to 16 bits a byte, mixed by w (each pixel's weight in
+// its four lanes): a * (256 - w) + b * w + 128 stays below 2^16.
+inline __m128i MixWide(__m128i a, __m128i b, __m128i w) {
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
+// Four pixels of a and b mixed by four weights.
+inline __m128i Mix4(__m128i a, __m128i b, const uint16_t* weights) {
+    const __m128i zero = _mm_setzero_si128();
+    // w0 w0 w1 w1 w2 w2 w3 w3, then each pixel's weight in its four lanes.
+    const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights));
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);
+    const __m128i lo =
+        MixWide(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i hi =
+        MixWide(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(pairs, pairs));
+    return _mm_packus_epi16(lo, hi);
+}
+
+void Mix(const uint32_t* a, const uint32_t* b, const uint16_t* weights, uint32_t* out, int32_t count) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Mix4(pa, pb, weights + i));
+    }
+    if (i < count) portable::Mix(a + i, b + i, weights + i, out + i, count - i);
+}
+
+// The pixels gathered four at a time (SSE2 has no gather), then mixed.
+void Spread(const uint32_t* in, const int32_t* first, const uint16_t* weights, uint32_t* out, int32_t count) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t* p0 = in + first[i];
+        const uint32_t* p1 = in + first[i + 1];
+        const uint32_t* p2 = in + first[i + 2];
+        const uint32_t* p3 = in + first[i + 3];
+        const __m128i pa = _mm_setr_epi32(static_cast<int>(p0[0]), static_cast<int>(p1[0]), static_cast<int>(p2[0]),
+                                          static_cast<int>(p3[0]));
+        const __m128i pb = _mm_setr_epi32(static_cast<int>(p0[1]), static_cast<int>(p1[1]), static_cast<int>(p2[1]),
+                                          static_cast<int>(p3[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Mix4(pa, pb, weights + i));
+    }
+    if (i < count) portable::Spread(in, first + i, weights + i, out + i, count - i);
+}
+
 }  // namespace
 
 void Fill(Kernels* kernels) {
@@ -114,6 +161,8 @@ void Fill(Kernels* kernels) {
     kernels->keyedCopySpare = &KeyedCopy;
     kernels->copySpare = &CopyRows;
     kernels->dot16 = &Dot16;
+    kernels->mix = &Mix;
+    kernels->spread = &Spread;
 }
 
 }  // namespace plat::simd::sse2

@@ -13,7 +13,8 @@ namespace plat {
 
 // Empty (with the reason on stderr) outside a page with a canvas whose id is
 // "canvas" (under node, for instance, where only the headless backend runs).
-std::optional<Services> CreateWebServices();
+// `scale`: how the frame fills the page's room for it.
+std::optional<Services> CreateWebServices(Scaling scale);
 
 namespace web {
 

@@ -8,7 +8,9 @@ namespace plat {
 namespace {
 
 const Backend kBackends[] = {
-    {"web", [](const BackendOptions&) { return CreateWebServices(); }},
+    // The display's options are the desktop window's (SdlOptions); the page
+    // takes their scale mode.
+    {"web", [](const BackendOptions& options) { return CreateWebServices(options.sdl.scale); }},
     {kHeadlessBackend,
      [](const BackendOptions&) -> std::optional<Services> { return CreateHeadlessBackend().services; }},
 };

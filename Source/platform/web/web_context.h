@@ -94,7 +94,7 @@ private:
 
 std::shared_ptr<WindowService> CreateWebWindow(std::shared_ptr<WebShared> shared);
 std::shared_ptr<DialogService> CreateWebDialogs();
-std::shared_ptr<VideoService> CreateWebVideo(std::shared_ptr<WebShared> shared);
+std::shared_ptr<VideoService> CreateWebVideo(std::shared_ptr<WebShared> shared, Scaling scale);
 std::shared_ptr<AudioService> CreateWebAudio();
 
 // The page: true when there is a document with the game's canvas.

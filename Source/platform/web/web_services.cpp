@@ -7,7 +7,7 @@
 
 namespace plat {
 
-std::optional<Services> CreateWebServices() {
+std::optional<Services> CreateWebServices(Scaling scale) {
     if (!web::HasCanvas()) {
         std::fprintf(stderr, "pexa: no page with a canvas to draw on\n");
         return std::nullopt;
@@ -16,7 +16,7 @@ std::optional<Services> CreateWebServices() {
     Services services;
     services.window = web::CreateWebWindow(shared);
     services.dialogs = web::CreateWebDialogs();
-    services.video = web::CreateWebVideo(shared);
+    services.video = web::CreateWebVideo(shared, scale);
     services.audio = web::CreateWebAudio();
     services.input = std::make_shared<web::WebInput>(shared);
     services.timer = std::make_shared<EventTimer>(shared->ticks);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -26,6 +28,7 @@
 #include "platform/sdl/sdl_context.h"
 #include "support/Faults.h"
 #include "support/SdlTestSupport.h"
+#include "support/SharpCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -378,6 +381,214 @@ uint32_t Rgb(const plat::PaletteEntry& c) {
     return uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
 }
 
+// ---------------------------------------------------------------------------
+// Sharp scaling
+
+TEST(SharpScalingTest, AutoTakesWholeMultiplesThatFillTheScreenElseSharp) {
+    // The screen, what Auto makes of it, where the frame goes and the whole
+    // factor it is multiplied by (the drawn multiple for Integer).
+    const struct {
+        int w, h;
+        Scaling chosen;
+        FrameRect rect;
+        int factor;
+    } cases[] = {
+        {1920, 1080, Scaling::Integer, {320, 60, 1280, 960}, 2},   // 960 of 1080 rows
+        {3840, 2160, Scaling::Integer, {640, 120, 2560, 1920}, 4},  // 1920 of 2160
+        {2560, 1440, Scaling::Integer, {320, 0, 1920, 1440}, 3},    // fills it
+        {3440, 1440, Scaling::Integer, {760, 0, 1920, 1440}, 3},
+        {2560, 1080, Scaling::Integer, {640, 60, 1280, 960}, 2},
+        {1280, 1024, Scaling::Integer, {0, 32, 1280, 960}, 2},
+        {1366, 768, Scaling::Sharp, {171, 0, 1024, 768}, 3},  // 1x: 480 of 768
+        {1280, 720, Scaling::Sharp, {160, 0, 960, 720}, 3},
+        {1280, 800, Scaling::Sharp, {107, 0, 1066, 800}, 3},
+        {1600, 900, Scaling::Sharp, {200, 0, 1200, 900}, 3},
+        {1920, 1200, Scaling::Sharp, {160, 0, 1600, 1200}, 3},  // 2x: 960 of 1200
+        {3200, 1800, Scaling::Sharp, {400, 0, 2400, 1800}, 4},  // 3x: 1440 of 1800
+        {1024, 768, Scaling::Sharp, {0, 0, 1024, 768}, 3},
+        {800, 600, Scaling::Sharp, {0, 0, 800, 600}, 5},  // 1.25: 2x would blend the centres
+        {640, 480, Scaling::Sharp, {0, 0, 640, 480}, 1},
+        {600, 400, Scaling::Sharp, {33, 0, 533, 400}, 1},  // shrunk
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(plat::ResolveScaling(Scaling::Auto, c.w, c.h), c.chosen);
+        const FrameRect r = plat::PlaceFrame(Scaling::Auto, c.w, c.h);
+        EXPECT_EQ(r, c.rect);
+        EXPECT_EQ(r, plat::PlaceFrame(c.chosen, c.w, c.h));
+        EXPECT_EQ(c.chosen == Scaling::Integer ? plat::WholeScale(r) : plat::SharpFactor(r), c.factor);
+        // Sharp is always the aspect fit; other modes are what they were.
+        EXPECT_EQ(plat::PlaceFrame(Scaling::Sharp, c.w, c.h), plat::PlaceFrame(Scaling::Aspect, c.w, c.h));
+        for (const Scaling s : {Scaling::Integer, Scaling::Aspect, Scaling::Stretch, Scaling::Sharp}) {
+            EXPECT_EQ(plat::ResolveScaling(s, c.w, c.h), s);
+        }
+    }
+}
+
+// The scaler's output at `rect` of a black surface of pitch w + 7, checked
+// as a screenshot would be.
+sharpcheck::Result CheckScaled(const std::vector<uint32_t>& out, int pitch, int rows, const FrameRect& rect) {
+    sharpcheck::Image screen{pitch, rows, {}};
+    for (const uint32_t p : out) screen.rgb.push_back(p & 0xFFFFFF);
+    sharpcheck::Image frame{640, 480, {}};
+    const auto palette = TestPalette();
+    for (const uint8_t i : PatternFrame()) frame.rgb.push_back(Rgb(palette[i]));
+    return sharpcheck::Check(screen, frame, {rect.x, rect.y, rect.w, rect.h});
+}
+
+TEST(SharpScalingTest, EveryPixelKeepsItsCentreAndOneSize) {
+    const auto palette = TestPalette();
+    const auto frame = PatternFrame();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    // The aspect fits of common screens and windows.
+    const std::pair<int, int> sizes[] = {
+        {1024, 768}, {960, 720}, {1440, 1080}, {1066, 800}, {1200, 900}, {1600, 1200}, {2400, 1800},
+        {800, 600},  {1000, 750}, {1440, 900}, {1706, 1280}, {2880, 2160}, {1281, 961},
+    };
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const FrameRect rect{3, 2, w, h};
+        const int pitch = w + 7;
+        const int rows = h + 5;
+        std::vector<uint32_t> out(static_cast<size_t>(pitch) * rows, 0x12345678u);
+        plat::FrameScaler scaler;
+        scaler.Draw(plat::FrameSource{frame.data(), 640, lut, nullptr, 0}, out.data(), pitch, rect, true);
+        // Nothing outside the rectangle is touched.
+        size_t outside = 0;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < pitch; ++x) {
+                uint32_t& p = out[static_cast<size_t>(y) * pitch + x];
+                if (x >= 3 && x < 3 + w && y >= 2 && y < 2 + h) continue;
+                outside += p != 0x12345678u;
+                p = 0;
+            }
+        }
+        EXPECT_EQ(outside, 0u);
+        const sharpcheck::Result result = CheckScaled(out, pitch, rows, rect);
+        EXPECT_EQ(result.problem, "");
+        // Pixels of 1.5 (and 2.5) are exactly even: 1 whole and half a
+        // blended one each.
+        if (w == 960 || w == 1600) {
+            EXPECT_EQ(result.across.wholeMin, result.across.wholeMax);
+            EXPECT_EQ(result.down.wholeMin, result.down.wholeMax);
+        }
+    }
+}
+
+// The check sees what a player would: nearest-neighbour pixels of two sizes,
+// plain linear filtering's blur, a picture one pixel off, the multiple
+// below the one needed for clean centres.
+TEST(SharpScalingTest, TheCheckSeesUnevenBlurredAndMisplacedPixels) {
+    const auto palette = TestPalette();
+    const auto frame = PatternFrame();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    const FrameRect rect{0, 0, 1024, 768};
+    // Each output pixel as the taps of a factor say (SharpTaps' weights).
+    auto filtered = [&](int factor) {
+        const auto columns = plat::SharpTaps(640, rect.w, factor);
+        const auto rows = plat::SharpTaps(480, rect.h, factor);
+        std::vector<uint32_t> out(static_cast<size_t>(rect.w) * rect.h);
+        for (int y = 0; y < rect.h; ++y) {
+            const plat::SharpTap& ty = rows[static_cast<size_t>(y)];
+            for (int x = 0; x < rect.w; ++x) {
+                const plat::SharpTap& tx = columns[static_cast<size_t>(x)];
+                uint32_t p = 0;
+                for (const int shift : {16, 8, 0}) {
+                    auto at = [&](int fx, int fy) { return int((lut[frame[fy * 640 + fx]] >> shift) & 0xFF); };
+                    auto mix = [&](int fy) {
+                        return at(tx.first, fy) * (256 - tx.weight) + at(tx.second, fy) * tx.weight;
+                    };
+                    const int v = (mix(ty.first) * (256 - ty.weight) + mix(ty.second) * ty.weight + 32768) >> 16;
+                    p |= uint32_t(v) << shift;
+                }
+                out[static_cast<size_t>(y) * rect.w + x] = p;
+            }
+        }
+        return out;
+    };
+    std::vector<uint32_t> nearest(static_cast<size_t>(rect.w) * rect.h);
+    plat::FrameScaler scaler;
+    scaler.Draw(plat::FrameSource{frame.data(), 640, lut, nullptr, 0}, nearest.data(), rect.w, rect);
+    std::vector<uint32_t> shifted = filtered(3);
+    std::rotate(shifted.begin(), shifted.begin() + 1, shifted.end());
+    const struct {
+        const char* name;
+        std::vector<uint32_t> out;
+        const char* problem;
+    } cases[] = {
+        {"sharp", filtered(3), ""},
+        {"nearest", nearest, "columns are uneven: 1 to 2 whole, sizes 1.00 to 2.00"},
+        {"linear", filtered(1), "the centre of frame pixel"},
+        {"next multiple only", filtered(2), "the centre of frame pixel"},
+        {"one pixel off", shifted, "the centre of frame pixel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = CheckScaled(c.out, rect.w, rect.h, rect).problem;
+        if (*c.problem == 0) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+}
+
+// A flip that changes a part redraws the output pixels that read it, and
+// leaves the result as drawing the whole new frame would.
+TEST(SharpScalingTest, ChangedPartsGiveTheWholeFrame) {
+    const auto palette = TestPalette();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    const FrameRect rect{171, 0, 1024, 768};
+    const int pitch = 1366;
+    auto frame = PatternFrame();
+    std::vector<uint32_t> shown(static_cast<size_t>(pitch) * 768, 0);
+    plat::FrameScaler scaler;
+    scaler.Draw(plat::FrameSource{frame.data(), 640, lut, nullptr, 0}, shown.data(), pitch, rect, true);
+    const FrameRect parts[] = {{100, 200, 24, 32}, {0, 0, 1, 1}, {639, 479, 1, 1}, {320, 0, 1, 480}, {5, 7, 0, 0}};
+    for (const FrameRect& part : parts) {
+        SCOPED_TRACE(std::to_string(part.x) + "," + std::to_string(part.y));
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            for (int x = part.x; x < part.x + part.w; ++x) frame[y * 640 + x] ^= 0x5A;
+        }
+        const plat::FrameSource source{frame.data(), 640, lut, nullptr, 0};
+        const FrameRect drawn = scaler.Draw(source, shown.data(), pitch, rect, part, true);
+        std::vector<uint32_t> whole(shown.size(), 0);
+        plat::FrameScaler fresh;
+        fresh.Draw(source, whole.data(), pitch, rect, true);
+        EXPECT_EQ(shown, whole);
+        // Only a little more than the part's share of the output.
+        if (part.w == 0) {
+            EXPECT_EQ(drawn.w, 0);
+            continue;
+        }
+        EXPECT_GE(drawn.x, rect.x);
+        EXPECT_LE(drawn.w, part.w * 1024 / 640 + 3);
+        EXPECT_LE(drawn.h, part.h * 768 / 480 + 3);
+    }
+}
+
+TEST(SharpScalingTest, WholeMultiplesAndPlainNearestAreUnchanged) {
+    const auto palette = TestPalette();
+    const auto frame = PatternFrame();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    for (const auto& [w, h, sharp] : {std::tuple{1280, 960, true}, std::tuple{640, 480, true},
+                                      std::tuple{1024, 768, false}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<uint32_t> got(static_cast<size_t>(w) * h);
+        std::vector<uint32_t> want(got.size());
+        plat::FrameScaler a;
+        plat::FrameScaler b;
+        const plat::FrameSource source{frame.data(), 640, lut, nullptr, 0};
+        a.Draw(source, got.data(), w, FrameRect{0, 0, w, h}, sharp);
+        b.Draw(source, want.data(), w, FrameRect{0, 0, w, h});
+        EXPECT_EQ(got, want);
+    }
+}
+
 // Frames go to BMP files in the working directory, which each test makes a
 // fresh temporary one.
 class OffscreenTest : public ::testing::Test {
@@ -524,6 +735,47 @@ TEST_F(ScreenTest, BothPathsShowTheSamePixels) {
                 } else {
                     ASSERT_NE(surface.At(x, y), 0u) << x << "," << y;
                 }
+            }
+        }
+    }
+}
+
+// Sharp scaling on both paths: ours on the surface, a whole multiple drawn
+// into a target texture and reduced by the renderer's linear filtering on
+// the other; both sharp by the same check, the surface's exactly as the
+// scaler draws it.
+TEST_F(ScreenTest, BothPathsScaleSharply) {
+    const Run runs[] = {
+        {"sharp-1366x768", false, Scaling::Sharp, 1366, 768, 0, 0},
+        {"auto-1280x720", false, Scaling::Auto, 1280, 720, 0, 0},
+        {"sharp-1920x1080", false, Scaling::Sharp, 1920, 1080, 0, 0},
+        {"auto-fullscreen", true, Scaling::Auto, 640, 480, 0, 0},  // the 1024x768 desktop
+        {"auto-resized", false, Scaling::Auto, 640, 480, 1000, 800},
+    };
+    sharpcheck::Image frame{640, 480, {}};
+    const auto palette = TestPalette();
+    for (const uint8_t i : PatternFrame()) frame.rgb.push_back(Rgb(palette[i]));
+    for (const Run& run : runs) {
+        for (const char* path : {"surface", "renderer"}) {
+            SCOPED_TRACE(std::string(run.name) + " " + path);
+            std::string taken;
+            const Image shown = Show(run, path, &taken);
+            ASSERT_GT(shown.w, 0);
+            EXPECT_EQ(placed, plat::PlaceFrame(Scaling::Aspect, shown.w, shown.h));
+            const sharpcheck::Result result =
+                sharpcheck::Check(sharpcheck::Image{shown.w, shown.h, shown.px}, frame,
+                                  {placed.x, placed.y, placed.w, placed.h});
+            EXPECT_EQ(result.problem, "") << taken;
+            if (std::string(path) == "surface") {
+                std::vector<uint32_t> want(static_cast<size_t>(shown.w) * shown.h, 0);
+                uint32_t lut[256];
+                plat::BuildLut(palette.data(), false, lut);
+                plat::FrameScaler scaler;
+                const auto pattern = PatternFrame();
+                scaler.Draw(plat::FrameSource{pattern.data(), 640, lut, nullptr, 0}, want.data(), shown.w, placed,
+                            true);
+                for (uint32_t& p : want) p &= 0xFFFFFF;
+                EXPECT_TRUE(want == shown.px);
             }
         }
     }
@@ -759,6 +1011,39 @@ TEST_P(SdlVideoTest, EveryFlipShowsItsWholeFrame) {
     ASSERT_EQ(primary->SetPalette(palette.data()), S_OK);
     flip();
     expectShown();
+}
+
+// A scale mode set while the game runs shows at once, on the last frame.
+TEST_P(SdlVideoTest, ScalingSetWhilePlayingShowsAtOnce) {
+    env.Set("PEXA_RENDERER", GetParam());
+    plat::SdlOptions options;
+    options.windowScale = 1;
+    options.scale = Scaling::Integer;
+    Open(options);
+    SDL_Window* window = OnlyWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 1366, 768);
+    SDL_PumpEvents();
+    DrawPattern();
+    ASSERT_EQ(primary->Flip(), S_OK);
+    sharpcheck::Image frame{640, 480, {}};
+    const auto palette = TestPalette();
+    for (const uint8_t i : PatternFrame()) frame.rgb.push_back(Rgb(palette[i]));
+    auto check = [&](const sharpcheck::Rect& place) {
+        const Image shown = LastFrame();
+        return sharpcheck::Check(sharpcheck::Image{shown.w, shown.h, shown.px}, frame, place).problem;
+    };
+    EXPECT_EQ(check({363, 144, 640, 480}), "");
+    const size_t shown = Frames().size();
+    plat::Video().SetScaling(Scaling::Sharp);
+    EXPECT_EQ(Frames().size(), shown + 1);
+    EXPECT_EQ(check({171, 0, 1024, 768}), "");
+    // And on later flips.
+    DrawPattern();
+    ASSERT_EQ(primary->Flip(), S_OK);
+    EXPECT_EQ(check({171, 0, 1024, 768}), "");
+    plat::Video().SetScaling(Scaling::Auto);  // the same place on this window
+    EXPECT_EQ(check({171, 0, 1024, 768}), "");
 }
 
 TEST_P(SdlVideoTest, PathIsReportedWithItsReason) {

@@ -4,6 +4,8 @@
 // colour keys. Nothing outside the rows may be written. Variants the
 // processor lacks are skipped; the portable one runs everywhere.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -267,6 +269,93 @@ TEST_P(SimdKernels, WindowsDrawWhatThePerByteCopyDraws) {
                 EXPECT_EQ(last, wantLast) << "rectangle " << left << "+" << w << "x" << height;
             }
         }
+    }
+}
+
+// Byte by byte, as the kernel's contract spells it; in place too.
+TEST_P(SimdKernels, MixMatchesTheByteByByteMix) {
+    std::mt19937 rng(7007);
+    for (int count = 0; count <= 67; ++count) {
+        for (const bool inPlace : {false, true}) {
+            std::vector<uint32_t> a(static_cast<size_t>(count) + 1), b(a.size()), out(a.size(), 0xDEADBEEFu);
+            std::vector<uint16_t> weights(a.size());
+            for (size_t i = 0; i < a.size(); ++i) {
+                a[i] = static_cast<uint32_t>(rng());
+                b[i] = static_cast<uint32_t>(rng());
+                // The ends of the range half as often as the rest.
+                weights[i] = static_cast<uint16_t>(i % 5 == 0 ? (rng() % 2) * 256 : rng() % 257);
+            }
+            std::vector<uint32_t> want(a.size(), 0xDEADBEEFu);
+            for (int i = 0; i < count; ++i) {
+                uint32_t p = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t w = weights[static_cast<size_t>(i)];
+                    const uint32_t v = (((a[static_cast<size_t>(i)] >> shift) & 0xFF) * (256 - w) +
+                                        ((b[static_cast<size_t>(i)] >> shift) & 0xFF) * w + 128) >> 8;
+                    p |= v << shift;
+                }
+                want[static_cast<size_t>(i)] = p;
+            }
+            if (inPlace) {
+                out = a;
+                want.back() = a.back();
+                kernels->mix(out.data(), b.data(), weights.data(), out.data(), count);
+            } else {
+                kernels->mix(a.data(), b.data(), weights.data(), out.data(), count);
+            }
+            ASSERT_EQ(out, want) << count << " pixels" << (inPlace ? ", in place" : "");
+        }
+    }
+}
+
+// Rows spread over other widths (the taps of sharp scaling, and shrunk rows
+// whose taps lie far apart) give what the plain mix of the pixels named
+// gives; nothing else of the row is read (the rest of it is unmapped).
+TEST_P(SimdKernels, SpreadMixesThePixelsEachTapNames) {
+    std::mt19937 rng(8008);
+    const long page = sysconf(_SC_PAGESIZE);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = 2 + static_cast<int>(rng() % 700);
+        const int count = static_cast<int>(rng() % 1500);
+        // Steps of 0 or 1 pixels (spread wider), sometimes up to 3 (shrunk).
+        const int maxStep = trial % 3 == 0 ? 3 : 1;
+        std::vector<int32_t> first(static_cast<size_t>(count) + 1);
+        int32_t at = static_cast<int32_t>(rng() % static_cast<uint32_t>(n - 1));
+        const int32_t from = at;
+        for (int i = 0; i < count; ++i) {
+            first[static_cast<size_t>(i)] = at;
+            at = std::min<int32_t>(n - 2, at + static_cast<int32_t>(rng() % (maxStep + 1)));
+        }
+        const int32_t to = count > 0 ? first[static_cast<size_t>(count - 1)] + 1 : from;
+        // The row's pixels from..to at the end of a page whose next page is
+        // unmapped, the pixels before from in one more page, unmapped too.
+        const size_t bytes = static_cast<size_t>(to + 1) * 4;
+        const size_t pages = (bytes + static_cast<size_t>(page) - 1) / static_cast<size_t>(page) + 2;
+        auto* map = static_cast<uint8_t*>(mmap(nullptr, pages * static_cast<size_t>(page), PROT_READ | PROT_WRITE,
+                                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(map, MAP_FAILED);
+        uint8_t* end = map + (pages - 1) * static_cast<size_t>(page);
+        ASSERT_EQ(mprotect(end, static_cast<size_t>(page), PROT_NONE), 0);
+        const uint32_t* in = reinterpret_cast<const uint32_t*>(end - bytes);
+        auto* row = reinterpret_cast<uint32_t*>(end - bytes);
+        for (int32_t x = from; x <= to; ++x) row[x] = static_cast<uint32_t>(rng());
+        const uintptr_t firstPage = (reinterpret_cast<uintptr_t>(row + from) / static_cast<uintptr_t>(page)) *
+                                    static_cast<uintptr_t>(page);
+        if (firstPage > reinterpret_cast<uintptr_t>(map)) {
+            ASSERT_EQ(mprotect(map, firstPage - reinterpret_cast<uintptr_t>(map), PROT_NONE), 0);
+        }
+        std::vector<uint16_t> weights(first.size());
+        for (auto& w : weights) w = static_cast<uint16_t>(rng() % 257);
+        std::vector<uint32_t> a(first.size()), b(first.size());
+        for (int i = 0; i < count; ++i) {
+            a[static_cast<size_t>(i)] = in[first[static_cast<size_t>(i)]];
+            b[static_cast<size_t>(i)] = in[first[static_cast<size_t>(i)] + 1];
+        }
+        std::vector<uint32_t> want(first.size(), 0xDEADBEEFu), got = want;
+        plat::simd::KernelsFor(Variant::Portable)->mix(a.data(), b.data(), weights.data(), want.data(), count);
+        kernels->spread(in, first.data(), weights.data(), got.data(), count);
+        munmap(map, pages * static_cast<size_t>(page));
+        ASSERT_EQ(got, want) << count << " outputs over pixels " << from << ".." << to;
     }
 }
 
