@@ -104,9 +104,15 @@ bool CComforts::OnPointer(UINT message, int32_t x, int32_t y, int notches) {
     if (!MenuOpen()) return false;
     const int line = plat::MenuLineAt(m_screen, x, y);
     switch (message) {
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+        const bool moved = m_bPointerKnown && (x != m_nPointerX || y != m_nPointerY);
+        m_bPointerKnown = true;
+        m_nPointerX = x;
+        m_nPointerY = y;
+        if (!moved) return true;
         m_pMenu->OnPointerMove(line);
         break;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         m_pMenu->OnPointerMove(line);
@@ -163,6 +169,7 @@ void CComforts::OpenMenu() {
     if (beforeMenu) beforeMenu(*m_pMenu);
     m_pMenu->Open();
     m_bInMenu = true;
+    m_bPointerKnown = false;
     Hold(true);
     if (freePointer) freePointer(true);
     Lay(Clock::now());

@@ -145,6 +145,11 @@ private:
 
     ComfortOptions m_options;
     COptionsMenu* m_pMenu = nullptr;
+    // Where the free pointer was last reported since the menu opened: freeing
+    // it reports where it rests, which must not select the item under it.
+    bool m_bPointerKnown = false;
+    int32_t m_nPointerX = 0;
+    int32_t m_nPointerY = 0;
     bool m_bPaused = false;
     bool m_bHelp = false;
     bool m_bHeld = false;  // the sound and the mouse are held

@@ -474,6 +474,19 @@ TEST(Comforts, ThePointerWorksTheMenuWhereItIsDrawn) {
     EXPECT_EQ(plat::MenuLineAt(c.Screen(), 20, soundY), -1);  // the left panel
     c.OnPointer(WM_LBUTTONDOWN, 248, soundY, 0);
     EXPECT_EQ(menu.CurrentPage(), COptionsMenu::Page::kSound);
+
+    // Freeing the pointer reports where it rests: that selects nothing until
+    // it moves, so the keys start where the menu was left.
+    c.OnKeyDown(DIK_ESCAPE, false);
+    c.OnKeyDown(DIK_ESCAPE, false);
+    ASSERT_FALSE(menu.IsOpen());
+    c.OnKeyDown(DIK_F10, false);
+    const std::string first = menu.SelectedLabel();
+    c.OnPointer(WM_MOUSEMOVE, 248, soundY + 40, 0);
+    c.OnPointer(WM_MOUSEMOVE, 248, soundY + 40, 0);
+    EXPECT_EQ(menu.SelectedLabel(), first);
+    c.OnPointer(WM_MOUSEMOVE, 248, soundY, 0);
+    EXPECT_EQ(menu.SelectedLabel(), "Sound");
 }
 
 }  // namespace
