@@ -120,6 +120,10 @@ shot effects
 row=$(selected_row effects.png 2)
 [ -n "$row" ] || fail "no line selected on the sound page"
 xdotool key Up
+# Where the pointer rests when the menu frees it selects nothing; moving it
+# (a real mouse reports every step) does.
+xdotool mousemove --window "$WIN" 870 "$row"
+sleep 0.1
 xdotool mousemove --window "$WIN" 882 "$row"
 sleep 0.3
 shot hovered
