@@ -31,6 +31,17 @@ BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
         pComforts->OnFocus(msg.wParam != 0);
         return TRUE;
     }
+    if (msg.message == WM_PADBUTTONDOWN) {
+        if (pComforts && pComforts->OnPadButton(static_cast<int>(msg.wParam))) return TRUE;
+    }
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
+        msg.message == WM_MOUSEWHEEL) {
+        // Only the free pointer is heard of: the options menu's.
+        if (pComforts)
+            pComforts->OnPointer(msg.message, PointerX(msg.lParam), PointerY(msg.lParam),
+                                 static_cast<int>(static_cast<intptr_t>(msg.wParam)));
+        return TRUE;
+    }
     if (msg.message == WM_KEYDOWN) {
         const LPARAM mods = msg.lParam & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
         if (pComforts && pComforts->OnKeyDown(static_cast<uint8_t>(msg.wParam), mods != 0)) return TRUE;

@@ -46,13 +46,13 @@ void CPexaApp::OnAppAbout() {
 }
 
 // Ticks past the run's limit are not handled; the window closes instead.
-// While paused no tick reaches the game: they are dropped, not kept, so going
-// on brings no burst of them.
+// While paused or in the options menu no tick reaches the game: they are
+// dropped, not kept, so going on brings no burst of them.
 bool CPexaApp::ShouldDispatch(const plat::Message& msg) {
     if (msg.message != WM_GAME_TICK) return true;
     if (m_pComforts) {
         m_pComforts->OnTick();
-        if (m_pComforts->Paused()) return false;
+        if (m_pComforts->HoldsGame()) return false;
     }
     if (!m_pSession || !m_pSession->LimitReached()) return true;
     m_pSession->RequestEnd();

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app/Labels.h"
+#include "app/OptionsMenu.h"
 #include "input/KeyBindings.h"
+#include "input/PadInput.h"
 
 namespace {
 
@@ -23,10 +25,28 @@ void CComforts::ApplyVolumes() {
         setVolumes(m_options.nVolume, m_options.nMusicVolume, m_options.nEffectsVolume, m_options.bMute);
 }
 
+bool CComforts::MenuOpen() const { return m_bInMenu; }
+
 bool CComforts::OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now) {
     if (modifiers) return false;
     const ProgramKey key = ProgramKeyOf(code);
+    if (MenuOpen()) {
+        const bool volume =
+            key == ProgramKey::kVolumeDown || key == ProgramKey::kVolumeUp || key == ProgramKey::kMute;
+        // A screenshot and the volume keys work in the menu as anywhere;
+        // every other key is the menu's (and all of them while it waits for
+        // a key to bind).
+        if (m_pMenu->Capturing() || !volume) {
+            if (key == ProgramKey::kScreenshot && !m_pMenu->Capturing()) return false;
+            m_pMenu->OnKey(code);
+            AfterMenuInput();
+            return true;
+        }
+    }
     switch (key) {
+    case ProgramKey::kMenu:
+        OpenMenu();
+        return true;
     case ProgramKey::kPause:
         SetPaused(!m_bPaused, false);
         return true;
@@ -41,6 +61,7 @@ bool CComforts::OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now) {
             std::clamp(m_options.nVolume + (key == ProgramKey::kVolumeUp ? kVolumeStep : -kVolumeStep), 0, 100);
         m_options.bMute = false;
         ApplyVolumes();
+        SyncMenuSound();
         std::vector<SettingChange> changes;
         if (m_options.nVolume != was) changes.push_back({"sound", "volume", std::to_string(m_options.nVolume)});
         if (wasMuted) changes.push_back({"sound", "mute", "false"});
@@ -50,6 +71,7 @@ bool CComforts::OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now) {
     case ProgramKey::kMute: {
         m_options.bMute = !m_options.bMute;
         ApplyVolumes();
+        SyncMenuSound();
         const std::string kept = Kept({{"sound", "mute", m_options.bMute ? "true" : "false"}});
         ShowNotice((m_options.bMute ? "Sound off" : "Volume " + std::to_string(m_options.nVolume) + "%") + kept,
                    kNoticeTime, now);
@@ -61,8 +83,49 @@ bool CComforts::OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now) {
     // Quitting still works while paused: the pause ends and the game's next
     // tick reads the key.
     if (m_bPaused && std::find(m_options.quitKeys.begin(), m_options.quitKeys.end(), code) != m_options.quitKeys.end())
-        SetPaused(false, false);
+        SetPaused(false, false, true);
     return false;
+}
+
+bool CComforts::OnPadButton(int button) {
+    if (MenuOpen()) {
+        m_pMenu->OnPadButton(button);
+        AfterMenuInput();
+        return true;
+    }
+    if (PadInput(button) == PadInput::kGuide && m_pMenu != nullptr) {
+        OpenMenu();
+        return true;
+    }
+    return false;
+}
+
+bool CComforts::OnPointer(UINT message, int32_t x, int32_t y, int notches) {
+    if (!MenuOpen()) return false;
+    const int line = plat::MenuLineAt(m_screen, x, y);
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        const bool moved = m_bPointerKnown && (x != m_nPointerX || y != m_nPointerY);
+        m_bPointerKnown = true;
+        m_nPointerX = x;
+        m_nPointerY = y;
+        if (!moved) return true;
+        m_pMenu->OnPointerMove(line);
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        m_pMenu->OnPointerMove(line);
+        m_pMenu->OnPointerClick(line, message == WM_RBUTTONDOWN);
+        break;
+    case WM_MOUSEWHEEL:
+        m_pMenu->OnWheel(notches);
+        break;
+    default:
+        return false;
+    }
+    AfterMenuInput();
+    return true;
 }
 
 void CComforts::OnFocus(bool focused) {
@@ -100,21 +163,85 @@ void CComforts::SetTextSize(int size) {
     Update();
 }
 
-void CComforts::SetPaused(bool paused, bool help) {
+void CComforts::OpenMenu() {
+    if (m_pMenu == nullptr || m_bInMenu) return;
+    SyncMenuSound();
+    if (beforeMenu) beforeMenu(*m_pMenu);
+    m_pMenu->Open();
+    m_bInMenu = true;
+    m_bPointerKnown = false;
+    Hold(true);
+    if (freePointer) freePointer(true);
+    Lay(Clock::now());
+    Update();
+}
+
+void CComforts::CloseMenu() {
+    if (!m_bInMenu) return;
+    if (m_pMenu->IsOpen()) m_pMenu->Close();
+    m_bInMenu = false;
+    if (freePointer) freePointer(false);
+    // Back to the pause it was opened from, or to the game.
+    Hold(m_bPaused);
+    if (withholdInput) withholdInput();
+    Lay(Clock::now());
+    Update();
+}
+
+void CComforts::AfterMenuInput() {
+    if (!m_pMenu->IsOpen()) {
+        CloseMenu();
+    } else {
+        Lay(Clock::now());
+        Update();
+    }
+}
+
+void CComforts::SyncMenuSound() {
+    if (m_pMenu == nullptr) return;
+    m_pMenu->SetValue("sound", "volume", std::to_string(m_options.nVolume));
+    m_pMenu->SetValue("sound", "mute", m_options.bMute ? "true" : "false");
+}
+
+void CComforts::SetVolumes(int volume, int music, int effects, bool mute) {
+    m_options.nVolume = std::clamp(volume, 0, 100);
+    m_options.nMusicVolume = std::clamp(music, 0, 100);
+    m_options.nEffectsVolume = std::clamp(effects, 0, 100);
+    m_options.bMute = mute;
+    ApplyVolumes();
+}
+
+void CComforts::SetPaused(bool paused, bool help, bool quitting) {
     const bool changed = paused != m_bPaused;
     m_bPaused = paused;
     m_bHelp = paused && help;
     Lay(Clock::now());
-    if (changed && pauseSound) pauseSound(paused);
-    if (changed && pauseInput) pauseInput(paused);
+    if (!m_bInMenu) Hold(paused);
+    // What was held to go on (or to leave the help) waits for its release;
+    // a quit key is the game's at once.
+    if (changed && !paused && !quitting && withholdInput) withholdInput();
     Update();
+}
+
+void CComforts::Hold(bool hold) {
+    if (hold == m_bHeld) return;
+    m_bHeld = hold;
+    if (pauseSound) pauseSound(hold);
+    if (pauseInput) pauseInput(hold);
 }
 
 void CComforts::Lay(Clock::time_point now) {
     plat::Overlay& s = m_screen;
-    s.dim = m_bPaused;
+    s.dim = m_bPaused || m_bInMenu;
     s.lines.clear();
-    if (m_bHelp) {
+    s.menu.clear();
+    s.menuSelected = -1;
+    s.menuNote.clear();
+    if (m_bInMenu) {
+        s.menu = m_pMenu->Lines();
+        s.menuSelected = m_pMenu->SelectedLine();
+        s.menuNote = m_pMenu->Note();
+    } else if (m_bHelp) {
         s.lines = m_options.helpLines;
         s.lines.push_back("");
         s.lines.push_back("F1 or P: back to the game");
@@ -125,8 +252,9 @@ void CComforts::Lay(Clock::time_point now) {
     s.captionTop = 0;
     s.captionMinWidth = 0;
     s.captionMinHeight = 0;
-    // The pause and the help name the keys themselves, over the whole.
-    const bool playing = !m_bPaused;
+    // The pause, the help and the menu name the keys themselves, over the
+    // whole.
+    const bool playing = !m_bPaused && !m_bInMenu;
     if (playing && m_game.bTitle) {
         s.caption = TitleCaption(m_options.keys);
         if (!s.caption.empty()) {
@@ -138,8 +266,9 @@ void CComforts::Lay(Clock::time_point now) {
         s.caption = GameOverCaption(m_options.keys, m_game.bRestartRule);
         s.captionTop = m_options.nGameOverCaptionTop;
     }
-    // The title fills the frame; play has the side panels.
-    const bool whole = m_game.bTitle;
+    // The title fills the frame; play has the side panels. The menu is on
+    // the playfield always.
+    const bool whole = m_game.bTitle && !m_bInMenu;
     s.areaLeft = whole ? 0 : m_options.nAreaLeft;
     s.areaRight = whole ? 640 : m_options.nAreaRight;
     const int size = std::clamp(m_options.nTextSize, 1, 2);
@@ -151,6 +280,8 @@ void CComforts::Lay(Clock::time_point now) {
 void CComforts::ShowNotice(std::string text, Clock::duration time, Clock::time_point now) {
     m_screen.notice = std::move(text);
     m_noticeEnd = now + time;
+    // With what changed along with it (the menu's volume).
+    Lay(now);
     Update();
 }
 

@@ -1,8 +1,11 @@
 // The player's comforts around the game, all outside its rules: pause (P,
-// Pause, the window losing the focus), the help screen (F1), the volume
-// keys, and the lines that name the keys bound over the title picture and
-// under GAME OVER. While paused the game gets no ticks at all; the platform
-// dims the last frame and writes over it, never into the game's back buffer.
+// Pause, the window losing the focus), the help screen (F1), the options
+// menu (F10, the pad's guide button), the volume keys, and the lines that
+// name the keys bound over the title picture and under GAME OVER. While
+// paused or in the menu the game gets no ticks at all; the platform dims the
+// last frame and writes over it, never into the game's back buffer. A key or
+// button held when the pause, the help or the menu closes reaches the game
+// only once it has been released.
 #pragma once
 
 #include <chrono>
@@ -15,6 +18,8 @@
 #include "input/KeyBindings.h"
 #include "input/KeyTable.h"
 #include "platform/platform.h"
+
+class COptionsMenu;
 
 struct ComfortOptions {
     bool bPauseOnFocusLoss = true;
@@ -68,10 +73,29 @@ public:
     // false when they could not be kept (the notice then says "not saved",
     // the new level holding for this run all the same).
     std::function<bool(const std::vector<SettingChange>& changes)> save;
+    // The held keys and buttons wait for their release (the pause, the help
+    // or the menu closed).
+    std::function<void()> withholdInput;
+    // The pointer is the menu's (true) or the game's again.
+    std::function<void(bool free)> freePointer;
+    // The menu is about to open: it may learn what changed outside it.
+    std::function<void(COptionsMenu& menu)> beforeMenu;
+
+    // The options menu opened by F10 and the guide button (null: none). It
+    // stays the caller's.
+    void SetMenu(COptionsMenu* pMenu) { m_pMenu = pMenu; }
+    COptionsMenu* Menu() const { return m_pMenu; }
 
     // A key pressed (the key code, no modifiers held); true when it was one
     // of ours (the game's keyboard still sees the key as it always did).
     bool OnKeyDown(uint8_t code, bool modifiers, Clock::time_point now = Clock::now());
+    // A pad's button pressed (SDL's numbering); true when it was ours (the
+    // guide button, or any while the menu is open).
+    bool OnPadButton(int button);
+    // The free pointer over frame pixel (x, y): moved (WM_MOUSEMOVE),
+    // clicked (WM_LBUTTONDOWN, WM_RBUTTONDOWN) or the wheel turned
+    // (WM_MOUSEWHEEL, notches). True when the menu took it.
+    bool OnPointer(UINT message, int32_t x, int32_t y, int notches);
     // The window gained or lost the focus.
     void OnFocus(bool focused);
     // Between ticks: a notice goes once its time is up; the game-over line
@@ -88,6 +112,15 @@ public:
 
     bool Paused() const { return m_bPaused; }
     bool HelpShown() const { return m_bHelp; }
+    bool MenuOpen() const;
+    // The game gets no ticks: paused or in the menu.
+    bool HoldsGame() const { return m_bPaused || MenuOpen(); }
+    void OpenMenu();
+    void CloseMenu();
+    // The volumes as the menu set them.
+    void SetVolumes(int volume, int music, int effects, bool mute);
+    // Pause on focus loss, as the menu set it.
+    void SetPauseOnFocusLoss(bool pause) { m_options.bPauseOnFocusLoss = pause; }
     const plat::Overlay& Screen() const { return m_screen; }
     int Volume() const { return m_options.nVolume; }
     bool Muted() const { return m_options.bMute; }
@@ -95,16 +128,32 @@ public:
     void ApplyVolumes();
 
 private:
-    void SetPaused(bool paused, bool help);
-    // The screen from the state: the lines, the caption, the sizes and area.
+    // quitting: the pause ends for a quit key, which must reach the game.
+    void SetPaused(bool paused, bool help, bool quitting = false);
+    // The screen from the state: the lines, the caption, the menu, the sizes
+    // and area.
     void Lay(Clock::time_point now);
     // The changes handed to save; " (not saved)" when they were not kept.
     std::string Kept(const std::vector<SettingChange>& changes) const;
     void Update();
+    // The game holds (sound, mouse movement) or goes on.
+    void Hold(bool hold);
+    // The menu took input: it may have closed itself.
+    void AfterMenuInput();
+    // The menu shows the volume and mute as they are.
+    void SyncMenuSound();
 
     ComfortOptions m_options;
+    COptionsMenu* m_pMenu = nullptr;
+    // Where the free pointer was last reported since the menu opened: freeing
+    // it reports where it rests, which must not select the item under it.
+    bool m_bPointerKnown = false;
+    int32_t m_nPointerX = 0;
+    int32_t m_nPointerY = 0;
     bool m_bPaused = false;
     bool m_bHelp = false;
+    bool m_bHeld = false;  // the sound and the mouse are held
+    bool m_bInMenu = false;
     GameScreen m_game;
     Clock::time_point m_gameOverSince{};  // when m_game.bGameOver began
     plat::Overlay m_screen;

@@ -55,12 +55,12 @@ std::vector<std::string> HelpLines(const PexaSettings& settings) {
     if (settings.mouse.bWheelWeapons) lines.push_back("Mouse wheel: next or previous weapon");
     lines.push_back("Start: " + k.Names(kActionStart) + "   Quit: " + k.Names(kActionQuit));
     lines.push_back("Pause: P or Pause   Volume: - and =   Mute: M");
-    lines.push_back("Full screen: Alt+Enter   Screenshot: F12");
+    lines.push_back("Full screen: Alt+Enter   Screenshot: F12   Options: F10");
     return lines;
 }
 
 std::vector<std::string> PauseLines(const CKeyBindings& keys) {
-    return {"PAUSED", "", "P or Pause: go on", "F1: keys   " + KeyLabel(keys, kActionQuit) + ": quit"};
+    return {"PAUSED", "", "P or Pause: go on   F10: options", "F1: keys   " + KeyLabel(keys, kActionQuit) + ": quit"};
 }
 
 std::vector<std::string> TitleCaption(const CKeyBindings& keys) {

@@ -15,7 +15,7 @@
 // The keys, one line each, as the help screen lists them.
 std::vector<std::string> HelpLines(const PexaSettings& settings);
 
-// "PAUSED", how to go on, to the help and to quit.
+// "PAUSED", how to go on, to the options menu, to the help and to quit.
 std::vector<std::string> PauseLines(const CKeyBindings& keys);
 
 // The start and quit keys, to cover the title picture's "PRESS ENTER" and

@@ -32,6 +32,17 @@ CObjectMarks::CObjectMarks(const MarkOptions& options)
       m_nShotId(options.bShots ? PictureId(&CPexaView::m_imgMissile) : -1),
       m_nOverId(PictureId(&CPexaView::m_imgOver)) {}
 
+void CObjectMarks::SetOptions(const MarkOptions& options) {
+    m_options = options;
+    m_nCrosshairId = options.bCrosshair ? PictureId(&CPexaView::m_imgTarget) : -1;
+    m_nShotId = options.bShots ? PictureId(&CPexaView::m_imgMissile) : -1;
+    m_frame.clear();
+    if (!options.Any() && !m_shown.empty()) {
+        m_shown.clear();
+        if (show) show(m_shown);
+    }
+}
+
 void CObjectMarks::OnDrawn(int nId, int x, int y, const RECT& rc) {
     if (nId == m_nOverId) m_bOver = true;
     if (nId < 0 || (nId != m_nCrosshairId && nId != m_nShotId)) return;

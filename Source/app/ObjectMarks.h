@@ -28,6 +28,9 @@ struct MarkOptions {
 class CObjectMarks final : public CDrawObserver {
 public:
     explicit CObjectMarks(const MarkOptions& options);
+    // Other marks from the next frame drawn on (the options menu); with none,
+    // the marks shown go at once.
+    void SetOptions(const MarkOptions& options);
 
     // Where each frame's marks go: the platform's video service unless
     // replaced. Called only when they differ from the last frame's.

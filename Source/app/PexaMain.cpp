@@ -23,6 +23,7 @@
 #include "platform/backends.h"
 #include "platform/input.h"
 #include "platform/signals.h"
+#include "app/OptionsMenu.h"
 #include "app/Setup.h"
 #include "input/Controls.h"
 #include "replay/Session.h"
@@ -277,6 +278,7 @@ int RunProgram(const std::vector<std::string>& args) {
 
     // --headless, else the build's own backend (a window on the desktop,
     // the canvas in the page).
+    std::shared_ptr<CControls> controls;
     if (options.bHeadless) {
         plat::Install(*plat::FindBackend(plat::kHeadlessBackend)->create({}));
     } else {
@@ -296,26 +298,33 @@ int RunProgram(const std::vector<std::string>& args) {
         }
         if (options.bTimedemo) *sdl = plat::WithBackToBackTicks(std::move(*sdl));
         plat::Install(std::move(*sdl));
-        plat::SetInputControls(std::make_shared<CControls>(ControlsConfigFromSettings(settings)));
+        controls = std::make_shared<CControls>(ControlsConfigFromSettings(settings));
+        plat::SetInputControls(controls);
     }
     session.InstallInput();
 
-    // Pause, help and the volume keys, for a player at a window; the volume
-    // and mute set with the keys are kept in the settings file.
+    // Pause, help, the options menu and the volume keys, for a player at a
+    // window; the volume and mute set with the keys and every change made in
+    // the menu are kept in the settings file.
     const CSettingsSaver saver(configPath, config.commandLineSettings);
-    std::optional<CComforts> comforts;
-    if (!options.bHeadless) {
-        comforts.emplace(ComfortOptionsFromSettings(settings));
-        ConnectComforts(&*comforts, configPath.empty() ? nullptr : &saver);
-        theApp.m_pComforts = &*comforts;
-    }
-
+    const CSettingsSaver* pSaver = configPath.empty() ? nullptr : &saver;
     // The outlines over the presented frame, for any run (headless too: the
-    // marks are handed over, never drawn into the game's frames).
+    // marks are handed over, never drawn into the game's frames); in a
+    // window the options menu may turn them on.
     std::optional<CObjectMarks> marks;
-    if (const MarkOptions markOptions = MarkOptionsFromSettings(settings); markOptions.Any()) {
+    if (const MarkOptions markOptions = MarkOptionsFromSettings(settings); markOptions.Any() || !options.bHeadless) {
         marks.emplace(markOptions);
         theApp.m_pDrawObserver = &*marks;
+    }
+
+    std::optional<CComforts> comforts;
+    std::optional<COptionsMenu> menu;
+    if (!options.bHeadless) {
+        comforts.emplace(ComfortOptionsFromSettings(settings));
+        ConnectComforts(&*comforts, pSaver);
+        menu.emplace(settings, MenuInfo{PEXA_VERSION, configPath, config.strScreenshotDir});
+        ConnectMenu(&*menu, &*comforts, controls, pSaver, &*marks);
+        theApp.m_pComforts = &*comforts;
     }
 
     CResources& res = AfxGetResources();

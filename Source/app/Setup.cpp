@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/OptionsMenu.h"
 #include "pexaView.h"
 
 PexaSettings LoadPexaSettings(const std::string& path, const std::vector<std::string>& overrides,
@@ -53,6 +54,8 @@ void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver) {
     pComforts->setVolumes = [](int volume, int music, int effects, bool mute) {
         plat::Audio().SetVolumes(volume, music, effects, mute);
     };
+    pComforts->withholdInput = [] { plat::WithholdHeldInput(); };
+    pComforts->freePointer = [](bool free) { plat::SetPointerFree(free); };
     // A failure is told on stderr once, not at every key press while it lasts.
     if (pSaver)
         pComforts->save = [pSaver, told = std::string()](const std::vector<SettingChange>& changes) mutable {
@@ -115,10 +118,75 @@ ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings) {
     options.nAreaLeft = kPlayfieldLeft;
     options.nAreaRight = kPlayfieldRight;
     options.nGameOverCaptionTop = kGameOverY + kGameOverHeight + 16;
-    options.quitKeys.clear();
-    const CKeyBindings& keys = settings.keys;
-    for (int i = 0; i < keys.m_nKeys[kActionQuit]; ++i) options.quitKeys.push_back(keys.m_anKeys[kActionQuit][i]);
+    options.quitKeys = QuitKeys(settings);
     return options;
+}
+
+std::vector<uint8_t> QuitKeys(const PexaSettings& settings) {
+    std::vector<uint8_t> keys;
+    const CKeyBindings& k = settings.keys;
+    for (int i = 0; i < k.m_nKeys[kActionQuit]; ++i) keys.push_back(k.m_anKeys[kActionQuit][i]);
+    return keys;
+}
+
+void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CControls> controls,
+                 const CSettingsSaver* pSaver, CObjectMarks* pMarks) {
+    pMenu->apply = [pComforts, controls, pMarks](const std::string& section, const std::string& key,
+                                                 const PexaSettings& s) {
+        if (section == "display") {
+            if (key == "fullscreen") {
+                plat::Window().SetFullscreen(s.display.bFullscreen);
+            } else if (key == "scale") {
+                plat::Video().SetScaling(SdlOptionsFromSettings(s).scale);
+            } else {
+                plat::Window().SetDisplayOptions(SdlOptionsFromSettings(s));
+            }
+        } else if (section == "sound") {
+            pComforts->SetVolumes(s.sound.nVolume, s.sound.nMusicVolume, s.sound.nEffectsVolume, s.sound.bMute);
+        } else if (section == "keys" || section == "mouse" || section == "controller") {
+            if (controls) controls->SetConfig(ControlsConfigFromSettings(s));
+            pComforts->SetKeys(s.keys, QuitKeys(s), HelpLines(s));
+        } else if (section == "game" && key == "pause_on_focus_loss") {
+            pComforts->SetPauseOnFocusLoss(s.game.bPauseOnFocusLoss);
+        } else if (section == "accessibility") {
+            if (key == "text_size") {
+                pComforts->SetTextSize(s.accessibility.nTextSize);
+            } else if (pMarks) {
+                pMarks->SetOptions(MarkOptionsFromSettings(s));
+            }
+        }
+    };
+    pMenu->sample = [](bool music) { plat::Audio().PlaySample(music); };
+    if (pSaver) {
+        // As with the volume keys, a failure is told on stderr once while it
+        // lasts; the menu shows it with every change.
+        pMenu->save = [pSaver, told = std::string()](const std::string& section, const std::string& key,
+                                                     const std::string& value) mutable {
+            std::string error;
+            switch (pSaver->Save({SettingChange{section, key, value}}, &error)) {
+            case CSettingsSaver::Result::kSaved:
+                told.clear();
+                return std::string();
+            case CSettingsSaver::Result::kFromCommandLine:
+                return std::string("the command line sets it for this run");
+            case CSettingsSaver::Result::kFailed:
+                break;
+            }
+            if (error.empty()) error = "the settings file cannot be written";
+            if (error != told) std::fprintf(stderr, "pexa: %s\n", error.c_str());
+            told = error;
+            return error;
+        };
+    } else {
+        pMenu->save = [](const std::string&, const std::string&, const std::string&) {
+            return std::string("no settings file (no home folder)");
+        };
+    }
+    // Alt+Enter changes the window outside the menu: it shows what is.
+    pComforts->beforeMenu = [](COptionsMenu& menu) {
+        menu.SetValue("display", "fullscreen", plat::Window().IsFullscreen() ? "true" : "false");
+    };
+    pComforts->SetMenu(pMenu);
 }
 
 MarkOptions MarkOptionsFromSettings(const PexaSettings& settings) {

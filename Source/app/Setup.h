@@ -3,6 +3,7 @@
 // help screen's lines.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,18 @@ void ConnectComforts(CComforts* pComforts, const CSettingsSaver* pSaver = nullpt
 // The crosshair's ring and the enemy shots' outlines, as [accessibility]
 // asks for them.
 MarkOptions MarkOptionsFromSettings(const PexaSettings& settings);
+
+// The keys that quit, as the pause lets them through.
+std::vector<uint8_t> QuitKeys(const PexaSettings& settings);
+
+class COptionsMenu;
+// The options menu's changes to the pieces that use them, at once: the
+// window (full screen, scaling, vsync, window size), the volumes (with a
+// sample to hear), the controls' bindings and numbers (with the help
+// screen's lines and the quit keys), the pause on focus loss; the optional
+// rules wait for the next start. Each change is saved through pSaver (when
+// there is one). The menu is opened by the comforts, which free the pointer
+// for it; controls and marks may be null. The marks (the accessibility
+// outlines) take their new options at once.
+void ConnectMenu(COptionsMenu* pMenu, CComforts* pComforts, std::shared_ptr<CControls> controls,
+                 const CSettingsSaver* pSaver, CObjectMarks* pMarks = nullptr);

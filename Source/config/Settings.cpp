@@ -138,7 +138,21 @@ struct Setting {
     // Sets the value; false with a problem ("expected ...") and nothing changed.
     std::function<bool(std::string_view, PexaSettings*, std::string*)> parse;
     std::function<std::string(const PexaSettings&)> format;
+    // What it holds, for SettingInfo.
+    SettingKind kind = SettingKind::kBool;
+    double min = 0;
+    double max = 0;
+    std::vector<std::string> choices;
 };
+
+Setting WithKind(Setting setting, SettingKind kind, double min = 0, double max = 0,
+                 std::vector<std::string> choices = {}) {
+    setting.kind = kind;
+    setting.min = min;
+    setting.max = max;
+    setting.choices = std::move(choices);
+    return setting;
+}
 
 struct Section {
     const char* name;
@@ -150,7 +164,7 @@ struct Section {
 
 template <class Get>
 Setting Bool(const char* key, const char* comment, Get get) {
-    return {key, comment,
+    return WithKind({key, comment,
             [get](std::string_view v, PexaSettings* s, std::string* problem) {
                 bool b = false;
                 if (!ParseBool(v, &b)) {
@@ -160,12 +174,13 @@ Setting Bool(const char* key, const char* comment, Get get) {
                 get(*s) = b;
                 return true;
             },
-            [get](const PexaSettings& s) { return std::string(get(s) ? "true" : "false"); }};
+            [get](const PexaSettings& s) { return std::string(get(s) ? "true" : "false"); }},
+                    SettingKind::kBool);
 }
 
 template <class Get>
 Setting Int(const char* key, const char* comment, int lo, int hi, Get get) {
-    return {key, comment,
+    return WithKind({key, comment,
             [get, lo, hi](std::string_view v, PexaSettings* s, std::string* problem) {
                 int n = 0;
                 if (!ParseInt(v, lo, hi, &n)) {
@@ -175,12 +190,13 @@ Setting Int(const char* key, const char* comment, int lo, int hi, Get get) {
                 get(*s) = n;
                 return true;
             },
-            [get](const PexaSettings& s) { return std::to_string(get(s)); }};
+            [get](const PexaSettings& s) { return std::to_string(get(s)); }},
+                    SettingKind::kInt, lo, hi);
 }
 
 template <class Get>
 Setting Float(const char* key, const char* comment, float lo, float hi, Get get) {
-    return {key, comment,
+    return WithKind({key, comment,
             [get, lo, hi](std::string_view v, PexaSettings* s, std::string* problem) {
                 float f = 0;
                 if (!ParseFloat(v, lo, hi, &f)) {
@@ -190,12 +206,13 @@ Setting Float(const char* key, const char* comment, float lo, float hi, Get get)
                 get(*s) = f;
                 return true;
             },
-            [get](const PexaSettings& s) { return FormatFloat(get(s)); }};
+            [get](const PexaSettings& s) { return FormatFloat(get(s)); }},
+                    SettingKind::kFloat, lo, hi);
 }
 
 Setting Scale(const char* key, const char* comment) {
     static constexpr const char* kNames[] = {"integer", "aspect", "stretch", "sharp", "auto"};
-    return {key, comment,
+    return WithKind({key, comment,
             [](std::string_view v, PexaSettings* s, std::string* problem) {
                 const std::string name = Lower(v);
                 for (size_t i = 0; i < std::size(kNames); ++i)
@@ -206,13 +223,14 @@ Setting Scale(const char* key, const char* comment) {
                 *problem = Expected("integer, aspect, stretch, sharp or auto", v);
                 return false;
             },
-            [](const PexaSettings& s) { return std::string(kNames[size_t(s.display.scale)]); }};
+            [](const PexaSettings& s) { return std::string(kNames[size_t(s.display.scale)]); }},
+                    SettingKind::kChoice, 0, 0, std::vector<std::string>(std::begin(kNames), std::end(kNames)));
 }
 
 // A folder: absolute or under "~/", or empty for the automatic choice.
 template <class Get>
 Setting Folder(const char* key, const char* comment, Get get) {
-    return {key, comment,
+    return WithKind({key, comment,
             [get](std::string_view v, PexaSettings* s, std::string* problem) {
                 const bool ok = v.empty() || v[0] == '/' || v == "~" || v.substr(0, 2) == "~/";
                 if (!ok) {
@@ -222,11 +240,12 @@ Setting Folder(const char* key, const char* comment, Get get) {
                 get(*s) = std::string(v);
                 return true;
             },
-            [get](const PexaSettings& s) { return get(s); }};
+            [get](const PexaSettings& s) { return get(s); }},
+                    SettingKind::kText);
 }
 
 Setting Colour(const char* key, const char* comment) {
-    return {key, comment,
+    return WithKind({key, comment,
             [](std::string_view v, PexaSettings* s, std::string* problem) {
                 if (ParseSettingsColour(v, &s->accessibility.nCrosshairOutlineColour)) return true;
                 *problem = Expected("a colour: white, black, yellow, cyan, magenta, red, green, blue, orange or "
@@ -234,20 +253,25 @@ Setting Colour(const char* key, const char* comment) {
                                     v);
                 return false;
             },
-            [](const PexaSettings& s) { return SettingsColourName(s.accessibility.nCrosshairOutlineColour); }};
+            [](const PexaSettings& s) { return SettingsColourName(s.accessibility.nCrosshairOutlineColour); }},
+                    SettingKind::kChoice, 0, 0, SettingsColourNames());
 }
 
 Setting Keys(int action, const char* comment) {
-    return {GameActionName(action), comment,
-            [action](std::string_view v, PexaSettings* s, std::string* problem) {
-                return s->keys.BindNames(action, v, problem);
-            },
-            [action](const PexaSettings& s) { return s.keys.Names(action); }};
+    return WithKind({GameActionName(action), comment,
+                     [action](std::string_view v, PexaSettings* s, std::string* problem) {
+                         return s->keys.BindNames(action, v, problem);
+                     },
+                     [action](const PexaSettings& s) { return s.keys.Names(action); }},
+                    SettingKind::kKeys);
 }
 
 Setting Pad(int action, const char* comment) {
     const bool stick = action >= kPadWalkX;
-    return {PadActionName(action), comment,
+    std::vector<std::string> takes;
+    for (size_t i = 0; i < size_t(PadInput::kCount); ++i)
+        if (PadInputIsStick(PadInput(i)) == stick) takes.push_back(kPadInputNames[i]);
+    return WithKind({PadActionName(action), comment,
             [action, stick](std::string_view v, PexaSettings* s, std::string* problem) {
                 const PadInput input = PadInputFromName(Lower(v));
                 const bool ok = input != PadInput::kCount &&
@@ -265,7 +289,8 @@ Setting Pad(int action, const char* comment) {
             },
             [action](const PexaSettings& s) {
                 return std::string(PadInputName(s.controller.bindings[size_t(action)]));
-            }};
+            }},
+                    SettingKind::kPad, 0, 0, std::move(takes));
 }
 
 const std::vector<Section>& Sections() {
@@ -749,6 +774,12 @@ bool ParseSettingsColour(std::string_view text, uint32_t* rgb) {
     return true;
 }
 
+std::vector<std::string> SettingsColourNames() {
+    std::vector<std::string> names;
+    for (const NamedColour& c : kColourNames) names.push_back(c.name);
+    return names;
+}
+
 std::string SettingsColourName(uint32_t rgb) {
     rgb &= 0xFFFFFF;
     for (const NamedColour& c : kColourNames)
@@ -902,6 +933,35 @@ bool ApplySettingOverride(std::string_view assignment, PexaSettings* settings, s
         report.Add(0, std::string("[") + section->name + "] " + setting->key + ": " + problem);
         return false;
     }
+    return true;
+}
+
+bool FindSettingInfo(std::string_view section, std::string_view key, SettingInfo* info) {
+    const Section* found = FindSection(Lower(section));
+    const Setting* setting = found ? FindSetting(*found, Lower(key)) : nullptr;
+    if (!setting) return false;
+    if (info) {
+        *info = SettingInfo{found->name, setting->key, setting->comment, setting->kind, setting->min, setting->max,
+                            setting->choices};
+    }
+    return true;
+}
+
+bool SetSettingValue(PexaSettings* settings, std::string_view section, std::string_view key, std::string_view value,
+                     std::string* problem) {
+    const Section* found = FindSection(Lower(section));
+    const Setting* setting = found ? FindSetting(*found, Lower(key)) : nullptr;
+    std::string why;
+    if (!setting) {
+        if (problem) *problem = "no setting [" + std::string(section) + "] " + std::string(key);
+        return false;
+    }
+    PexaSettings changed = *settings;
+    if (!setting->parse(TrimBlanks(value), &changed, &why)) {
+        if (problem) *problem = why;
+        return false;
+    }
+    *settings = changed;
     return true;
 }
 

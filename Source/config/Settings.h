@@ -129,6 +129,8 @@ struct PexaSettings {
 bool ParseSettingsColour(std::string_view text, uint32_t* rgb);
 // Its name when it has one, else "#rrggbb".
 std::string SettingsColourName(uint32_t rgb);
+// The colours known by name, in that order ("white", "black" ...).
+std::vector<std::string> SettingsColourNames();
 
 // Files larger than this are not read; longer lines are skipped.
 constexpr size_t kMaxSettingsFileBytes = 1 << 20;
@@ -168,6 +170,29 @@ struct SettingDescription {
     std::string comment;
 };
 std::vector<SettingDescription> DescribeSettings(const PexaSettings& settings);
+
+// What a setting holds, for a program that edits the settings (the options
+// menu) through the same table that reads and writes the file.
+enum class SettingKind { kBool, kInt, kFloat, kChoice, kKeys, kPad, kText };
+struct SettingInfo {
+    std::string section;
+    std::string key;
+    std::string comment;
+    SettingKind kind = SettingKind::kBool;
+    double min = 0;  // kInt, kFloat: the range
+    double max = 0;
+    // kChoice: the names it takes, in order (a colour may also be #rrggbb);
+    // kPad: the controller inputs it takes (buttons and triggers, or stick
+    // axes). kText: any text the setting checks (a folder).
+    std::vector<std::string> choices;
+};
+// The setting [section] key (names in any case); false when there is none.
+bool FindSettingInfo(std::string_view section, std::string_view key, SettingInfo* info);
+// (Its value: SettingValueText, below.)
+// Sets it from text, validated as a line of the file is; false with the
+// problem ("expected ...") and settings unchanged.
+bool SetSettingValue(PexaSettings* settings, std::string_view section, std::string_view key, std::string_view value,
+                     std::string* problem);
 
 // The settings file for settings: a header, then every section with every
 // key, a "# description" line above each. Reads back to settings.

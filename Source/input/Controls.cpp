@@ -74,6 +74,8 @@ std::vector<std::string> CheckControlsConfig(const ControlsConfig& config) {
 
 CControls::CControls(const ControlsConfig& config) : m_config(Sanitized(config)) {}
 
+void CControls::SetConfig(const ControlsConfig& config) { m_config = Sanitized(config); }
+
 bool CControls::Pressed(const plat::PadReading& pad, const PadBinding& binding) const {
     const int n = int(binding.input);
     if (binding.input >= PadInput::kCount) return false;

@@ -58,6 +58,9 @@ std::vector<std::string> CheckControlsConfig(const ControlsConfig& config);
 class CControls final : public plat::InputControls {
 public:
     explicit CControls(const ControlsConfig& config = ControlsConfig{});
+    // New bindings and numbers from the next read on; what is held and the
+    // weapon chosen stay.
+    void SetConfig(const ControlsConfig& config);
 
     void OnPads(const std::vector<plat::PadReading>& pads) override;
     void OnWheel(int notches) override;

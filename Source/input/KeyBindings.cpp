@@ -42,6 +42,7 @@ struct ProgramKeyInfo {
 
 constexpr ProgramKeyInfo kProgramKeys[] = {
     {DIK_F1, ProgramKey::kHelp, "help"},
+    {DIK_F10, ProgramKey::kMenu, "the options menu"},
     {DIK_F12, ProgramKey::kScreenshot, "screenshots"},
     {DIK_P, ProgramKey::kPause, "pause"},
     {DIK_PAUSE, ProgramKey::kPause, "pause"},

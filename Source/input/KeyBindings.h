@@ -44,9 +44,9 @@ int GameActionFromName(std::string_view name);
 uint8_t GameActionCode(int nAction);
 
 // The program's own keys, around the game and never bound to its actions:
-// F1 help, F12 a screenshot, P and Pause pause, "-" and "=" the volume, M
-// mute.
-enum class ProgramKey { kNone, kHelp, kScreenshot, kPause, kVolumeDown, kVolumeUp, kMute };
+// F1 help, F10 the options menu, F12 a screenshot, P and Pause pause, "-"
+// and "=" the volume, M mute.
+enum class ProgramKey { kNone, kHelp, kMenu, kScreenshot, kPause, kVolumeDown, kVolumeUp, kMute };
 ProgramKey ProgramKeyOf(uint8_t nCode);
 
 // What a key the program keeps for itself does ("help", "pause" ...), or

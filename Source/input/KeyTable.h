@@ -15,6 +15,7 @@ constexpr uint8_t DIK_3 = 0x04;
 constexpr uint8_t DIK_4 = 0x05;
 constexpr uint8_t DIK_MINUS = 0x0C;
 constexpr uint8_t DIK_EQUALS = 0x0D;
+constexpr uint8_t DIK_BACK = 0x0E;  // Backspace
 constexpr uint8_t DIK_W = 0x11;
 constexpr uint8_t DIK_P = 0x19;
 constexpr uint8_t DIK_RETURN = 0x1C;

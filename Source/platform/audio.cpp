@@ -262,6 +262,38 @@ void Mixer::Add(Voice* voice) {
 void Mixer::Remove(Voice* voice) {
     std::lock_guard<std::mutex> lock(mutex_);
     voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
+    if (lastMusic_ == voice) lastMusic_ = nullptr;
+    if (lastEffect_ == voice) lastEffect_ = nullptr;
+}
+
+void Mixer::NotePlayedLocked(const Voice& voice) {
+    (voice.looping ? lastMusic_ : lastEffect_) = &voice;
+}
+
+void Mixer::PlaySample(bool music) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sample_.playing = false;
+    sample_.samples.reset();
+    // Silent at its level: nothing to hear.
+    if ((music ? musicLevel_ : effectsLevel_) <= 0.0f) return;
+    const Voice* from = music ? lastMusic_ : lastEffect_;
+    if (from == nullptr || !from->samples) {
+        from = nullptr;
+        for (const Voice* v : voices_) {
+            if (!v->samples || v->frames == 0) continue;
+            if (from == nullptr || (music ? v->frames > from->frames : v->frames < from->frames)) from = v;
+        }
+    }
+    if (from == nullptr) return;
+    const uint64_t length = uint64_t(format_.rate) * kSampleMs / 1000;
+    // The music goes on from where it stands; an effect from its start.
+    const uint64_t start = music && from->position < from->frames ? from->position : 0;
+    sample_.samples = from->samples;
+    sample_.position = start;
+    sample_.frames = std::min(from->frames, start + length);
+    sample_.looping = false;
+    sample_.playing = true;
+    sampleIsMusic_ = music;
 }
 
 float Mixer::MergeGain(size_t copies) {
@@ -270,10 +302,19 @@ float Mixer::MergeGain(size_t copies) {
     return static_cast<float>(std::pow(10.0, db / 20.0));
 }
 
+namespace {
+void PlayVoice(Voice* v, float* out, uint32_t frames, size_t channels, float gain);
+}  // namespace
+
 void Mixer::Mix(int16_t* out, uint32_t frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     sum_.assign(static_cast<size_t>(frames) * static_cast<size_t>(format_.channels), 0.0f);
     if (!paused_) MixVoicesLocked(sum_.data(), frames);
+    if (sample_.playing) {
+        PlayVoice(&sample_, sum_.data(), frames, static_cast<size_t>(format_.channels),
+                  sampleIsMusic_ ? musicLevel_ : effectsLevel_);
+        if (!sample_.playing) sample_.samples.reset();
+    }
     limiter_.Process(sum_.data(), out, frames);
 }
 
@@ -286,6 +327,11 @@ void Mixer::SetLevels(float music, float effects) {
 void Mixer::SetPaused(bool paused) {
     std::lock_guard<std::mutex> lock(mutex_);
     paused_ = paused;
+    // The game's own sounds go on: a sample still playing ends.
+    if (!paused) {
+        sample_.playing = false;
+        sample_.samples.reset();
+    }
 }
 
 void Mixer::MixVoices(float* out, uint32_t frames) {
@@ -531,6 +577,7 @@ HRESULT StaticSoundBuffer::Play(bool looping) {
         std::lock_guard<std::mutex> lock(mixer_->Mutex());
         voice_.playing = true;
         voice_.looping = looping;
+        mixer_->NotePlayedLocked(voice_);
     }
     if (hooks_) hooks_->OnPlay(this, looping);
     return S_OK;
@@ -576,6 +623,10 @@ void MixerComforts::SetVolumes(int volume, int music, int effects, bool mute) {
 void MixerComforts::SetPaused(bool paused) {
     paused_ = paused;
     Apply();
+}
+
+void MixerComforts::PlaySample(bool music) {
+    if (const auto mixer = mixer_.lock()) mixer->PlaySample(music);
 }
 
 void MixerComforts::Attach(std::shared_ptr<Mixer> mixer) {

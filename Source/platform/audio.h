@@ -208,6 +208,15 @@ public:
     void SetLevels(float music, float effects);
     // While paused the output is silent and every voice keeps its place.
     void SetPaused(bool paused);
+    // Plays kSampleMs of a sound at its level, paused or not: of the sound
+    // effect played last, or of the music (the looping sound played last,
+    // from where it is). Before any has played, the shortest sound stands
+    // for the effects and the longest for the music; with none, or at a level
+    // of 0, nothing. It ends when the pause does.
+    static constexpr uint32_t kSampleMs = 400;
+    void PlaySample(bool music);
+    // A voice starts playing (the mixer's mutex held): the sample's sound.
+    void NotePlayedLocked(const Voice& voice);
 
     // Voices register for the whole of their life. The mutex guards every
     // voice field.
@@ -240,6 +249,10 @@ private:
     float musicLevel_ = 1.0f;
     float effectsLevel_ = 1.0f;
     bool paused_ = false;
+    const Voice* lastMusic_ = nullptr;  // registered voices played last
+    const Voice* lastEffect_ = nullptr;
+    Voice sample_;  // PlaySample's
+    bool sampleIsMusic_ = false;
 };
 
 // What the owner of a sound device wants to see (the headless backend's play
@@ -321,6 +334,7 @@ class MixerComforts final {
 public:
     void SetVolumes(int volume, int music, int effects, bool mute);
     void SetPaused(bool paused);
+    void PlaySample(bool music);
     // A new device's mixer: it takes the levels and the pause as they are.
     void Attach(std::shared_ptr<Mixer> mixer);
 
@@ -340,6 +354,7 @@ public:
         comforts_.SetVolumes(volume, music, effects, mute);
     }
     void SetPaused(bool paused) override { comforts_.SetPaused(paused); }
+    void PlaySample(bool music) override { comforts_.PlaySample(music); }
 
 protected:
     void Attach(std::shared_ptr<Mixer> mixer) { comforts_.Attach(std::move(mixer)); }

@@ -28,6 +28,7 @@ public:
     void SetMainWindow(HWND hwnd) override { inner_->SetMainWindow(hwnd); }
     void PostQuit(int exitCode) override { inner_->PostQuit(exitCode); }
     void HideCursor() override { inner_->HideCursor(); }
+    void SetDisplayOptions(const SdlOptions& options) override { inner_->SetDisplayOptions(options); }
 
     bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         // Under the lock, so that GetMessage cannot hand the message out

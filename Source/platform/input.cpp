@@ -160,7 +160,25 @@ void InputState::SetPads(std::vector<PadReading> pads) {
         for (PadReading& pad : pads) pad = PadReading{};
     }
     pads_ = std::move(pads);
-    if (controls_) controls_->OnPads(pads_);
+    PublishPads();
+}
+
+void InputState::PublishPads() {
+    if (!controls_) return;
+    // A pad plugged in or out renumbers them: what is withheld goes.
+    if (padsWithheld_.size() != pads_.size()) padsWithheld_.clear();
+    if (padsWithheld_.empty()) {
+        controls_->OnPads(pads_);
+        return;
+    }
+    std::vector<PadReading> seen = pads_;
+    for (size_t p = 0; p < seen.size(); ++p)
+        for (size_t b = 0; b < kPadButtons; ++b) {
+            bool& withheld = padsWithheld_[p][b];
+            withheld = withheld && seen[p].buttons[b];
+            if (withheld) seen[p].buttons[b] = false;
+        }
+    controls_->OnPads(seen);
 }
 
 void InputState::FocusLost() {
@@ -181,14 +199,39 @@ void InputState::FocusLost() {
     }
 }
 
+void InputState::WithholdHeld() {
+    keysWithheld = keys;
+    keysPressed.fill(0);
+    buttonsWithheld = mouseButtons;
+    mousePressed = 0;
+    padsWithheld_.assign(pads_.size(), {});
+    for (size_t p = 0; p < pads_.size(); ++p) padsWithheld_[p] = pads_[p].buttons;
+    // The controls let go of what they hold and have chosen; the pads come
+    // back without what is withheld.
+    if (controls_) controls_->OnFocusLost();
+    PublishPads();
+}
+
+void InputState::SetPointerFree(bool free) {
+    if (free == pointerFree) return;
+    pointerFree = free;
+    if (focused && mouseAcquired && onMouseGrab) onMouseGrab(!free);
+    if (onPointerFree) onPointerFree(free);
+}
+
 void InputState::SetControls(std::shared_ptr<InputControls> controls) {
     controls_ = std::move(controls);
-    if (controls_) controls_->OnPads(pads_);
+    PublishPads();
 }
 
 void InputState::ReadKeyboard(uint8_t out[256]) {
     uint8_t physical[256];
-    for (size_t i = 0; i < 256; ++i) physical[i] = keys[i] | keysPressed[i];
+    for (size_t i = 0; i < 256; ++i) {
+        // A withheld key seen up (the test controls set the keys directly)
+        // counts again from its next press.
+        if ((keys[i] & 0x80) == 0) keysWithheld[i] = 0;
+        physical[i] = static_cast<uint8_t>((keys[i] & ~keysWithheld[i]) | keysPressed[i]);
+    }
     keysPressed.fill(0);
     if (controls_) {
         controls_->ReadKeyboard(physical, out);
@@ -198,7 +241,8 @@ void InputState::ReadKeyboard(uint8_t out[256]) {
 }
 
 void InputState::ReadMouse(MouseState* out) {
-    const uint8_t buttons = mouseButtons | mousePressed;
+    buttonsWithheld &= mouseButtons;
+    const uint8_t buttons = static_cast<uint8_t>((mouseButtons & ~buttonsWithheld) | mousePressed);
     double ticks = 1.0;
     if (clockMs) {
         const uint64_t now = clockMs();
@@ -238,7 +282,7 @@ void InputState::OnMouseAcquired() {
     mousePressed = 0;
     if (clockMs) lastMouseReadMs_ = clockMs();
     if (controls_) controls_->OnMouseAcquired();
-    if (onMouseGrab) onMouseGrab(true);
+    if (onMouseGrab && !pointerFree) onMouseGrab(true);
 }
 
 HRESULT StateInputSystem::CreateDevice(DeviceKind kind, std::unique_ptr<InputDevice>* out) {
@@ -259,6 +303,20 @@ bool SetInputControls(std::shared_ptr<InputControls> controls) {
     auto* target = dynamic_cast<ConfigurableInput*>(&Input());
     if (target == nullptr) return false;
     target->SetInputControls(std::move(controls));
+    return true;
+}
+
+bool WithholdHeldInput() {
+    auto* target = dynamic_cast<ConfigurableInput*>(&Input());
+    if (target == nullptr) return false;
+    target->WithholdHeldInput();
+    return true;
+}
+
+bool SetPointerFree(bool free) {
+    auto* target = dynamic_cast<ConfigurableInput*>(&Input());
+    if (target == nullptr) return false;
+    target->SetPointerFree(free);
     return true;
 }
 

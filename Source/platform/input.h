@@ -77,12 +77,28 @@ bool SetInputControls(std::shared_ptr<InputControls> controls);
 // controls.
 bool SetInputPaused(bool paused);
 
+// Keys, mouse buttons and pad buttons down now reach the game only once
+// they have been released, and presses not read yet are dropped (so are a
+// wheel's weapon steps): the key that closed a menu over the game (Enter,
+// Escape) never also starts or quits it. False when the service in use
+// takes no controls.
+bool WithholdHeldInput();
+
+// The pointer is free (true): the cursor shows, the mouse leaves relative
+// mode and the window hears of the pointer's moves, clicks and wheel at the
+// frame pixel under it (WM_MOUSEMOVE ...), none of which reaches the game.
+// False: the game's mouse again (taken up again when it is acquired). False
+// when the service in use takes no controls.
+bool SetPointerFree(bool free);
+
 // An input service that takes controls.
 class ConfigurableInput {
 public:
     virtual ~ConfigurableInput() = default;
     virtual void SetInputControls(std::shared_ptr<InputControls> controls) = 0;
     virtual void SetInputPaused(bool paused) = 0;
+    virtual void WithholdHeldInput() {}
+    virtual void SetPointerFree(bool) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -106,6 +122,11 @@ struct InputState {
     int32_t mouseDy = 0;
     uint8_t mouseButtons = 0;  // bit 0 left, bit 1 right (physical)
     uint8_t mousePressed = 0;  // pressed since the last mouse read
+    // Keys and buttons the game sees as up until they are released.
+    std::array<uint8_t, 256> keysWithheld{};
+    uint8_t buttonsWithheld = 0;
+    // The pointer is the window's (see plat::SetPointerFree).
+    bool pointerFree = false;
 
     // Milliseconds of a steady clock, for the controller's aiming speed; when
     // empty every mouse read counts as one tick.
@@ -114,6 +135,8 @@ struct InputState {
     // Called with true when a mouse becomes acquired while focused, false
     // when it stops being so (the SDL backend grabs the pointer).
     std::function<void(bool)> onMouseGrab;
+    // Called when the pointer becomes free (true) or the game's again.
+    std::function<void(bool)> onPointerFree;
 
     // A key or a mouse button going down or up, as a window reports it
     // (each backend names its key in the key table's codes and its button
@@ -126,9 +149,18 @@ struct InputState {
 
     // Events as the window reports them.
     void KeyDown(uint8_t code);
-    void KeyUp(uint8_t code) { keys[code] = 0; }
+    void KeyUp(uint8_t code) {
+        keys[code] = 0;
+        keysWithheld[code] = 0;
+    }
     void ButtonDown(uint8_t bit);
-    void ButtonUp(uint8_t bit) { mouseButtons = static_cast<uint8_t>(mouseButtons & ~bit); }
+    void ButtonUp(uint8_t bit) {
+        mouseButtons = static_cast<uint8_t>(mouseButtons & ~bit);
+        buttonsWithheld = static_cast<uint8_t>(buttonsWithheld & ~bit);
+    }
+    // See plat::WithholdHeldInput and plat::SetPointerFree.
+    void WithholdHeld();
+    void SetPointerFree(bool free);
     void AddMouseMotion(int32_t dx, int32_t dy);
     // Whether movement reported now counts (the rule AddMouseMotion keeps).
     bool TakesMotion() const { return focused && mouseAcquired && !paused; }
@@ -150,8 +182,12 @@ struct InputState {
     void OnMouseAcquired();
 
 private:
+    // The pads without their withheld buttons, to the controls.
+    void PublishPads();
+
     std::shared_ptr<InputControls> controls_;
-    std::vector<PadReading> pads_;  // as handed to the controls last
+    std::vector<PadReading> pads_;  // as the translator handed them last
+    std::vector<std::array<bool, kPadButtons>> padsWithheld_;
     uint64_t lastMouseReadMs_ = 0;
 };
 
@@ -175,6 +211,8 @@ public:
         state_->SetControls(std::move(controls));
     }
     void SetInputPaused(bool paused) override { state_->paused = paused; }
+    void WithholdHeldInput() override { state_->WithholdHeld(); }
+    void SetPointerFree(bool free) override { state_->SetPointerFree(free); }
 
 protected:
     std::shared_ptr<InputState> state_;

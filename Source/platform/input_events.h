@@ -27,6 +27,7 @@ struct InputEvent {
         kPadButton,  // pad; x: the button as SDL numbers it; down
         kPadAxis,    // pad; x: the axis as SDL numbers it; y: its value
         kFocus,      // down: the window has the focus now (true) or not
+        kPointer,    // x, y: the frame pixel under the pointer (it may lie outside the frame)
     };
     Kind kind = Kind::kKey;
     bool down = false;
@@ -66,6 +67,7 @@ struct InputEvent {
         e.down = focused;
         return e;
     }
+    static InputEvent Pointer(int32_t x, int32_t y) { return Of(Kind::kPointer, x, y); }
 
 private:
     static InputEvent Of(Kind kind, int32_t x, int32_t y) {
@@ -82,13 +84,25 @@ private:
     }
 };
 
-// A key press the window hears of (its accelerators, Alt+Enter, F12): every
-// press of a key of the table, not the keyboard's repeats, whatever has the
-// focus.
+// What the window hears of. Every press of a key of the table, not the
+// keyboard's repeats, whatever has the focus (its accelerators, Alt+Enter,
+// F12, the options menu); every press of a pad's button while the window has
+// the focus (the guide button, the menu); and while the pointer is free
+// (plat::SetPointerFree) and the window has the focus, the pointer's moves,
+// its button presses and the wheel, at the frame pixel under it.
 struct WindowKey {
-    uint8_t code;
-    LPARAM mods;
+    enum class Kind : uint8_t { kKey, kPadButton, kPointerMove, kPointerButton, kPointerWheel };
+    uint8_t code = 0;  // kKey: the key code; kPadButton: the button; kPointerButton: its bit
+    LPARAM mods = 0;   // kKey: kModShift | kModCtrl | kModAlt
+    Kind kind = Kind::kKey;
+    int32_t x = 0;  // the pointer's frame pixel (kPointer*)
+    int32_t y = 0;
+    int32_t notches = 0;  // kPointerWheel: positive away from the user
 };
+
+// The message the main window gets for it: WM_KEYDOWN, WM_PADBUTTONDOWN,
+// WM_MOUSEMOVE, WM_LBUTTONDOWN or WM_RBUTTONDOWN, WM_MOUSEWHEEL.
+Message WindowMessage(HWND hwnd, const WindowKey& key);
 
 class InputTranslator {
 public:
@@ -106,6 +120,8 @@ private:
 
     std::shared_ptr<InputState> state_;
     std::map<int, PadReading> pads_;
+    int32_t pointerX_ = -1;  // the frame pixel the pointer was seen at last
+    int32_t pointerY_ = -1;
 };
 
 }  // namespace plat

@@ -74,6 +74,10 @@ void DialogService::Note(const std::string& text, const std::string& caption) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
+void WindowService::SetDisplayOptions(const SdlOptions&) {}
+
+void AudioService::PlaySample(bool) {}
+
 WindowService& Window() { return Current(g_table.window); }
 DialogService& Dialogs() { return Current(g_table.dialogs); }
 VideoService& Video() { return Current(g_table.video); }

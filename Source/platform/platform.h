@@ -226,6 +226,8 @@ constexpr UINT kTimerError = 97;  // a failed timer call
 // and any one can be replaced on its own (a test swaps the message boxes, the
 // replay wraps the input).
 
+struct SdlOptions;
+
 // The window and the message queue.
 class WindowService {
 public:
@@ -251,6 +253,11 @@ public:
     // Queues WM_QUIT behind the messages already posted.
     virtual void PostQuit(int exitCode) = 0;
     virtual void HideCursor() = 0;
+    // The display's settings changed while the program runs: the scaling and
+    // vsync apply from the next frame, and a window (not full screen) takes
+    // the size of the new window scale. options.fullscreen is not looked at
+    // (SetFullscreen is). A backend without such settings ignores them.
+    virtual void SetDisplayOptions(const SdlOptions& options);
 };
 
 // Modal boxes with an OK button (stderr where no box can be shown).
@@ -264,10 +271,10 @@ public:
     virtual void Note(const std::string& text, const std::string& caption);
 };
 
-// What the platform draws over the presented frame (pause, help, captions
-// and volume notices). It is never drawn into the game's surfaces nor into
-// what GetPresentedFrame returns. All empty: nothing is drawn. Text is UTF-8
-// in the overlay font's characters (others show as '?').
+// What the platform draws over the presented frame (pause, help, captions,
+// volume notices and the options menu). It is never drawn into the game's
+// surfaces nor into what GetPresentedFrame returns. All empty: nothing is
+// drawn. Text is UTF-8 in the overlay font's characters (others show as '?').
 struct Overlay {
     bool dim = false;                // the frame at 40% brightness behind the lines
     std::vector<std::string> lines;  // on a panel centred in the area, one under the other
@@ -289,9 +296,21 @@ struct Overlay {
     int32_t captionScale = 2;
     int32_t noticeScale = 2;
 
-    bool Empty() const { return !dim && lines.empty() && notice.empty() && caption.empty(); }
+    // A menu on a panel across the area, centred in the frame's height, one
+    // line each: the first is its title; "label\tvalue" puts the value at the
+    // right edge. The line at menuSelected (-1: none) is highlighted.
+    // menuNote goes under the lines, wrapped to the panel's width ('\n'
+    // begins a new line).
+    std::vector<std::string> menu;
+    int menuSelected = -1;
+    std::string menuNote;
+
+    bool Empty() const { return !dim && lines.empty() && notice.empty() && caption.empty() && menu.empty(); }
     bool operator==(const Overlay&) const = default;
 };
+
+// The line of overlay.menu drawn at frame pixel (x, y), -1 for none.
+int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y);
 
 // An outline the platform draws over the presented frame for a player who
 // needs help to see the game's objects: a ring around the crosshair, a box
@@ -374,6 +393,10 @@ public:
     // game's calls; while paused every sound stops where it is.
     virtual void SetVolumes(int volume, int music, int effects, bool mute) = 0;
     virtual void SetPaused(bool paused) = 0;
+    // A short sample at the volumes set now, even while paused: of a sound
+    // effect, or of the music (music true), of those the game has (the ones
+    // played last). For the player changing a level.
+    virtual void PlaySample(bool music);
 };
 
 class InputService {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace plat {
 
@@ -460,7 +461,113 @@ std::vector<std::string> WrapLine(const std::string& text, size_t width) {
 // The space between a panel's border and its text.
 int32_t PanelPadding(int32_t scale) { return 3 * scale; }
 
+// Where the menu's panel and lines go: across the overlay's area, centred
+// in the frame's height.
+struct MenuLayout {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t scale = 2;
+    int32_t pad = 0;
+    int32_t top = 0;
+    int32_t height = 0;
+    int32_t firstLine = 0;  // the top of the first line
+    int32_t lineHeight = 0;
+    std::vector<std::string> note;  // wrapped
+    int32_t noteTop = 0;
+
+    explicit MenuLayout(const Overlay& overlay) {
+        left = std::clamp(overlay.areaLeft, 0, kFrameWidth);
+        right = std::clamp(overlay.areaRight, left, kFrameWidth);
+        size_t longest = 0;
+        for (const std::string& line : overlay.menu) longest = std::max(longest, TextLength(line));
+        const auto count = static_cast<int32_t>(overlay.menu.size());
+        // Twice the font's size when everything fits so, else its own size.
+        for (scale = 2; scale >= 1; --scale) {
+            pad = kPanelBorderWidth + PanelPadding(scale) + scale;
+            lineHeight = kLineHeight * scale;
+            const int32_t inner = right - left - 2 * pad;
+            note.clear();
+            const size_t width = CharsIn(inner, scale);
+            for (std::string_view rest = overlay.menuNote; !rest.empty();) {
+                const size_t nl = rest.find('\n');
+                for (std::string& piece : WrapLine(std::string(rest.substr(0, nl)), width)) note.push_back(std::move(piece));
+                rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+            }
+            const int32_t noteHeight = note.empty() ? 0 : lineHeight / 2 + static_cast<int32_t>(note.size()) * lineHeight;
+            height = 2 * pad + count * lineHeight + noteHeight;
+            if (scale == 1 || (TextWidth(longest, scale) <= inner && height <= kFrameHeight)) break;
+        }
+        top = std::max((kFrameHeight - height) / 2, 0);
+        firstLine = top + pad;
+        noteTop = firstLine + count * lineHeight + lineHeight / 2;
+    }
+
+    // The characters that fit in `width` pixels at `scale`.
+    static size_t CharsIn(int32_t width, int32_t scale) {
+        return static_cast<size_t>(
+            std::max((width + (kGlyphAdvance - kGlyphWidth) * scale) / (kGlyphAdvance * scale), 1));
+    }
+};
+
+// Text cut to `chars` characters: the end kept behind "..." (a long path
+// keeps its file name).
+std::string Fitted(std::string_view text, size_t chars) {
+    const size_t length = TextLength(text);
+    if (length <= chars) return std::string(text);
+    if (chars <= 3) return std::string(text.substr(0, PrefixBytes(text, chars)));
+    return "..." + std::string(text.substr(PrefixBytes(text, length - (chars - 3))));
+}
+
+// The menu on a panel over the area, its lines in our font, the selected
+// one on a brighter band.
+void DrawMenu(const Overlay& overlay, uint32_t* out, int32_t pitch) {
+    constexpr uint32_t kSelected = 0xFF3A5AC8u;
+    constexpr uint32_t kTitle = 0xFFFFE070u;
+    constexpr uint32_t kNote = 0xFFC8D0E0u;
+    const MenuLayout m(overlay);
+    const int32_t k = kPanelBorderWidth;
+    FillBox(out, pitch, FrameRect{m.left, m.top, m.right - m.left, m.height}, kPanelBorder);
+    FillBox(out, pitch, FrameRect{m.left + k, m.top + k, m.right - m.left - 2 * k, m.height - 2 * k}, kPanelFill);
+    const size_t chars = MenuLayout::CharsIn(m.right - m.left - 2 * m.pad, m.scale);
+    int32_t y = m.firstLine;
+    for (size_t i = 0; i < overlay.menu.size(); ++i) {
+        const std::string& line = overlay.menu[i];
+        if (static_cast<int>(i) == overlay.menuSelected)
+            FillBox(out, pitch, FrameRect{m.left + 2 * k, y - m.scale, m.right - m.left - 4 * k, m.lineHeight},
+                    kSelected);
+        const uint32_t colour = i == 0 ? kTitle : kWhite;
+        const size_t tab = line.find('\t');
+        const std::string_view label = std::string_view(line).substr(0, tab);
+        if (tab == std::string::npos) {
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, Fitted(label, chars), m.scale, colour);
+        } else {
+            // The value at the right edge, as much of the label as leaves room.
+            const std::string value = Fitted(std::string_view(line).substr(tab + 1), chars);
+            const size_t valueLength = TextLength(value);
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.right - m.pad - TextWidth(valueLength, m.scale), y,
+                     value, m.scale, colour);
+            const size_t room = chars > valueLength + 1 ? chars - valueLength - 1 : 0;
+            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, label.substr(0, PrefixBytes(label, room)),
+                     m.scale, colour);
+        }
+        y += m.lineHeight;
+    }
+    y = m.noteTop;
+    for (const std::string& line : m.note) {
+        DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, line, m.scale, kNote);
+        y += m.lineHeight;
+    }
+}
+
 }  // namespace
+
+int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y) {
+    if (overlay.menu.empty()) return -1;
+    const MenuLayout m(overlay);
+    if (x < m.left || x >= m.right || y < m.firstLine - m.scale) return -1;
+    const int32_t line = (y - m.firstLine + m.scale) / m.lineHeight;
+    return line < static_cast<int32_t>(overlay.menu.size()) ? line : -1;
+}
 
 void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,
               int32_t scale, uint32_t colour) {
@@ -556,6 +663,7 @@ void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
     constexpr int32_t kMargin = 8;
     DrawPanel(CaptionPanel(overlay), out, outPitch);
     DrawPanel(LinesPanel(overlay), out, outPitch);
+    if (!overlay.menu.empty()) DrawMenu(overlay, out, outPitch);
     if (!overlay.notice.empty()) {
         constexpr int32_t kPad = 4;
         const size_t length = TextLength(overlay.notice);

@@ -60,4 +60,21 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_COMMAND = 0x0111;
+// The pointer over the frame while it is free (plat::SetPointerFree):
+// lParam holds the frame pixel under it, x in the low 16 bits, y in the high
+// ones (PointerX, PointerY); WM_MOUSEWHEEL's wParam is the notches turned,
+// positive away from the user, as a signed number.
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_USER = 0x0400;
+// A game controller's button pressed (wParam: the button as SDL's game
+// controller layer numbers it: a 0, b 1, ..., guide 5, ..., d-pad 11 to 14).
+constexpr UINT WM_PADBUTTONDOWN = WM_USER + 0x100;
+
+constexpr LPARAM PointerLParam(int32_t x, int32_t y) {
+    return static_cast<LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
+constexpr int32_t PointerX(LPARAM l) { return static_cast<int16_t>(static_cast<uint32_t>(l) & 0xFFFF); }
+constexpr int32_t PointerY(LPARAM l) { return static_cast<int16_t>((static_cast<uint32_t>(l) >> 16) & 0xFFFF); }

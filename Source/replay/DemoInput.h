@@ -65,6 +65,12 @@ public:
     void SetInputPaused(bool paused) override {
         if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(m_inner.get())) inner->SetInputPaused(paused);
     }
+    void WithholdHeldInput() override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(m_inner.get())) inner->WithholdHeldInput();
+    }
+    void SetPointerFree(bool free) override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(m_inner.get())) inner->SetPointerFree(free);
+    }
 
 private:
     std::shared_ptr<plat::InputService> m_inner;

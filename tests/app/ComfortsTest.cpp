@@ -2,10 +2,13 @@
 // over the frame, the sound and the volumes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/Comforts.h"
 #include "app/Labels.h"
+#include "app/OptionsMenu.h"
+#include "input/PadInput.h"
 #include "input/KeyTable.h"
 
 namespace {
@@ -331,6 +334,159 @@ TEST(Comforts, TheProgramsOwnNoticeStaysForItsTime) {
     c.OnTick(t0 + CComforts::kScreenshotNoticeTime);
     EXPECT_EQ(r.screens.back().notice, "");
     EXPECT_FALSE(c.Paused());
+}
+
+// The options menu over the game: F10 and the guide button open it, the
+// game is held while it is open (no ticks, no sound, the pointer freed), Esc
+// goes back and never reaches the game, and what was held when it closed
+// waits for its release. Opened from the pause it goes back to the pause.
+struct MenuRecorder : Recorder {
+    std::vector<bool> pointers;
+    int withheld = 0;
+    void Attach(CComforts& c) {
+        Recorder::Attach(c);
+        c.freePointer = [this](bool free) { pointers.push_back(free); };
+        c.withholdInput = [this] { ++withheld; };
+    }
+};
+
+TEST(Comforts, TheMenuHoldsTheGameWhileOpenAndItsKeysNeverReachIt) {
+    const struct {
+        const char* what;
+        uint8_t key;  // 0: the guide button
+    } openers[] = {{"F10", DIK_F10}, {"the guide button", 0}};
+    for (const auto& o : openers) {
+        CComforts c(Options());
+        COptionsMenu menu{PexaSettings{}, MenuInfo{}};
+        c.SetMenu(&menu);
+        MenuRecorder r;
+        r.Attach(c);
+        EXPECT_TRUE(o.key ? c.OnKeyDown(o.key, false) : c.OnPadButton(int(PadInput::kGuide))) << o.what;
+        ASSERT_TRUE(c.MenuOpen()) << o.what;
+        EXPECT_TRUE(c.HoldsGame());
+        EXPECT_FALSE(c.Paused());
+        const plat::Overlay shown = r.screens.back();
+        EXPECT_TRUE(shown.dim);
+        EXPECT_TRUE(shown.lines.empty());
+        ASSERT_FALSE(shown.menu.empty());
+        EXPECT_EQ(shown.menu.front(), "OPTIONS");
+        EXPECT_EQ(shown.menuSelected, 1);
+        EXPECT_FALSE(shown.menuNote.empty());
+        // Every key is the menu's: the game's keys, the pause, Enter, Esc.
+        for (uint8_t k : {DIK_DOWN, DIK_P, DIK_RETURN, DIK_ESCAPE}) EXPECT_TRUE(c.OnKeyDown(k, false)) << int(k);
+        EXPECT_TRUE(c.MenuOpen());  // Enter opened Sound, Esc came back
+        EXPECT_TRUE(c.OnKeyDown(DIK_ESCAPE, false));
+        EXPECT_FALSE(c.MenuOpen());
+        EXPECT_FALSE(c.HoldsGame());
+        EXPECT_EQ(r.screens.back(), plat::Overlay{});
+        EXPECT_EQ(r.soundPauses, (std::vector<bool>{true, false}));
+        EXPECT_EQ(r.pointers, (std::vector<bool>{true, false}));
+        EXPECT_EQ(r.withheld, 1);
+    }
+}
+
+TEST(Comforts, TheMenuOpenedFromThePauseGoesBackToIt) {
+    CComforts c(Options());
+    COptionsMenu menu{PexaSettings{}, MenuInfo{}};
+    c.SetMenu(&menu);
+    MenuRecorder r;
+    r.Attach(c);
+    c.OnKeyDown(DIK_P, false);
+    const std::vector<std::string> pause = r.screens.back().lines;
+    ASSERT_FALSE(pause.empty());
+    EXPECT_TRUE(std::any_of(pause.begin(), pause.end(),
+                            [](const std::string& l) { return l.find("F10: options") != std::string::npos; }))
+        << ::testing::PrintToString(pause);
+    c.OnKeyDown(DIK_F10, false);
+    EXPECT_TRUE(c.MenuOpen());
+    c.OnKeyDown(DIK_F10, false);
+    EXPECT_FALSE(c.MenuOpen());
+    EXPECT_TRUE(c.Paused());
+    EXPECT_EQ(r.screens.back().lines, pause);
+    EXPECT_EQ(r.soundPauses, (std::vector<bool>{true}));
+    c.OnKeyDown(DIK_P, false);
+    EXPECT_EQ(r.soundPauses, (std::vector<bool>{true, false}));
+}
+
+// Going on from the pause or the help waits for the held keys' release,
+// but a quit key ending the pause is the game's at once.
+TEST(Comforts, ClosingThePauseOrTheHelpWithholdsWhatIsHeldButNotAQuit) {
+    const struct {
+        std::vector<uint8_t> keys;
+        int withheld;
+    } cases[] = {
+        {{DIK_P, DIK_P}, 1},
+        {{DIK_F1, DIK_F1}, 1},
+        {{DIK_F1, DIK_P}, 1},
+        {{DIK_P, DIK_F1}, 0},  // from the pause to the help: still paused
+        {{DIK_P, DIK_ESCAPE}, 0},
+    };
+    for (const auto& k : cases) {
+        CComforts c(Options());
+        MenuRecorder r;
+        r.Attach(c);
+        for (uint8_t key : k.keys) c.OnKeyDown(key, false);
+        EXPECT_EQ(r.withheld, k.withheld) << ::testing::PrintToString(k.keys);
+    }
+}
+
+TEST(Comforts, InTheMenuTheVolumeKeysAndScreenshotsStillWork) {
+    CComforts c(Options());
+    COptionsMenu menu{PexaSettings{}, MenuInfo{}};
+    c.SetMenu(&menu);
+    MenuRecorder r;
+    r.Attach(c);
+    c.OnKeyDown(DIK_F10, false);
+    c.OnKeyDown(DIK_DOWN, false);
+    c.OnKeyDown(DIK_RETURN, false);  // Sound
+    ASSERT_EQ(menu.SelectedLabel(), "Volume");
+    EXPECT_TRUE(c.OnKeyDown(DIK_MINUS, false));
+    EXPECT_EQ(c.Volume(), 90);
+    EXPECT_EQ(menu.SelectedValue(), "90");
+    EXPECT_EQ(r.screens.back().menu[1], "Volume\t90");
+    EXPECT_FALSE(c.OnKeyDown(DIK_F12, false));  // the frame's own key
+    // The menu's own change reaches the volumes.
+    c.OnKeyDown(DIK_LEFT, false);
+    EXPECT_EQ(r.volumes.back(), (std::vector<int>{90, 100, 100, 0}));
+}
+
+// The free pointer over the menu's panel: lines under it are hovered and
+// clicked, where the platform draws them.
+TEST(Comforts, ThePointerWorksTheMenuWhereItIsDrawn) {
+    ComfortOptions o = Options();
+    o.nAreaLeft = 48;  // the playfield
+    o.nAreaRight = 448;
+    CComforts c(o);
+    COptionsMenu menu{PexaSettings{}, MenuInfo{}};
+    c.SetMenu(&menu);
+    MenuRecorder r;
+    r.Attach(c);
+    EXPECT_FALSE(c.OnPointer(WM_MOUSEMOVE, 200, 200, 0));  // closed: not ours
+    c.OnKeyDown(DIK_F10, false);
+    // Find the Sound line by moving down the playfield's middle column.
+    int soundY = -1;
+    for (int y = 0; y < 480 && soundY < 0; ++y) {
+        c.OnPointer(WM_MOUSEMOVE, 248, y, 0);
+        if (menu.SelectedLabel() == "Sound") soundY = y;
+    }
+    ASSERT_GE(soundY, 0);
+    EXPECT_EQ(plat::MenuLineAt(c.Screen(), 248, soundY), 2);
+    EXPECT_EQ(plat::MenuLineAt(c.Screen(), 20, soundY), -1);  // the left panel
+    c.OnPointer(WM_LBUTTONDOWN, 248, soundY, 0);
+    EXPECT_EQ(menu.CurrentPage(), COptionsMenu::Page::kSound);
+
+    // Freeing the pointer reports where it rests: that selects nothing until
+    // it moves, so the keys start where the menu was left.
+    c.OnKeyDown(DIK_ESCAPE, false);
+    c.OnKeyDown(DIK_ESCAPE, false);
+    ASSERT_FALSE(menu.IsOpen());
+    c.OnKeyDown(DIK_F10, false);
+    const std::string first = menu.SelectedLabel();
+    c.OnPointer(WM_MOUSEMOVE, 248, soundY + 40, 0);
+    c.OnPointer(WM_MOUSEMOVE, 248, soundY + 40, 0);
+    EXPECT_EQ(menu.SelectedLabel(), first);
+    c.OnPointer(WM_MOUSEMOVE, 248, soundY, 0);
+    EXPECT_EQ(menu.SelectedLabel(), "Sound");
 }
 
 }  // namespace

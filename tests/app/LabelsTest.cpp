@@ -51,7 +51,7 @@ TEST(Labels, TheLinesNameTheKeysBound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const PexaSettings s = With(c.sets);
-        EXPECT_EQ(PauseLines(s.keys), (Lines{"PAUSED", "", "P or Pause: go on", c.pauseQuit}));
+        EXPECT_EQ(PauseLines(s.keys), (Lines{"PAUSED", "", "P or Pause: go on   F10: options", c.pauseQuit}));
         EXPECT_EQ(TitleCaption(s.keys), c.title);
         EXPECT_EQ(GameOverCaption(s.keys, false), c.gameOver);
         Lines restart = c.gameOver;

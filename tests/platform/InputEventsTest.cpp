@@ -91,7 +91,8 @@ public:
     }
 
     void Handle(const plat::InputEvent& e) {
-        if (const std::optional<plat::WindowKey> key = events_.Handle(e)) seen_.windowKeys.emplace_back(key->code, key->mods);
+        const std::optional<plat::WindowKey> key = events_.Handle(e);
+        if (key && key->kind == plat::WindowKey::Kind::kKey) seen_.windowKeys.emplace_back(key->code, key->mods);
     }
 
     void Read() {

@@ -691,3 +691,46 @@ TEST_F(MixerTest, PausedSoundsKeepTheirPlaceAndGoOnFromIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sample of a level while paused: the effect played last (or the music,
+// from where it stands) for a moment at its level; the game's voices keep
+// their places.
+TEST_F(MixerTest, ASampleOfALevelIsHeardWhilePausedForAMoment) {
+    const uint32_t latency = plat::Mixer(kDevice).LatencyFrames();
+    const uint32_t length = kDevice.rate * plat::Mixer::kSampleMs / 1000;
+    auto music = Native(*device, 40000, [](int) { return 1000; }, [](int) { return 1000; });
+    auto effect = Native(*device, 40000, [](int) { return 3000; }, [](int) { return 3000; });
+    // Before anything has played, nothing stands for a sound yet but the
+    // buffers: the shortest for the effects.
+    auto shortOne = Native(*device, 8000, [](int) { return 2000; }, [](int) { return 2000; });
+    plat::Audio().SetPaused(true);
+    plat::Audio().PlaySample(false);
+    auto out = headless->MixAudio(latency + 100);
+    EXPECT_EQ(out[(latency + 50) * 2], 2000);
+
+    music->Play(true);
+    effect->Play(false);
+    plat::Audio().SetVolumes(50, 100, 20, false);  // music 50 %, effects 10 %
+    headless->MixAudio(length + latency);          // paused: nothing moves
+    plat::Audio().PlaySample(false);
+    out = headless->MixAudio(latency + length + 200);
+    EXPECT_EQ(out[(latency + 10) * 2], 300);
+    EXPECT_EQ(out[(latency + length - 10) * 2], 300);
+    EXPECT_EQ(out[(latency + length + 100) * 2], 0);  // a moment only
+    plat::Audio().PlaySample(true);
+    out = headless->MixAudio(latency + 100);
+    EXPECT_EQ(out[(latency + 50) * 2], 500);
+    plat::Audio().SetVolumes(50, 100, 20, true);
+    plat::Audio().PlaySample(false);
+    out = headless->MixAudio(latency + 100);
+    EXPECT_EQ(out[(latency + 50) * 2], 0);  // muted
+    // Going on, the game's sounds start where they stood.
+    plat::Audio().SetVolumes(100, 100, 100, false);
+    plat::Audio().SetPaused(false);
+    out = headless->MixAudio(latency + 100);
+    EXPECT_EQ(out[(latency + 50) * 2], 1000 + 3000);
+}
+
+}  // namespace

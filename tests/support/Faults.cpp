@@ -201,6 +201,7 @@ public:
         inner_->SetVolumes(volume, music, effects, mute);
     }
     void SetPaused(bool paused) override { inner_->SetPaused(paused); }
+    void PlaySample(bool music) override { inner_->PlaySample(music); }
 
 private:
     std::shared_ptr<plat::AudioService> inner_;
@@ -269,6 +270,12 @@ public:
     }
     void SetInputPaused(bool paused) override {
         if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->SetInputPaused(paused);
+    }
+    void WithholdHeldInput() override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->WithholdHeldInput();
+    }
+    void SetPointerFree(bool free) override {
+        if (auto* inner = dynamic_cast<plat::ConfigurableInput*>(inner_.get())) inner->SetPointerFree(free);
     }
 
 private:

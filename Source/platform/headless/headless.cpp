@@ -111,6 +111,8 @@ public:
         input_->SetControls(std::move(controls));
     }
     void SetInputPaused(bool paused) override { input_->paused = paused; }
+    void WithholdHeldInput() override { input_->WithholdHeld(); }
+    void SetPointerFree(bool free) override { input_->SetPointerFree(free); }
 
     // Timer --------------------------------------------------------------------
 
@@ -168,7 +170,15 @@ public:
         if (mainWindow_ != nullptr) queue_.Post(Message{mainWindow_, WM_ACTIVATE, focused ? 1u : 0u, 0});
     }
 
-    void TurnWheel(int notches) override { events_.Handle(InputEvent::Wheel(notches)); }
+    void TurnWheel(int notches) override { Handle(InputEvent::Wheel(notches)); }
+    void MovePointer(int32_t x, int32_t y) override { Handle(InputEvent::Pointer(x, y)); }
+    void PressButton(uint8_t bit, bool down) override { Handle(InputEvent::Button(bit, down)); }
+    void PressPadButton(int button, bool down) override {
+        if (!padAdded_) events_.Handle(InputEvent::PadAdded(0));
+        padAdded_ = true;
+        Handle(InputEvent::PadButton(0, button, down));
+    }
+    bool PointerFree() const override { return input_->pointerFree; }
 
     void LoseSurfaces() override { ++display_->lossEpoch; }
 
@@ -200,6 +210,14 @@ public:
     size_t PendingMessages() const override { return queue_.Size(); }
 
 private:
+    // An event of the test controls; what the window hears of goes to the
+    // main window, as on SDL (but for the keys: the tests post those).
+    void Handle(const InputEvent& event) {
+        const std::optional<WindowKey> heard = events_.Handle(event);
+        if (heard && heard->kind != WindowKey::Kind::kKey && mainWindow_ != nullptr)
+            queue_.Post(WindowMessage(mainWindow_, *heard));
+    }
+
     std::shared_ptr<DisplayShared> display_;
     std::shared_ptr<InputState> input_;
     InputTranslator events_;  // the test controls' key, wheel and focus events
@@ -214,6 +232,7 @@ private:
     Overlay overlay_;
     std::vector<Mark> marks_;
     bool fullscreen_ = false;
+    bool padAdded_ = false;
     HWND mainWindow_ = nullptr;
 };
 

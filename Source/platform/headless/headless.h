@@ -44,6 +44,18 @@ public:
     // Turns the mouse wheel: notches away from the user (positive) or toward
     // them, as SDL counts them.
     virtual void TurnWheel(int notches) = 0;
+    // The pointer at a frame pixel, and a mouse button (bit 0 left, bit 1
+    // right) going down or up there. While the pointer is free the main
+    // window hears of them (WM_MOUSEMOVE, WM_LBUTTONDOWN ...), as of the
+    // wheel; the buttons count for the game's mouse as SetMouse's do.
+    virtual void MovePointer(int32_t x, int32_t y) = 0;
+    virtual void PressButton(uint8_t bit, bool down) = 0;
+    // A button of one game controller (plugged in at the first call),
+    // numbered as SDL numbers them; a press goes to the main window too
+    // (WM_PADBUTTONDOWN).
+    virtual void PressPadButton(int button, bool down) = 0;
+    // Whether the pointer is free now (plat::SetPointerFree).
+    virtual bool PointerFree() const = 0;
 
     // Marks every surface lost, as when another program takes the display:
     // Lock, BltFast and Flip fail with DDERR_SURFACELOST until restored

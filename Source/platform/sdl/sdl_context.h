@@ -74,6 +74,11 @@ public:
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
     // Draws `overlay` over this and every later frame; shown at once.
     void SetOverlay(const Overlay& overlay);
+    // New scaling and vsync, from the next frame (shown at once).
+    void SetOptions(const SdlOptions& options);
+    // The frame pixel under a point of the window (in the window's units, as
+    // SDL's mouse events give it); outside the frame for a point beside it.
+    void FramePixel(int windowX, int windowY, int32_t* x, int32_t* y) const;
     // Scales this and every later frame so; shown at once.
     void SetScaling(Scaling scale);
     // Draws `marks` over the next frame presented and every later one (a
@@ -115,7 +120,7 @@ private:
     bool DrawMarksWithRenderer();
     void Record(double ms);
 
-    const SdlOptions options_;
+    SdlOptions options_;
     const std::shared_ptr<const DisplayShared> frames_;
     Overlay overlay_;
     std::vector<Mark> marks_;
@@ -209,6 +214,10 @@ public:
 
 private:
     void GrabMouse(bool grab);
+    void ShowPointer(bool free);
+    // The event's pointer position as a neutral event, while the pointer is
+    // free.
+    std::optional<InputEvent> PointerOf(const SDL_Event& event) const;
 
     std::shared_ptr<SdlShared> shared_;
     std::unique_ptr<SdlSubsystem> controllers_;  // before the pads, which it outlives

@@ -21,9 +21,13 @@ SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
     }
     shared_->input->clockMs = [] { return static_cast<uint64_t>(SDL_GetTicks64()); };
     shared_->input->onMouseGrab = [this](bool grab) { GrabMouse(grab); };
+    shared_->input->onPointerFree = [this](bool free) { ShowPointer(free); };
 }
 
-SdlInput::~SdlInput() { shared_->input->onMouseGrab = nullptr; }
+SdlInput::~SdlInput() {
+    shared_->input->onMouseGrab = nullptr;
+    shared_->input->onPointerFree = nullptr;
+}
 
 void SdlInput::OnWindowOpened() {
     shared_->input->focused = (SDL_GetWindowFlags(shared_->screen->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -34,6 +38,35 @@ void SdlInput::GrabMouse(bool grab) {
     // Fails under the dummy and offscreen drivers; the grab is a comfort.
     SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowGrab(shared_->screen->window, grab ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlInput::ShowPointer(bool free) {
+    if (!shared_->screen) return;
+    // The game hides the cursor for good (HideCursor); a free pointer shows it.
+    SDL_ShowCursor(free ? SDL_ENABLE : SDL_DISABLE);
+}
+
+std::optional<InputEvent> SdlInput::PointerOf(const SDL_Event& event) const {
+    if (!shared_->input->pointerFree || !shared_->screen) return std::nullopt;
+    int x = 0;
+    int y = 0;
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        x = event.motion.x;
+        y = event.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        x = event.button.x;
+        y = event.button.y;
+        break;
+    default:
+        return std::nullopt;
+    }
+    int32_t fx = 0;
+    int32_t fy = 0;
+    shared_->screen->FramePixel(x, y, &fx, &fy);
+    return InputEvent::Pointer(fx, fy);
 }
 
 std::optional<InputEvent> InputEventFromSdl(const SDL_Event& event) {
@@ -75,12 +108,15 @@ std::optional<InputEvent> InputEventFromSdl(const SDL_Event& event) {
 }
 
 std::optional<WindowKey> SdlInput::HandleEvent(const SDL_Event& event) {
+    // Where a free pointer is, before what it does there.
+    std::optional<WindowKey> moved;
+    if (const std::optional<InputEvent> pointer = PointerOf(event)) moved = translator_.Handle(*pointer);
     std::optional<InputEvent> neutral;
     if (!gamepads_.Translate(event, &neutral)) neutral = InputEventFromSdl(event);
     if (!neutral) return std::nullopt;
     const std::optional<WindowKey> press = translator_.Handle(*neutral);
     if (neutral->kind == InputEvent::Kind::kFocus && !neutral->down) GrabMouse(false);
-    return press;
+    return press ? press : moved;
 }
 
 }  // namespace plat

@@ -24,6 +24,7 @@ public:
     bool GetMessage(Message* out) override;
     void PostQuit(int exitCode) override;
     void HideCursor() override;
+    void SetDisplayOptions(const SdlOptions& options) override;
     void MessageBox(const std::string& text, const std::string& caption) override;
 
 private:

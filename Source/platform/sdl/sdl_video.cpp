@@ -352,6 +352,37 @@ void SdlScreen::SetOverlay(const Overlay& overlay) {
     Repaint();
 }
 
+void SdlScreen::SetOptions(const SdlOptions& options) {
+    const bool vsync = options.vsync != options_.vsync;
+    options_ = options;
+    if (vsync && renderer_ != nullptr) SDL_RenderSetVSync(renderer_, options_.vsync ? 1 : 0);
+    SetScaling(options.scale);
+}
+
+void SdlScreen::FramePixel(int windowX, int windowY, int32_t* x, int32_t* y) const {
+    int ww = 0;
+    int wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    // The drawable's pixels per window unit (high-DPI windows have more).
+    int dw = ww;
+    int dh = wh;
+    if (renderer_ != nullptr) {
+        SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    } else if (lastW_ > 0 && lastH_ > 0) {
+        dw = lastW_;
+        dh = lastH_;
+    }
+    const double px = ww > 0 ? (windowX + 0.5) * dw / ww : windowX + 0.5;
+    const double py = wh > 0 ? (windowY + 0.5) * dh / wh : windowY + 0.5;
+    if (rect_.w <= 0 || rect_.h <= 0) {
+        *x = windowX;
+        *y = windowY;
+        return;
+    }
+    *x = static_cast<int32_t>(std::floor((px - rect_.x) * kFrameWidth / rect_.w));
+    *y = static_cast<int32_t>(std::floor((py - rect_.y) * kFrameHeight / rect_.h));
+}
+
 void SdlScreen::Record(double ms) {
     if (presentMs_.size() < kMaxTimedPresents) presentMs_.push_back(static_cast<float>(ms));
 }

@@ -182,6 +182,24 @@ void SdlWindow::HideCursor() {
     if (shared_->screen) SDL_ShowCursor(SDL_DISABLE);
 }
 
+void SdlWindow::SetDisplayOptions(const SdlOptions& options) {
+    const bool fullscreen = shared_->options.fullscreen;
+    const bool resize = options.windowScale != shared_->options.windowScale;
+    shared_->options = options;
+    shared_->options.fullscreen = fullscreen;
+    SdlScreen* screen = shared_->screen.get();
+    if (screen == nullptr) return;
+    screen->SetOptions(shared_->options);
+    if (resize && !fullscreen_) {
+        int w = kScreenWidth;
+        int h = kScreenHeight;
+        WindowedSize(&w, &h);
+        SDL_SetWindowSize(screen->window, w, h);
+        SDL_SetWindowPosition(screen->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        screen->Repaint();
+    }
+}
+
 void SdlWindow::WatchDisplay() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -293,10 +311,15 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
         *out = mainWindow_ == nullptr ? Message{nullptr, WM_QUIT, 0, 0} : Message{mainWindow_, WM_CLOSE, 0, 0};
         return true;
     case SDL_KEYDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_CONTROLLERBUTTONDOWN:
         // Every key press also goes to the main window, for the accelerators,
-        // Alt+Enter and F12.
+        // Alt+Enter, F12 and the options menu; so do a pad's button presses,
+        // and while the pointer is free what it does.
         if (!press || mainWindow_ == nullptr) return false;
-        *out = Message{mainWindow_, WM_KEYDOWN, press->code, press->mods};
+        *out = WindowMessage(mainWindow_, *press);
         return true;
     case SDL_WINDOWEVENT:
         // Uncovered, resized (a new surface, a new placement) or back from
