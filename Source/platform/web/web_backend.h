@@ -21,12 +21,6 @@ namespace web {
 // Tells the page that the program has ended, with its exit status.
 void NotifyEnded(int status);
 
-// Frees the pointer (true) while an overlay is to be pointed at, or gives it
-// back to the game (false), which captures it at the next click. Letting go
-// of the capture this way does not hold the game. Nothing before the page's
-// input is set up.
-void SetPointerFree(bool free);
-
 }  // namespace web
 
 }  // namespace plat

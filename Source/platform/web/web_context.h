@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/input.h"
 #include "platform/input_events.h"
@@ -64,6 +65,9 @@ public:
     bool GrabWanted() const { return grabWanted_; }
     // Mouse movement in canvas pixels, with the fractions carried over.
     void AddMotion(double dx, double dy);
+    // What the main window hears of (a key press; while the pointer is
+    // free, its moves, clicks and wheel).
+    void ToWindow(const std::optional<WindowKey>& key);
     // Ends the hold at the player's click or key, capturing the pointer
     // again when the game had it (capture false: at the next click).
     void GoOn(bool click, bool capture = true);

@@ -105,9 +105,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
         // A key is a gesture the browser may capture the pointer at.
         if (self->GrabWanted() && !self->locked && !self->PointerFree()) self->CapturePointer(false);
         // Every key press also goes to the main window (accelerators,
-        // Alt+Enter, F12).
-        if (shared.mainWindow != nullptr)
-            shared.queue.Post(Message{shared.mainWindow, WM_KEYDOWN, key->code, key->mods});
+        // Alt+Enter, F12, the options menu).
+        self->ToWindow(key);
     }
     return BrowserKeeps(*e, code) ? EM_FALSE : EM_TRUE;
 }
@@ -119,8 +118,24 @@ struct Pointer {
     long y = 0;
 } g_pointer;
 
+// While the pointer is free, the frame pixel under it (the callbacks are
+// the canvas's: targetX and targetY are from its corner, in CSS pixels).
+void PointAt(WebInput* self, const EmscriptenMouseEvent& e) {
+    double w = 0;
+    double h = 0;
+    if (emscripten_get_element_css_size(kCanvas, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w <= 0 || h <= 0) return;
+    const auto x = int32_t(std::floor(double(e.targetX) * kScreenWidth / w));
+    const auto y = int32_t(std::floor(double(e.targetY) * kScreenHeight / h));
+    self->ToWindow(self->Shared().events.Handle(InputEvent::Pointer(x, y)));
+}
+
 EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
+    if (self->PointerFree()) {
+        g_pointer.known = false;
+        if (!self->Shared().held) PointAt(self, *e);
+        return EM_FALSE;
+    }
     double dx = 0;
     double dy = 0;
     if (PointerLocked()) {
@@ -160,7 +175,8 @@ EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* user) {
         self->capturingButtons |= bit;
         return EM_TRUE;
     }
-    shared.events.Handle(press);
+    if (self->PointerFree()) PointAt(self, *e);
+    self->ToWindow(shared.events.Handle(press));
     return EM_TRUE;
 }
 
@@ -178,7 +194,10 @@ EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void* user) {
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* user) {
     auto* self = static_cast<WebInput*>(user);
     const int notches = self->wheel.Notches(e->deltaY, int(e->deltaMode));
-    if (!self->Shared().held) self->Shared().events.Handle(InputEvent::Wheel(notches));
+    if (!self->Shared().held) {
+        if (self->PointerFree()) PointAt(self, e->mouse);
+        self->ToWindow(self->Shared().events.Handle(InputEvent::Wheel(notches)));
+    }
     // The page does not scroll under the game.
     return EM_TRUE;
 }
@@ -266,6 +285,7 @@ WebInput::WebInput(std::shared_ptr<WebShared> shared)
     // background is hidden, and says so at once).
     shared_->input->focused = true;
     shared_->input->onMouseGrab = [this](bool grab) { Grab(grab); };
+    shared_->input->onPointerFree = [this](bool free) { OnPointerFree(free); };
     g_input = this;
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
@@ -291,7 +311,12 @@ WebInput::WebInput(std::shared_ptr<WebShared> shared)
 WebInput::~WebInput() {
     emscripten_html5_remove_all_event_listeners();
     shared_->input->onMouseGrab = nullptr;
+    shared_->input->onPointerFree = nullptr;
     if (g_input == this) g_input = nullptr;
+}
+
+void WebInput::ToWindow(const std::optional<WindowKey>& key) {
+    if (key && shared_->mainWindow != nullptr) shared_->queue.Post(WindowMessage(shared_->mainWindow, *key));
 }
 
 void WebInput::AddMotion(double dx, double dy) {
@@ -330,10 +355,6 @@ void WebInput::OnPointerFree(bool free) {
         emscripten_exit_pointerlock();
     }
     pexa_web_show_pointer_free(free ? 1 : 0);
-}
-
-void SetPointerFree(bool free) {
-    if (g_input != nullptr) g_input->OnPointerFree(free);
 }
 
 void WebInput::Grab(bool grab) {
