@@ -9,8 +9,10 @@
 // is not the game's. Losing the focus, hiding the page or losing the pointer
 // capture releases every key and button and holds the game until the player
 // comes back with a click or a key (which capture the pointer again); Esc
-// then quits. While an overlay is to be pointed at, the program frees the
-// pointer: the capture ends without a hold and the cursor shows.
+// then quits. While an overlay is to be pointed at (the options menu), the
+// program frees the pointer: the capture ends without a hold, the cursor
+// shows, and its moves, clicks and wheel go to the window at the frame pixel
+// under it.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -39,7 +41,7 @@ EM_JS(int, pexa_web_request_pointer, (), {
 });
 
 // The cursor over the canvas while the pointer is free; the page hears of
-// it (its Options button, its tests).
+// it (Module.pexaPointerFree, Module.pexaOnPointerFree).
 EM_JS(void, pexa_web_show_pointer_free, (int free), {
     Module.pexaPointerFree = !!free;
     const canvas = document.getElementById('canvas');
