@@ -142,22 +142,34 @@ BENCHMARK_CAPTURE(BM_UpdateOnly, 1x, 1)->Name("Present/window system only: SDL_U
 BENCHMARK_CAPTURE(BM_UpdateOnly, 2x, 2)->Name("Present/window system only: SDL_UpdateWindowSurface 1280x960")
     ->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The frame as the pixel work reads it: its indexes and the colours they
+// stand for, looked up ahead.
+struct ScaleInput {
+    GameFrame frame;
+    uint32_t lut[256] = {};
+    plat::FrameSource source;
+    // False, the benchmark skipped, without a frame.
+    bool Ready(benchmark::State& state) {
+        if (!frame.Ok()) {
+            state.SkipWithError("no frame");
+            return false;
+        }
+        plat::BuildLut(frame.palette.data(), false, lut);
+        source = plat::FrameSource{frame.pixels.data(), 640, lut, nullptr, 0};
+        return true;
+    }
+};
+
 // The pixel work of the surface path alone, into memory.
 void BM_Scale(benchmark::State& state, int scale) {
-    GameFrame frame;
-    if (!frame.Ok()) {
-        state.SkipWithError("no frame");
-        return;
-    }
-    uint32_t lut[256];
-    plat::BuildLut(frame.palette.data(), false, lut);
+    ScaleInput in;
+    if (!in.Ready(state)) return;
     const int w = 640 * scale;
     const int h = 480 * scale;
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
     plat::FrameScaler scaler;
-    const plat::FrameSource source{frame.pixels.data(), 640, lut, nullptr, 0};
     for (auto _ : state) {
-        scaler.Draw(source, out.data(), w, plat::FrameRect{0, 0, w, h});
+        scaler.Draw(in.source, out.data(), w, plat::FrameRect{0, 0, w, h});
         benchmark::ClobberMemory();
     }
 }
@@ -168,19 +180,13 @@ BENCHMARK_CAPTURE(BM_Scale, 3x, 3)->Name("Present/pixels: convert and scale to 1
 // Any other size: the source pixel under each output pixel's centre (full
 // screen on 1920 x 1080 kept 4:3).
 void BM_ScaleAspect(benchmark::State& state) {
-    GameFrame frame;
-    if (!frame.Ok()) {
-        state.SkipWithError("no frame");
-        return;
-    }
-    uint32_t lut[256];
-    plat::BuildLut(frame.palette.data(), false, lut);
+    ScaleInput in;
+    if (!in.Ready(state)) return;
     const plat::FrameRect rect = plat::PlaceFrame(plat::Scaling::Aspect, 1920, 1080);
     std::vector<uint32_t> out(1920 * 1080);
     plat::FrameScaler scaler;
-    const plat::FrameSource source{frame.pixels.data(), 640, lut, nullptr, 0};
     for (auto _ : state) {
-        scaler.Draw(source, out.data(), 1920, rect);
+        scaler.Draw(in.source, out.data(), 1920, rect);
         benchmark::ClobberMemory();
     }
 }
@@ -190,20 +196,14 @@ BENCHMARK(BM_ScaleAspect)->Name("Present/pixels: convert and scale to 1440x1080 
 // Sharp scaling (a whole multiple reduced linearly) to the 4:3 fit of a
 // screen, the whole frame or the play area only (400 x 480, the panels kept).
 void BM_ScaleSharp(benchmark::State& state, int screenW, int screenH, bool playArea) {
-    GameFrame frame;
-    if (!frame.Ok()) {
-        state.SkipWithError("no frame");
-        return;
-    }
-    uint32_t lut[256];
-    plat::BuildLut(frame.palette.data(), false, lut);
+    ScaleInput in;
+    if (!in.Ready(state)) return;
     const plat::FrameRect rect = plat::PlaceFrame(plat::Scaling::Sharp, screenW, screenH);
     std::vector<uint32_t> out(static_cast<size_t>(screenW) * screenH);
     plat::FrameScaler scaler;
-    const plat::FrameSource source{frame.pixels.data(), 640, lut, nullptr, 0};
     const plat::FrameRect part = playArea ? plat::FrameRect{48, 0, 400, 480} : plat::FrameRect{0, 0, 640, 480};
     for (auto _ : state) {
-        scaler.Draw(source, out.data(), screenW, rect, part, true);
+        scaler.Draw(in.source, out.data(), screenW, rect, part, true);
         benchmark::ClobberMemory();
     }
 }

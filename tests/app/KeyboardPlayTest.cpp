@@ -15,48 +15,23 @@
 #include "pexa.h"
 #include "pexaView.h"
 #include "replay/Session.h"
-#include "support/HeadlessFixture.h"
+#include "support/AppRunFixture.h"
 #include "support/RunProgram.h"
 #include "support/ToolFiles.h"
 #include "support/TraceDump.h"
-#include "support/WorkingDir.h"
 #include "timer/CMMTimer.h"
 
 namespace {
 
 constexpr uint8_t kSpace = 0x39, kR = 0x13, kI = 0x17, kL = 0x26;
 
-class KeyboardPlay : public HeadlessFixture {
+class KeyboardPlay : public AppRunFixture {
 protected:
-    void SetUp() override {
-        HeadlessFixture::SetUp();
-        cwd = std::make_unique<WorkingDir>(PEXA_TEST_DATA_DIR);
-    }
-    void TearDown() override {
-        cwd.reset();
-        AfxGetResources().Clear();
-        HeadlessFixture::TearDown();
-    }
-
-    // An application whose script runs before every tick.
-    class ScriptedApp : public CPexaApp {
-    public:
-        std::function<void(CPexaView*, int tick)> script;
-        int ticks = 0;
-        bool ShouldDispatch(const plat::Message& msg) override {
-            const bool go = CPexaApp::ShouldDispatch(msg);
-            if (go && msg.message == WM_GAME_TICK) script(dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd)), ++ticks);
-            return go;
-        }
-    };
-
     void Hold(std::initializer_list<uint8_t> codes) {
         uint8_t keys[256] = {};
         for (uint8_t c : codes) keys[c] = 0x80;
         headless->SetKeys(keys);
     }
-
-    std::unique_ptr<WorkingDir> cwd;
 };
 
 TEST_F(KeyboardPlay, FireLoadAndAimOnKeysReplayFromTheRecording) {
@@ -82,7 +57,9 @@ TEST_F(KeyboardPlay, FireLoadAndAimOnKeysReplayFromTheRecording) {
     app.m_pConfig = &config;
     app.m_pSession = &session;
     int startX = 0, startY = 0, endX = 0, endY = 0, magAfterFire = -1, ammoAtStart = -1, ammoAtEnd = -1;
-    app.script = [&](CPexaView* view, int tick) {
+    app.script = [&](CPexaView* view, bool dispatched) {
+        if (!dispatched) return;
+        const int tick = app.dispatched;
         ASSERT_NE(view, nullptr);
         const CPlayer& p = view->m_player;
         if (tick == 1) Hold({DIK_RETURN});
@@ -104,7 +81,7 @@ TEST_F(KeyboardPlay, FireLoadAndAimOnKeysReplayFromTheRecording) {
             ammoAtEnd = p.m_nAmmo0;
             Hold({});
         }
-        if (tick == 30) plat::Window().PostMessage(AfxGetMainWnd()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        if (tick == 30) CloseMainWindow();
     };
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
     ASSERT_TRUE(session.Close(&error)) << error;

@@ -22,7 +22,7 @@
 #include "pexaView.h"
 #include "platform/input.h"
 #include "replay/Session.h"
-#include "support/HeadlessFixture.h"
+#include "support/AppRunFixture.h"
 #include "support/RunProgram.h"
 #include "support/ToolFiles.h"
 #include "support/TraceDump.h"
@@ -30,35 +30,12 @@
 
 namespace {
 
-class MenuRun : public HeadlessFixture {
+class MenuRun : public AppRunFixture {
 protected:
-    void SetUp() override {
-        HeadlessFixture::SetUp();
-        m_cwd = std::make_unique<WorkingDir>(PEXA_TEST_DATA_DIR);
-    }
     void TearDown() override {
         theApp.m_pComforts = nullptr;
-        m_cwd.reset();
-        AfxGetResources().Clear();
-        HeadlessFixture::TearDown();
+        AppRunFixture::TearDown();
     }
-
-    // An application whose script runs before every tick, handled or
-    // dropped.
-    class ScriptedApp : public CPexaApp {
-    public:
-        std::function<void(bool dispatched)> script;
-        int dispatched = 0;
-        int dropped = 0;
-        bool ShouldDispatch(const plat::Message& msg) override {
-            const bool go = CPexaApp::ShouldDispatch(msg);
-            if (msg.message == WM_GAME_TICK) {
-                go ? ++dispatched : ++dropped;
-                script(go);
-            }
-            return go;
-        }
-    };
 
     static void Post(UINT message, WPARAM wParam) {
         plat::Window().PostMessage(AfxGetMainWnd()->GetSafeHwnd(), message, wParam, 0);
@@ -111,7 +88,7 @@ protected:
         app.m_pComforts = &comforts;
         app.m_pSession = &session;
         int openedAt = -1;  // the dropped tick the menu opened at, while it is open
-        app.script = [&](bool go) {
+        app.script = [&](CPexaView*, bool go) {
             const int t = app.dispatched;
             if (go) {
                 openedAt = -1;
@@ -125,7 +102,7 @@ protected:
                 if (t == 25) headless->PressButton(1, false);
                 if (t == 27) headless->PressKey(DIK_3, true);
                 if (t == 28) headless->PressKey(DIK_3, false);
-                if (t == 40) plat::Window().PostMessage(AfxGetMainWnd()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+                if (t == 40) CloseMainWindow();
                 if (!withMenu) return;
                 // The menu by F10 before tick 3, by the guide button before
                 // tick 20.
@@ -196,8 +173,6 @@ protected:
         }
         return run;
     }
-
-    std::unique_ptr<WorkingDir> m_cwd;
 };
 
 TEST_F(MenuRun, AGameWithTheMenuOpenedTwiceIsTheGameWithout) {

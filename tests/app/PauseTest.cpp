@@ -13,18 +13,17 @@
 #include "pexa.h"
 #include "pexaView.h"
 #include "replay/Session.h"
-#include "support/HeadlessFixture.h"
+#include "support/AppRunFixture.h"
 #include "support/RunProgram.h"
 #include "support/ToolFiles.h"
 #include "timer/CMMTimer.h"
 
 namespace {
 
-class PauseRun : public HeadlessFixture {
+class PauseRun : public AppRunFixture {
 protected:
     void SetUp() override {
-        HeadlessFixture::SetUp();
-        m_cwd = std::make_unique<WorkingDir>(PEXA_TEST_DATA_DIR);
+        AppRunFixture::SetUp();
         uint8_t keys[256] = {};
         keys[DIK_RETURN] = 0x80;  // play starts at once and stays on
         headless->SetKeys(keys);
@@ -33,36 +32,15 @@ protected:
     }
     void TearDown() override {
         theApp.m_pComforts = nullptr;
-        m_cwd.reset();
-        AfxGetResources().Clear();
-        HeadlessFixture::TearDown();
+        AppRunFixture::TearDown();
     }
-
-    // An application whose script runs at every tick, handled or dropped.
-    class ScriptedApp : public CPexaApp {
-    public:
-        std::function<void(CPexaView*, bool dispatched)> script;
-        int dispatched = 0;
-        int dropped = 0;
-        bool ShouldDispatch(const plat::Message& msg) override {
-            const bool go = CPexaApp::ShouldDispatch(msg);
-            if (msg.message == WM_GAME_TICK) {
-                go ? ++dispatched : ++dropped;
-                // Before the tick runs: its view is there.
-                script(dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd)), go);
-            }
-            return go;
-        }
-    };
 
     static void Press(uint8_t code) {
         plat::Window().PostMessage(AfxGetMainWnd()->GetSafeHwnd(), WM_KEYDOWN, code, 0);
     }
-    static void Close() { plat::Window().PostMessage(AfxGetMainWnd()->GetSafeHwnd(), WM_CLOSE, 0, 0); }
 
     CComforts comforts{ComfortOptions{}};
     std::vector<bool> soundPauses;
-    std::unique_ptr<WorkingDir> m_cwd;
 };
 
 TEST_F(PauseRun, NoTickWhilePausedAndNoBurstAfter) {
@@ -92,7 +70,7 @@ TEST_F(PauseRun, NoTickWhilePausedAndNoBurstAfter) {
         if (dispatched && app.dispatched > 6) {
             EXPECT_EQ(view->m_nFrame, frameAtPause + (app.dispatched - 7));
         }
-        if (app.dispatched == 12) Close();
+        if (app.dispatched == 12) CloseMainWindow();
     };
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
     EXPECT_EQ(app.dropped, 500);
@@ -111,7 +89,7 @@ TEST_F(PauseRun, FocusLossPausesAndItsReturnDoesNot) {
         if (!dispatched && app.dropped == 50) headless->SetFocus(true);
         // Still paused long after the focus came back; P goes on.
         if (!dispatched && app.dropped == 300) Press(DIK_P);
-        if (app.dispatched == 6) Close();
+        if (app.dispatched == 6) CloseMainWindow();
     };
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
     EXPECT_EQ(app.dropped, 300);
@@ -167,7 +145,7 @@ TEST_F(PauseRun, ATapOfEscapeQuitsFromEveryPause) {
             }
             if (dispatched && app.dispatched == 100) {
                 ADD_FAILURE() << "Escape did not quit";
-                Close();
+                CloseMainWindow();
             }
         };
         EXPECT_EQ(AfxWinMain(&app, {}), 0);
@@ -194,7 +172,7 @@ TEST_F(PauseRun, MovementWhilePausedIsDropped) {
         if (!dispatched && app.dropped == 5) headless->SetMouse(-150, -100, 0);
         if (!dispatched && app.dropped == 10) Press(DIK_P);
         if (dispatched && app.dispatched == 9) headless->SetMouse(20, 10, 0);
-        if (app.dispatched == 11) Close();
+        if (app.dispatched == 11) CloseMainWindow();
     };
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
     ASSERT_EQ(crosshair.size(), 11u);
@@ -228,7 +206,7 @@ TEST_F(PauseRun, TheOverlayIsNeverInTheGamesFrames) {
             EXPECT_EQ(now, shown);
             Press(DIK_P);
         }
-        if (app.dispatched == 6) Close();
+        if (app.dispatched == 6) CloseMainWindow();
     };
     EXPECT_EQ(AfxWinMain(&app, {}), 0);
     EXPECT_TRUE(headless->CurrentOverlay().Empty());

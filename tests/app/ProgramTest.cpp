@@ -16,6 +16,7 @@
 #include "support/BmpBuilder.h"
 #include "timer/CMMTimer.h"
 #include "pexa.h"
+#include "support/AppRunFixture.h"
 #include "support/HeadlessFixture.h"
 #include "support/RunProgram.h"
 #include "support/ToolFiles.h"
@@ -464,19 +465,7 @@ TEST(Program, TheDocumentArgumentMustBeAFileThatOpens) {
 }
 
 // The application's whole run, in this process, on the headless backend.
-class ApplicationRun : public HeadlessFixture {
-protected:
-    void SetUp() override {
-        HeadlessFixture::SetUp();
-        m_cwd = std::make_unique<WorkingDir>(PEXA_TEST_DATA_DIR);
-    }
-    void TearDown() override {
-        m_cwd.reset();
-        AfxGetResources().Clear();
-        HeadlessFixture::TearDown();
-    }
-    std::unique_ptr<WorkingDir> m_cwd;
-};
+class ApplicationRun : public AppRunFixture {};
 
 TEST_F(ApplicationRun, EscapeEndsTheLoopWithStatusZero) {
     uint8_t keys[256] = {};

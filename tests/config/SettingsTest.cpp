@@ -11,13 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +24,8 @@
 #include "config/Settings.h"
 #include "input/KeyTable.h"
 #include "input/Controls.h"
+#include "support/RunProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/ToolFiles.h"
 
 namespace fs = std::filesystem;
@@ -35,24 +35,6 @@ namespace {
 std::string ToString(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines) out += l + "\n";
-    return out;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
-    ASSERT_EQ(std::fclose(f), 0);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
     return out;
 }
 
@@ -175,7 +157,7 @@ TEST_F(SettingsFile, ReadingLeavesTheFileAsItWas) {
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     EXPECT_TRUE(LoadSettingsFile(path, &settings, &warnings));
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
-    EXPECT_EQ(ReadAll(path), text);
+    EXPECT_EQ(ReadText(path), text);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mode, before.st_mode);
@@ -504,7 +486,7 @@ TEST_F(SettingsFile, TheWrittenFileReadsBackToTheDefaults) {
     EXPECT_EQ(read, PexaSettings{});
 
     // Every setting is there, each with a comment line above it, section by section.
-    const std::string text = ReadAll(target);
+    const std::string text = ReadText(target);
     std::string section;
     std::string previous;
     std::map<std::string, std::string> seen;
@@ -536,7 +518,7 @@ TEST_F(SettingsFile, WritingNeverReplacesAFileUnlessForced) {
     std::string error;
     EXPECT_FALSE(WriteSettingsFile(path, PexaSettings{}, false, &error));
     EXPECT_EQ(error, "pexa: " + path + " already exists; not replaced");
-    EXPECT_EQ(ReadAll(path), "# mine\n");
+    EXPECT_EQ(ReadText(path), "# mine\n");
     // A dangling link is a file there too.
     const std::string link = dir.File("link.ini");
     fs::create_symlink(dir.File("elsewhere.ini"), link);
@@ -544,7 +526,7 @@ TEST_F(SettingsFile, WritingNeverReplacesAFileUnlessForced) {
     EXPECT_FALSE(fs::exists(dir.File("elsewhere.ini")));
 
     ASSERT_TRUE(WriteSettingsFile(path, PexaSettings{}, true, &error)) << error;
-    EXPECT_EQ(ReadAll(path), FormatSettings(PexaSettings{}));
+    EXPECT_EQ(ReadText(path), FormatSettings(PexaSettings{}));
     // The file and the link, and no temporary file beside them.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
@@ -561,19 +543,11 @@ int BindSocket(const std::string& name) {
     return -1;
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // --force over each name is refused with a message naming it and saying
 // what it is (`kind`); the entry is the same one afterwards (type and inode),
 // and no temporary file was left beside it.
 void ExpectForceRefused(const ScratchDir& dir, const std::vector<std::pair<std::string, std::string>>& cases) {
-    const std::vector<std::string> before = Entries(dir.Path());
+    const std::vector<std::string> before = FolderEntries(dir.Path());
     for (const auto& [name, kind] : cases) {
         SCOPED_TRACE(name);
         const std::string path = dir.File(name);
@@ -588,7 +562,7 @@ void ExpectForceRefused(const ScratchDir& dir, const std::vector<std::pair<std::
         EXPECT_EQ(now.st_mode & S_IFMT, was.st_mode & S_IFMT);
         EXPECT_EQ(now.st_ino, was.st_ino);
     }
-    EXPECT_EQ(Entries(dir.Path()), before);
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
 }
 
 TEST_F(SettingsFile, ForceReplacesNoPipeSocketFolderOrLinkToOne) {
@@ -656,9 +630,9 @@ TEST_F(SettingsFile, ForceWritesThroughALinkToARegularFile) {
         ASSERT_TRUE(WriteSettingsFile(dir.File(c.link), PexaSettings{}, true, &error)) << error;
         EXPECT_TRUE(fs::is_symlink(dir.File(c.link)));
         EXPECT_EQ(fs::read_symlink(dir.File(c.link)).string(), c.target);
-        EXPECT_EQ(ReadAll(dir.File("real/pexa.ini")), FormatSettings(PexaSettings{}));
-        EXPECT_EQ(Entries(dir.File("real")), std::vector<std::string>{"pexa.ini"});
-        EXPECT_EQ(Entries(dir.File("conf")), (std::vector<std::string>{"absolute.ini", "chain.ini", "relative.ini"}));
+        EXPECT_EQ(ReadText(dir.File("real/pexa.ini")), FormatSettings(PexaSettings{}));
+        EXPECT_EQ(FolderEntries(dir.File("real")), std::vector<std::string>{"pexa.ini"});
+        EXPECT_EQ(FolderEntries(dir.File("conf")), (std::vector<std::string>{"absolute.ini", "chain.ini", "relative.ini"}));
     }
 }
 
@@ -699,25 +673,14 @@ TEST_F(SettingsFile, ChangedSettingsReadBackAsWritten) {
 
 class SettingsPath : public ::testing::Test {
 protected:
+    // Sets the variable for the test (nullptr: unsets it).
     void Set(const char* name, const char* value) {
-        if (!saved.count(name)) {
-            const char* old = std::getenv(name);
-            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
         if (value)
-            ::setenv(name, value, 1);
+            env.Set(name, value);
         else
-            ::unsetenv(name);
+            env.Unset(name);
     }
-    ~SettingsPath() override {
-        for (const auto& [name, old] : saved) {
-            if (old)
-                ::setenv(name.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    std::map<std::string, std::optional<std::string>> saved;
+    ScopedEnv env;
 };
 
 TEST_F(SettingsPath, FollowsXdgConfigHomeThenHome) {

@@ -10,48 +10,22 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/Settings.h"
+#include "support/RunProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/ToolFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteText(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
-    ASSERT_EQ(std::fclose(f), 0);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // ---------------------------------------------------------------------------
 // The text
@@ -173,24 +147,24 @@ protected:
 TEST_F(SettingsSave, MakesAMissingFileAndItsFolders) {
     const std::string target = dir.File("home/.config/pexa/pexa.ini");
     ASSERT_TRUE(SaveSettings(target, {{"sound", "volume", "40"}}, &error)) << error;
-    EXPECT_EQ(ReadAll(target), "[sound]\nvolume = 40\n");
+    EXPECT_EQ(ReadText(target), "[sound]\nvolume = 40\n");
     for (const char* folder : {"home", "home/.config", "home/.config/pexa"}) {
         struct stat st;
         ASSERT_EQ(::stat(dir.File(folder).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
-    EXPECT_EQ(Entries(dir.File("home/.config/pexa")), std::vector<std::string>{"pexa.ini"});
+    EXPECT_EQ(FolderEntries(dir.File("home/.config/pexa")), std::vector<std::string>{"pexa.ini"});
 }
 
 TEST_F(SettingsSave, KeepsThePlayersLinesAndPermissions) {
     WriteText(path, "# my settings\n\n[sound]\nvolume = 90 # loud\nmy_own = 1\n");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(SaveSettings(path, {{"sound", "volume", "40"}, {"sound", "mute", "true"}}, &error)) << error;
-    EXPECT_EQ(ReadAll(path), "# my settings\n\n[sound]\nvolume = 40 # loud\nmy_own = 1\nmute = true\n");
+    EXPECT_EQ(ReadText(path), "# my settings\n\n[sound]\nvolume = 40 # loud\nmy_own = 1\nmute = true\n");
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"pexa.ini"});
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"pexa.ini"});
 }
 
 TEST_F(SettingsSave, ABadValueIsRefusedAndTheFileKept) {
@@ -201,7 +175,7 @@ TEST_F(SettingsSave, ABadValueIsRefusedAndTheFileKept) {
                                                                {"sound", "volume", "1\nmute = true"},
                                                                {"keys", "up", "Up # W"}}) {
         EXPECT_FALSE(SaveSettings(path, {{"sound", "mute", "true"}, bad}, &error)) << bad.value;
-        EXPECT_EQ(ReadAll(path), "[sound]\nvolume = 90\n");
+        EXPECT_EQ(ReadText(path), "[sound]\nvolume = 90\n");
     }
 }
 
@@ -214,9 +188,9 @@ TEST_F(SettingsSave, WritesThroughALink) {
     fs::create_symlink("../real/pexa.ini", dir.File("conf/pexa.ini"));
     ASSERT_TRUE(SaveSettings(dir.File("conf/pexa.ini"), {{"sound", "volume", "40"}}, &error)) << error;
     EXPECT_EQ(fs::read_symlink(dir.File("conf/pexa.ini")).string(), "../real/pexa.ini");
-    EXPECT_EQ(ReadAll(dir.File("real/pexa.ini")), "# mine\n[sound]\nvolume = 40\n");
-    EXPECT_EQ(Entries(dir.File("real")), std::vector<std::string>{"pexa.ini"});
-    EXPECT_EQ(Entries(dir.File("conf")), std::vector<std::string>{"pexa.ini"});
+    EXPECT_EQ(ReadText(dir.File("real/pexa.ini")), "# mine\n[sound]\nvolume = 40\n");
+    EXPECT_EQ(FolderEntries(dir.File("real")), std::vector<std::string>{"pexa.ini"});
+    EXPECT_EQ(FolderEntries(dir.File("conf")), std::vector<std::string>{"pexa.ini"});
 }
 
 TEST_F(SettingsSave, RefusesWhatIsNoRegularFile) {
@@ -242,7 +216,7 @@ TEST_F(SettingsSave, RefusesWhatIsNoRegularFile) {
     }
     EXPECT_FALSE(fs::exists(dir.File("nowhere")));
     EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"dangling", "fifo", "folder", "to-fifo"}));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"dangling", "fifo", "folder", "to-fifo"}));
 }
 
 // Root ignores mode bits: an immutable file is what a root test can be
@@ -257,8 +231,8 @@ TEST_F(SettingsSave, AnImmutableFileIsLeftWhole) {
     } unlock{path};
     EXPECT_FALSE(SaveSettings(path, {{"sound", "volume", "40"}}, &error));
     EXPECT_EQ(error, "Cannot save the settings to " + path + ": " + std::strerror(EPERM) + ".");
-    EXPECT_EQ(ReadAll(path), "# mine\n[sound]\nvolume = 90\n");
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"pexa.ini"});
+    EXPECT_EQ(ReadText(path), "# mine\n[sound]\nvolume = 90\n");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"pexa.ini"});
 }
 
 // A small file system of its own, mounted over a folder of the scratch
@@ -309,15 +283,15 @@ TEST_F(SettingsSave, AFullOrReadOnlyFileSystemLeavesTheFileWhole) {
     }
     EXPECT_FALSE(SaveSettings(target, {{"sound", "volume", "40"}}, &error));
     EXPECT_EQ(error, "Cannot save the settings to " + target + ": " + std::strerror(ENOSPC) + ".");
-    EXPECT_EQ(ReadAll(target), text);
-    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"filler", "pexa.ini"}));
+    EXPECT_EQ(ReadText(target), text);
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"filler", "pexa.ini"}));
     fs::remove(folder + "/filler");
 
     // Read-only.
     ASSERT_TRUE(mount.Remount(MS_RDONLY)) << std::strerror(errno);
     EXPECT_FALSE(SaveSettings(target, {{"sound", "volume", "40"}}, &error));
     EXPECT_EQ(error, "Cannot save the settings to " + target + ": " + std::strerror(EROFS) + ".");
-    EXPECT_EQ(ReadAll(target), text);
+    EXPECT_EQ(ReadText(target), text);
 }
 
 TEST_F(SettingsSave, CommandLineValuesAreNeverWritten) {
@@ -326,11 +300,11 @@ TEST_F(SettingsSave, CommandLineValuesAreNeverWritten) {
     EXPECT_TRUE(saver.FromCommandLine("Sound", "Volume"));
     EXPECT_FALSE(saver.FromCommandLine("sound", "mute"));
     EXPECT_EQ(saver.Save({{"sound", "volume", "40"}}, &error), CSettingsSaver::Result::kFromCommandLine);
-    EXPECT_EQ(ReadAll(path), "[sound]\nvolume = 90\n");
+    EXPECT_EQ(ReadText(path), "[sound]\nvolume = 90\n");
     EXPECT_EQ(saver.Save({{"sound", "volume", "40"}, {"sound", "mute", "true"}}, &error),
               CSettingsSaver::Result::kSaved)
         << error;
-    EXPECT_EQ(ReadAll(path), "[sound]\nvolume = 90\nmute = true\n");
+    EXPECT_EQ(ReadText(path), "[sound]\nvolume = 90\nmute = true\n");
 
     const CSettingsSaver nowhere(dir.File("fifo"), {});
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
@@ -369,22 +343,8 @@ TEST(ScreenshotFolder, UserDirsAreReadAsXdgUserDirsReadsThem) {
 
 class ScreenshotFolderEnv : public ::testing::Test {
 protected:
-    void Set(const char* name, const std::string& value) {
-        if (!saved.count(name)) {
-            const char* old = std::getenv(name);
-            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScreenshotFolderEnv() override {
-        for (const auto& [name, old] : saved) {
-            if (old)
-                ::setenv(name.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    std::map<std::string, std::optional<std::string>> saved;
+    void Set(const char* name, const std::string& value) { env.Set(name, value); }
+    ScopedEnv env;
     ScratchDir dir{"screenshot-folder"};
 };
 
@@ -416,7 +376,7 @@ TEST_F(ScreenshotFolderEnv, SettingThenPicturesFolderThenHome) {
         EXPECT_EQ(ScreenshotFolder(settings, "/started/here"), c.want);
     }
     // Without XDG_CONFIG_HOME the file is looked for under ~/.config.
-    ::unsetenv("XDG_CONFIG_HOME");
+    env.Unset("XDG_CONFIG_HOME");
     fs::create_directories(home + "/.config");
     WriteText(home + "/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Images\"\n");
     EXPECT_EQ(ScreenshotFolder(PexaSettings{}, "/started/here"), home + "/Images/pexa");

@@ -48,10 +48,7 @@ for way in $ways; do
     while kill -0 "$PEXA_PID" 2>/dev/null && [ $(( $(now_ms) - start )) -lt 3000 ]; do sleep 0.02; done
     kill -0 "$PEXA_PID" 2>/dev/null && fail "$way $how: still running 3 s later"
     elapsed=$(( $(now_ms) - start ))
-    status=0
-    wait "$PEXA_PID" || status=$?
-    PEXA_PID=""
-    [ "$status" -eq 0 ] || { cat "$way-$how.err" >&2; fail "$way $how: exit status $status"; }
+    ended_well "$way-$how.err" "$way $how"
     [ "$elapsed" -le 1000 ] || fail "$way $how: took $elapsed ms"
     if [ -n "$child" ]; then
       wait_for 2 "the box to go ($way)" '! kill -0 '"$child"
@@ -74,10 +71,7 @@ for how in --nosound --set=sound.enabled=false; do
   grep -q "Failed Create Sound" quiet.err && fail "$how: the sound device was missed"
   kill -TERM "$PEXA_PID"
   wait_for 3 "the end ($how)" '! kill -0 "$PEXA_PID"'
-  status=0
-  wait "$PEXA_PID" || status=$?
-  PEXA_PID=""
-  [ "$status" -eq 0 ] || { cat quiet.err >&2; fail "$how: exit status $status"; }
+  ended_well quiet.err "$how"
   echo "$how: no device, no box"
 done
 echo "box_interrupt: ok"

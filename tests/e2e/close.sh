@@ -32,10 +32,7 @@ for how in window sigint sigterm; do
   start=$(now_ms)
   while kill -0 "$PEXA_PID" 2>/dev/null && [ $(( $(now_ms) - start )) -lt 3000 ]; do sleep 0.02; done
   kill -0 "$PEXA_PID" 2>/dev/null && fail "$how: still running 3 s after the close"
-  status=0
-  wait "$PEXA_PID" || status=$?
-  PEXA_PID=""
-  [ "$status" -eq 0 ] || { cat "$how.err" >&2; fail "$how: exit status $status"; }
+  ended_well "$how.err" "$how"
   # The trace ends with a whole line: nothing was cut off.
   ends_whole "$how.jsonl" || fail "$how: the trace ends in a broken line"
   echo "$how: closed with status 0"

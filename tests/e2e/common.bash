@@ -11,15 +11,17 @@ fail() {
 }
 
 # fresh_workdir: empties $WORK, makes it absolute and goes there. The
-# program reads the settings file made there: the game goes on when a window
-# of the test takes the focus (scripts about the pause ask for it again).
+# program reads the settings file made there, $INI: the game goes on when a
+# window of the test takes the focus (scripts about the pause ask for it
+# again).
 fresh_workdir() {
   rm -rf "$WORK"
   mkdir -p "$WORK"
   WORK=$(realpath "$WORK")
   cd "$WORK"
   mkdir -p "$WORK/config/pexa"
-  printf '[game]\npause_on_focus_loss = false\n' >"$WORK/config/pexa/pexa.ini"
+  INI="$WORK/config/pexa/pexa.ini"
+  printf '[game]\npause_on_focus_loss = false\n' >"$INI"
   export XDG_CONFIG_HOME="$WORK/config"
   # The game's home and data folders (screenshots go to ~/Pictures/pexa).
   mkdir -p "$WORK/home"
@@ -55,11 +57,45 @@ wait_for() {
   done
 }
 
+# unwritable FILE: makes the file one that root cannot replace either
+# (tests run as root, whom mode bits do not stop): immutable (chattr +i) or
+# on a read-only bind mount of its folder; HOW says which. False when
+# neither works here. writable_again undoes it, and so does the script's end.
+UNWRITABLE=""
+UNWRITABLE_MOUNT=""
+unwritable() {
+  if chattr +i "$1" 2>/dev/null; then
+    UNWRITABLE=$1
+    HOW="an immutable file"
+    return 0
+  fi
+  local dir
+  dir=$(dirname "$1")
+  if mount --bind "$dir" "$dir" 2>/dev/null; then
+    UNWRITABLE_MOUNT=$dir
+    if mount -o remount,bind,ro "$dir" 2>/dev/null; then
+      HOW="a read-only mount"
+      return 0
+    fi
+    umount "$dir" && UNWRITABLE_MOUNT=""
+  fi
+  return 1
+}
+writable_again() {
+  if [ -n "$UNWRITABLE" ]; then
+    chattr -i "$UNWRITABLE" 2>/dev/null || true
+    UNWRITABLE=""
+  fi
+  if [ -n "$UNWRITABLE_MOUNT" ]; then umount "$UNWRITABLE_MOUNT" && UNWRITABLE_MOUNT=""; fi
+}
+
 XVFB_PID=""
 # The program under test; it is killed, and Xvfb stopped, when the script
-# ends however it ends.
+# ends however it ends (a file made unwritable is made writable again).
 PEXA_PID=""
 end_program_and_xvfb() {
+  [ -z "$UNWRITABLE" ] || chattr -i "$UNWRITABLE" 2>/dev/null || true
+  [ -z "$UNWRITABLE_MOUNT" ] || umount "$UNWRITABLE_MOUNT" 2>/dev/null || true
   if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
   stop_xvfb
 }
@@ -105,6 +141,23 @@ stop_xvfb() {
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=""
   fi
+}
+
+# ended_well ERRFILE [NAME]: reaps the program started as $PEXA_PID, which
+# has ended, and fails unless it ended with status 0, showing its standard
+# error (ERRFILE); NAME, when given, names the run in the failure.
+ended_well() {
+  local status=0
+  wait "$PEXA_PID" || status=$?
+  PEXA_PID=""
+  [ "$status" -eq 0 ] || { cat "$1" >&2; fail "${2:+$2: }exit status $status"; }
+}
+# quit_with_escape: Escape ends the program with status 0 (its standard
+# error in pexa.err).
+quit_with_escape() {
+  xdotool key Escape
+  wait_for 10 "the program to end" '! kill -0 "$PEXA_PID"'
+  ended_well pexa.err
 }
 
 # game_window: waits for the window of the program started as $PEXA_PID,

@@ -13,12 +13,10 @@ source "$(dirname "$0")/common.bash"
 need_tools Xvfb xdotool import compare xmessage
 fresh_workdir
 
-PEXA_PID=""
 OTHER_PID=""
 cleanup() {
-  if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
   if [ -n "$OTHER_PID" ]; then kill "$OTHER_PID" 2>/dev/null || true; fi
-  stop_xvfb
+  end_program_and_xvfb
 }
 trap cleanup EXIT
 
@@ -134,11 +132,8 @@ wait_for 5 "A pressed again to walk" '[ "$(player_field live.jsonl 1)" -lt "$x2"
 
 # Escape ends the game; the recording replays to the live trace.
 hold_key Escape 0.2
-status=0
 wait_for 5 "the program to end" '! kill -0 "$PEXA_PID"'
-wait "$PEXA_PID" || status=$?
-PEXA_PID=""
-[ "$status" -eq 0 ] || { cat pexa.err >&2; fail "exit status $status"; }
+ended_well pexa.err
 grep -q ' 50$\| 50 ' rec.demo || fail "no keypad 2 (from the top row's 2) in rec.demo"
 grep -q ' 03$\| 03 ' rec.demo && fail "the top row's 2 itself reached the game"
 grep -q ' c8$\| c8 ' rec.demo || fail "no up arrow (from W) in rec.demo"

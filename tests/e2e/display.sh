@@ -16,13 +16,6 @@ source "$(dirname "$0")/common.bash"
 need_tools Xvfb xdotool import convert compare identify gzip
 fresh_workdir
 
-PEXA_PID=""
-cleanup() {
-  if [ -n "$PEXA_PID" ] && kill -0 "$PEXA_PID" 2>/dev/null; then kill -9 "$PEXA_PID" 2>/dev/null || true; fi
-  stop_xvfb
-}
-trap cleanup EXIT
-
 start_xvfb 1920x1080x24
 export SDL_AUDIODRIVER=dummy
 unset PEXA_RENDERER SDL_VIDEODRIVER SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
@@ -97,10 +90,7 @@ wait_for 5 "the window again" 'geometry "$WIN"; [ "$WIDTH" -eq 1280 ] && [ "$HEI
 
 xdotool key Escape
 wait_for 5 "the program to end" '! kill -0 "$PEXA_PID"'
-status=0
-wait "$PEXA_PID" || status=$?
-PEXA_PID=""
-[ "$status" -eq 0 ] || { cat pexa.err >&2; fail "exit status $status"; }
+ended_well pexa.err
 
 # A timed demo in the window: back to back, the very trace of headless, and
 # the present's figures with the path.

@@ -46,10 +46,7 @@ echo "fire and load: $(mag) loaded, $(ammo) spare"
 
 hold_key Escape 0.2
 wait_for 5 "the program to end" '! kill -0 "$PEXA_PID"'
-status=0
-wait "$PEXA_PID" || status=$?
-PEXA_PID=""
-[ "$status" -eq 0 ] || { cat pexa.err >&2; fail "exit status $status"; }
+ended_well pexa.err
 "$PEXA" --headless --demo rec.demo --trace replay.jsonl --data "$DATA" >/dev/null 2>replay.err ||
   fail "the replay failed: $(cat replay.err)"
 cmp -s live.jsonl replay.jsonl || fail "the replay differs from the live trace: $(cmp live.jsonl replay.jsonl)"

@@ -15,7 +15,7 @@ source "$(dirname "$0")/common.bash"
 
 need_tools Xvfb xdotool import convert identify
 fresh_workdir
-cat >>"$WORK/config/pexa/pexa.ini" <<'EOF'
+cat >>"$INI" <<'EOF'
 [accessibility]
 crosshair_outline = true
 crosshair_outline_colour = #ff00ff   # magenta
@@ -111,10 +111,7 @@ for path in surface renderer; do
 
   xdotool key Escape
   wait_for 5 "the program to end" '! kill -0 "$PEXA_PID"'
-  status=0
-  wait "$PEXA_PID" || status=$?
-  PEXA_PID=""
-  [ "$status" -eq 0 ] || { cat "pexa-$path.err" >&2; fail "$path: exit status $status"; }
+  ended_well "pexa-$path.err" "$path"
   # Nothing said but the screenshot's name (no setting was refused).
   ! grep -v '^pexa: saved ' "pexa-$path.err" || fail "$path: said more than the screenshot's name"
 done

@@ -18,33 +18,6 @@ source "$(dirname "$0")/common.bash"
 
 need_tools Xvfb xdotool import convert
 fresh_workdir
-INI="$WORK/config/pexa/pexa.ini"
-MOUNTED=""
-# unwritable: makes the settings file one that root cannot replace either,
-# immutable or on a read-only bind mount of its folder; HOW says which.
-unwritable() {
-  if chattr +i "$INI" 2>/dev/null; then
-    HOW="an immutable file"
-    return 0
-  fi
-  local dir
-  dir=$(dirname "$INI")
-  if mount --bind "$dir" "$dir" 2>/dev/null; then
-    MOUNTED=$dir
-    if mount -o remount,bind,ro "$dir" 2>/dev/null; then
-      HOW="a read-only mount"
-      return 0
-    fi
-    umount "$dir" && MOUNTED=""
-  fi
-  return 1
-}
-cleanup() {
-  chattr -i "$INI" 2>/dev/null || true
-  [ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null || true
-  end_program_and_xvfb
-}
-trap cleanup EXIT
 # A screen on which the largest window is twice 640x480.
 start_xvfb 1400x1100x24
 export SDL_AUDIODRIVER=dummy
@@ -166,12 +139,7 @@ y2=$(player_field live.jsonl 2)
 [ "$y2" -lt "$y1" ] || fail "I does not walk up ($y1 to $y2)"
 echo "controls: I walks up ($y1 to $y2)"
 
-xdotool key Escape
-wait_for 10 "the program to end" '! kill -0 "$PEXA_PID"'
-status=0
-wait "$PEXA_PID" || status=$?
-PEXA_PID=""
-[ "$status" -eq 0 ] || { cat pexa.err >&2; fail "exit status $status"; }
+quit_with_escape
 
 # The file: the test's own lines kept, the menu's values in, nothing of --set.
 for line in "# Keep this comment." "loudness = 11" "[mine]" "anything = at all" "pause_on_focus_loss = false" \
@@ -183,7 +151,7 @@ echo "file: kept and changed as it should be"
 
 # 2. A file that cannot be written: left whole, the change in effect (the
 # window scale, from the largest to 1: the window becomes 640x480).
-if unwritable; then
+if unwritable "$INI"; then
   cp "$INI" before.ini
   rm -f live.jsonl
   "$PEXA" --windowed --data "$DATA" --trace live.jsonl >pexa.out 2>pexa.err &
@@ -201,12 +169,7 @@ if unwritable; then
   panel_inside menu1x.png 1
   xdotool key Escape Escape
   wait_for 5 "ticks after the menu" '! still_for 0.3'
-  xdotool key Escape
-  wait_for 10 "the program to end" '! kill -0 "$PEXA_PID"'
-  status=0
-  wait "$PEXA_PID" || status=$?
-  PEXA_PID=""
-  [ "$status" -eq 0 ] || { cat pexa.err >&2; fail "exit status $status"; }
+  quit_with_escape
   cmp -s before.ini "$INI" || fail "$HOW changed: $(cat "$INI")"
   echo "menu: $HOW was left whole, the window scale in effect"
 else

@@ -102,8 +102,5 @@ panel title 0 640
   fail "title: the panel ${PW}x$PH at $PX,$PY leaves the picture's own key lines showing"
 hold_key q
 wait_for 5 "Q to quit" '! kill -0 "$PEXA_PID"'
-status=0
-wait "$PEXA_PID" || status=$?
-PEXA_PID=""
-[ "$status" -eq 0 ] || { cat title.err >&2; fail "exit status $status"; }
+ended_well title.err
 echo "overlays: ok"

@@ -115,8 +115,5 @@ sleep 0.05
 xdotool keyup Escape
 wait_for 5 "the program to end after a short tap of Escape" '! kill -0 "$PEXA_PID"'
 kill "$THIEF" 2>/dev/null || true
-status=0
-wait "$PEXA_PID" || status=$?
-PEXA_PID=""
-[ "$status" -eq 0 ] || { cat pexa.err >&2; fail "exit status $status"; }
+ended_well pexa.err
 echo "pause: ok"

@@ -15,38 +15,6 @@ source "$(dirname "$0")/common.bash"
 
 need_tools Xvfb xdotool
 fresh_workdir
-INI="$WORK/config/pexa/pexa.ini"
-MOUNTED=""
-cleanup() {
-  chattr -i "$INI" 2>/dev/null || true
-  [ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null || true
-  end_program_and_xvfb
-}
-# unwritable: makes the settings file one that root cannot replace either,
-# immutable (chattr +i) or on a read-only bind mount of its folder; HOW says
-# which. False when neither works here.
-unwritable() {
-  if chattr +i "$INI" 2>/dev/null; then
-    HOW="an immutable file"
-    return 0
-  fi
-  local dir
-  dir=$(dirname "$INI")
-  if mount --bind "$dir" "$dir" 2>/dev/null; then
-    MOUNTED=$dir
-    if mount -o remount,bind,ro "$dir" 2>/dev/null; then
-      HOW="a read-only mount"
-      return 0
-    fi
-    umount "$dir" && MOUNTED=""
-  fi
-  return 1
-}
-writable_again() {
-  chattr -i "$INI" 2>/dev/null || true
-  if [ -n "$MOUNTED" ]; then umount "$MOUNTED" && MOUNTED=""; fi
-}
-trap cleanup EXIT
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 
@@ -62,16 +30,6 @@ loudness = 11
 anything = at all
 EOF
 
-# quit: Escape ends the game with status 0.
-quit() {
-  xdotool key Escape
-  wait_for 10 "the program to end" '! kill -0 "$PEXA_PID"'
-  local status=0
-  wait "$PEXA_PID" || status=$?
-  PEXA_PID=""
-  [ "$status" -eq 0 ] || { cat pexa.err >&2; fail "exit status $status"; }
-}
-
 # 1. The keys' values are written, nothing else changes.
 "$PEXA" --windowed --data "$DATA" --set display.vsync=false >pexa.out 2>pexa.err &
 PEXA_PID=$!
@@ -80,7 +38,7 @@ xdotool key minus
 wait_for 10 "the volume in the file" 'grep -qx "volume = 40  # not too loud" "$INI"'
 xdotool key m
 wait_for 10 "the mute in the file" 'grep -qx "mute = true" "$INI"'
-quit
+quit_with_escape
 want='# My own settings: keep this line.
 [game]
 pause_on_focus_loss = false
@@ -106,7 +64,7 @@ grep -qx "volume = 40  # not too loud" "$INI" || fail "the --set volume was writ
 # 3. A file that cannot be written: left whole, the reason on stderr once
 # however often the keys are pressed, the game goes on; once the file can be
 # written again the next key saves.
-if unwritable; then
+if unwritable "$INI"; then
   cp "$INI" before.ini
   xdotool key m
   wait_for 10 "the failure on stderr" 'grep -q "^pexa: Cannot save the settings to $INI: " pexa.err'
@@ -126,5 +84,5 @@ if unwritable; then
 else
   echo "settings_saved: neither chattr +i nor a read-only bind mount works here; an unwritable file is not tried"
 fi
-quit
+quit_with_escape
 echo "settings_saved: ok"

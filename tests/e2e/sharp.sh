@@ -80,10 +80,7 @@ for screen in 1366x768 1280x720 1920x1080; do
       convert "$name.png" -depth 8 "ppm:$name.ppm"
       xdotool key Escape
       wait_for 5 "the program to end ($name)" '! kill -0 "$PEXA_PID"'
-      status=0
-      wait "$PEXA_PID" || status=$?
-      PEXA_PID=""
-      [ "$status" -eq 0 ] || { cat "$name.err" >&2; fail "$name: exit status $status"; }
+      ended_well "$name.err" "$name"
       # shellcheck disable=SC2046
       if ! result=$("$CHECK" "$name.ppm" "$name-frame.ppm" $(place "$screen" "$mode")); then
         fail "$name: not sharply scaled at $(place "$screen" "$mode"): $result"

@@ -8,32 +8,6 @@
 #include <system_error>
 #include <vector>
 
-ScopedEnv::~ScopedEnv() {
-    for (const auto& [name, old] : m_old) {
-        if (old.first) {
-            setenv(name.c_str(), old.second.c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-}
-
-void ScopedEnv::Set(const char* name, const std::string& value) {
-    Remember(name);
-    setenv(name, value.c_str(), 1);
-}
-
-void ScopedEnv::Unset(const char* name) {
-    Remember(name);
-    unsetenv(name);
-}
-
-void ScopedEnv::Remember(const char* name) {
-    if (m_old.count(name) != 0) return;
-    const char* v = getenv(name);
-    m_old[name] = {v != nullptr, v != nullptr ? v : ""};
-}
-
 TempWorkDir::~TempWorkDir() {
     if (m_path.empty()) return;
     std::error_code ec;

@@ -1,5 +1,5 @@
-// Helpers for tests on the SDL backend under SDL's own test drivers:
-// environment variables set for one test, a watchdog that ends a wait on the
+// Helpers for tests on the SDL backend under SDL's own test drivers
+// (set through ScopedEnv): a watchdog that ends a wait on the
 // message queue, and SDL events pushed into SDL's queue.
 #pragma once
 
@@ -8,29 +8,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "platform/platform.h"
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    ScopedEnv() = default;
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv();
-
-    void Set(const char* name, const std::string& value);
-    void Unset(const char* name);
-
-private:
-    void Remember(const char* name);
-    std::map<std::string, std::pair<bool, std::string>> m_old;
-};
+#include "support/ScopedEnv.h"
 
 // A fresh folder under /tmp for one test (where the offscreen driver saves
 // its frames when it is the working directory). Destroyed, it puts back the

@@ -32,3 +32,9 @@ bool HaveTool(const std::string& tool);
 bool RunQuiet(const std::string& command);
 // Quotes a string for the shell.
 std::string ShellQuote(const std::string& text);
+
+// Writes text to a file, replacing it (each step must succeed); ReadText
+// (RunProgram.h) reads it back.
+void WriteText(const std::string& path, const std::string& text);
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);

@@ -29,6 +29,8 @@ public:
 
 private:
     void WindowedSize(int* w, int* h) const;
+    // Gives the window its windowed size, centred on its screen.
+    void PlaceWindowed(SDL_Window* window) const;
     static void DesktopSize(int display, int* w, int* h);
     // Turns an SDL event into a message for the game (true) or absorbs it.
     bool Translate(const SDL_Event& event, Message* out);

@@ -168,13 +168,7 @@ void SdlWindow::SetFullscreen(bool fullscreen) {
         SDL_SetWindowSize(screen->window, w, h);
     }
     SDL_SetWindowFullscreen(screen->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!fullscreen) {
-        int w = kScreenWidth;
-        int h = kScreenHeight;
-        WindowedSize(&w, &h);
-        SDL_SetWindowSize(screen->window, w, h);
-        SDL_SetWindowPosition(screen->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
+    if (!fullscreen) PlaceWindowed(screen->window);
     screen->Repaint();
 }
 
@@ -191,11 +185,7 @@ void SdlWindow::SetDisplayOptions(const SdlOptions& options) {
     if (screen == nullptr) return;
     screen->SetOptions(shared_->options);
     if (resize && !fullscreen_) {
-        int w = kScreenWidth;
-        int h = kScreenHeight;
-        WindowedSize(&w, &h);
-        SDL_SetWindowSize(screen->window, w, h);
-        SDL_SetWindowPosition(screen->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        PlaceWindowed(screen->window);
         screen->Repaint();
     }
 }
@@ -286,6 +276,14 @@ void SdlWindow::WindowedSize(int* w, int* h) const {
     scale = std::min(scale, 16);
     *w = kScreenWidth * scale;
     *h = kScreenHeight * scale;
+}
+
+void SdlWindow::PlaceWindowed(SDL_Window* window) const {
+    int w = kScreenWidth;
+    int h = kScreenHeight;
+    WindowedSize(&w, &h);
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void SdlWindow::DesktopSize(int display, int* w, int* h) {
