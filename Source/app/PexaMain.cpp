@@ -26,6 +26,7 @@
 #include "app/OptionsMenu.h"
 #include "app/Setup.h"
 #include "input/Controls.h"
+#include "replay/ReplayFolder.h"
 #include "replay/Session.h"
 
 #ifndef PEXA_VERSION
@@ -146,6 +147,20 @@ std::string SharedFile(const PexaOptions& options, const std::string& configPath
     return "";
 }
 
+// The replay made for this run, removed again when the run ends without a
+// line in it (the game never began).
+struct EmptyReplay {
+    std::string path;
+    EmptyReplay() = default;
+    EmptyReplay(const EmptyReplay&) = delete;
+    EmptyReplay& operator=(const EmptyReplay&) = delete;
+    ~EmptyReplay() {
+        struct stat st {};
+        if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            ::unlink(path.c_str());
+    }
+};
+
 // Why standard output could not be flushed at the end of the run, or 0.
 int g_stdoutError = 0;
 
@@ -255,6 +270,23 @@ int RunProgram(const std::vector<std::string>& args) {
         *path = Absolute(*path, startDir);
     // The document is opened after the move into the data folder.
     for (std::string& doc : options.docArgs) doc = Absolute(doc, startDir);
+    // A game played in a window is recorded into the replays folder, unless
+    // --record names the recording; the older replays are rotated out. A
+    // folder that cannot be made or written costs the recording only.
+    EmptyReplay replay;
+#ifndef __EMSCRIPTEN__
+    if (!options.bHeadless && !options.bAbout && options.strDemo.empty() && options.strRecord.empty() &&
+        settings.replays.bRecord) {
+        const std::string dir = DefaultReplayFolder();
+        if (CreateReplayFile(dir, std::time(nullptr), &replay.path, &error)) {
+            options.strRecord = replay.path;
+            RotateReplays(dir, settings.replays.nKeep, replay.path.substr(dir.size() + 1));
+        } else {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            error.clear();
+        }
+    }
+#endif
     // Before any output is created (and so emptied).
     if (std::string shared = SharedFile(options, configPath, dataDir); !shared.empty()) return Usage(shared);
 

@@ -376,6 +376,13 @@ const std::vector<Section>& Sections() {
                   FIELD(game.bRespawnKeepsLives)),
              Bool("restart", "After game over, the start key (Return) begins a new game.", FIELD(game.bRestart)),
          }},
+        {"replays",
+         {
+             Bool("record", "Record every game played in a window into the replays folder.",
+                  FIELD(replays.bRecord)),
+             Int("keep", "How many of the newest replays are kept, 1 to 10000 (and every one marked kept).", 1,
+                 10000, FIELD(replays.nKeep)),
+         }},
         {"paths",
          {
              Folder("screenshots",

@@ -113,6 +113,13 @@ struct PexaSettings {
         bool operator==(const Game&) const = default;
     } game;
 
+    // Every run played in a window recorded into the replays folder.
+    struct Replays {
+        bool bRecord = true;
+        int nKeep = 200;  // 1..10000, the newest kept (and every replay marked kept)
+        bool operator==(const Replays&) const = default;
+    } replays;
+
     struct Paths {
         // Where F12 saves: an absolute folder or one under "~/"; empty for
         // the pictures folder (ScreenshotFolder).
