@@ -282,7 +282,7 @@ int RunProgram(const std::vector<std::string>& args) {
             options.strRecord = replay.path;
             RotateReplays(dir, settings.replays.nKeep, replay.path.substr(dir.size() + 1));
         } else {
-            std::fprintf(stderr, "%s\n", error.c_str());
+            std::fprintf(stderr, "%s; this game is not recorded\n", error.c_str());
             error.clear();
         }
     }

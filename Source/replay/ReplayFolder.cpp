@@ -103,7 +103,7 @@ std::vector<std::string> SortReplayNames(std::vector<std::string> names) {
 
 bool CreateReplayFile(const std::string& dir, std::time_t now, std::string* path, std::string* error) {
     if (dir.empty()) {
-        *error = "pexa: no home folder for the replays; this run is not recorded";
+        *error = "pexa: no home folder for the replays";
         return false;
     }
     if (!MakeFolder(dir, error)) return false;

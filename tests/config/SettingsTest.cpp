@@ -400,7 +400,7 @@ TEST_F(SettingsFile, SetOverridesTheFileWithTheSameChecks) {
         {"sound.volume", "pexa: --set: expected section.key=value, got \"sound.volume\""},
         {"volume=5", "pexa: --set: expected section.key=value, got \"volume=5\""},
         {"audio.volume=5",
-         "pexa: --set: unknown section \"audio\"; expected [display], [sound], [mouse], [keys], [controller], [game], "
+         "pexa: --set: unknown section \"audio\"; expected [display], [sound], [mouse], [keys], [controller], [game], [replays], "
          "[paths] or [accessibility]"},
         {"sound.loudness=5",
          "pexa: --set: [sound] unknown setting \"loudness\"; expected enabled, volume, music_volume, effects_volume or "
@@ -424,7 +424,7 @@ TEST_F(SettingsFile, SetOverridesTheFileWithTheSameChecks) {
 // value of no type at all is refused with its own name in the warning.
 TEST(Settings, EverySettingTakesItsDefaultAndRefusesNonsense) {
     const std::vector<SettingDescription> all = DescribeSettings(PexaSettings{});
-    EXPECT_EQ(all.size(), 4u + 5u + 3u + 16u + 19u + 3u + 1u + 5u);
+    EXPECT_EQ(all.size(), 4u + 5u + 3u + 16u + 19u + 3u + 2u + 1u + 5u);
     for (const SettingDescription& d : all) {
         PexaSettings s;
         std::vector<std::string> warnings;
