@@ -3,7 +3,8 @@
 # Every game played in a real window is recorded into the replays folder:
 # it replays headless to the trace the played game wrote; one cut by SIGKILL
 # replays to where it stopped; the rotation keeps a replay marked kept; with
-# the folder impossible to make the game plays on after one line on stderr.
+# the folder impossible to make the game plays on after one line on stderr;
+# a run that never begins leaves no replay.
 # Usage: replays_kept.sh PEXA DATADIR WORKDIR
 PEXA=$(realpath "$1")
 DATA=$(realpath "$2")
@@ -95,6 +96,12 @@ PEXA_PID=$!
 wait_for 20 "the unrecorded run to end" '! kill -0 "$PEXA_PID"'
 ended_well pexa.err "record = false"
 [ "$(replays | tr '\n' ' ')" = "$left" ] || fail "record = false made a replay: $(replays)"
+
+# A run that never begins (no display) leaves no replay.
+status=0
+DISPLAY=:9999 "$PEXA" --windowed --data "$DATA" >pexa.out 2>pexa.err || status=$?
+[ "$status" -eq 1 ] || fail "without a display the program ended with $status: $(cat pexa.err)"
+[ "$(replays | tr '\n' ' ')" = "$left" ] || fail "a run without a display left a replay: $(replays)"
 
 # A replays folder that cannot be made: one line on stderr, the game plays.
 export XDG_DATA_HOME="$WORK/nodata"
