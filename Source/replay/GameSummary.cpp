@@ -148,7 +148,8 @@ std::string Seconds(long ticks) {
 
 // A small JSON reader: objects, arrays, integers, decimals, true/false.
 struct Value {
-    enum Kind { kNull, kBool, kNumber, kArray, kObject } kind = kNull;
+    enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
+    std::string text;
     bool b = false;
     long number = 0;
     bool integer = true;
@@ -225,6 +226,10 @@ private:
                 v->items.push_back(std::move(item));
             } while (Eat(','));
             return Eat(']');
+        }
+        if (c == '"') {
+            v->kind = Value::kString;
+            return ParseString(&v->text);
         }
         if (Word("true") || Word("false")) {
             v->kind = Value::kBool;
