@@ -272,6 +272,15 @@ TEST(Summary, VerifyRefusesAChangedInputLine) {
     EXPECT_EQ(r.status, 2) << r.err;
     r = RunPexa({"--verify", dir.File("changed.demo"), "--data", PEXA_TEST_DATA_DIR}, dir.Path());
     EXPECT_EQ(r.status, 0) << r.err;
+    // A game that cannot start (no pictures), and a claim that is no summary.
+    fs::create_directory(dir.File("nodata"));
+    r = RunPexa({"--verify", dir.File("changed.demo"), "--data", dir.File("nodata")}, dir.Path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    WriteFile(dir.File("broken.json"), "{\"first_tick\":1}");
+    r = RunPexa({"--verify", dir.File("changed.demo"), "--expect", dir.File("broken.json"), "--data",
+                 PEXA_TEST_DATA_DIR},
+                dir.Path());
+    EXPECT_EQ(r.status, 2) << r.err;
 }
 
 // --record ends each game with its summary as comment lines; the recording
@@ -318,6 +327,43 @@ TEST(Summary, RecordingsEndEachGameWithItsSummary) {
     std::vector<GameSummary> info;
     ASSERT_TRUE(ParseSummaryListJson(r.out, &info, &why)) << why;
     EXPECT_EQ(FirstSummaryDifference(truth, info), "");
+}
+
+}  // namespace
+
+namespace {
+
+// With the restart rule a replay holds several games: one summary each,
+// every one as the count from the run's own trace finds it.
+TEST(Summary, EachGameOfARestartedRunHasItsOwn) {
+    ScratchDir dir("summary-restart");
+    std::string demo = "pexa-demo 1\nseed 1\noption restart\n0 0 0 1c\n";
+    for (int i = 0; i < 400; ++i) demo += "0 0 0\n";
+    demo += "0 0 0 1c\n";
+    for (int i = 0; i < 400; ++i) demo += "0 0 0\n";
+    WriteFile(dir.File("two.demo"), demo);
+    ProgramResult r = RunPexa({"--headless", "--demo", dir.File("two.demo"), "--trace", dir.File("two.jsonl"),
+                               "--record", dir.File("rec.demo"), "--data", PEXA_TEST_DATA_DIR},
+                              dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<GameSummary> want = CountFromTrace(Lines(ReadText(dir.File("two.jsonl"))));
+    ASSERT_EQ(want.size(), 2u);
+    EXPECT_TRUE(want[0].over);
+    EXPECT_TRUE(want[1].over);
+    EXPECT_GT(want[1].firstTick, want[0].firstTick + want[0].ticks);
+
+    r = RunPexa({"--info", dir.File("two.demo"), "--json", "--data", PEXA_TEST_DATA_DIR}, dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"options\":[\"restart\"]"), std::string::npos) << r.out;
+    std::vector<GameSummary> got;
+    std::string why;
+    ASSERT_TRUE(ParseSummaryListJson(r.out, &got, &why)) << why;
+    EXPECT_EQ(FirstSummaryDifference(want, got), "");
+
+    // The recording: a summary after each game's last tick.
+    size_t summaries = 0;
+    for (const std::string& line : Lines(ReadText(dir.File("rec.demo")))) summaries += line.rfind("# summary ", 0) == 0;
+    EXPECT_EQ(summaries, 2u);
 }
 
 }  // namespace
