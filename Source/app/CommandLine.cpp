@@ -110,6 +110,14 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
             ok = value(&opt.strRecord);
         } else if (name == "--trace") {
             ok = value(&opt.strTrace);
+        } else if (name == "--info") {
+            ok = value(&opt.strInfo);
+        } else if (name == "--verify") {
+            ok = value(&opt.strVerify);
+        } else if (name == "--expect") {
+            ok = value(&opt.strExpect);
+        } else if (name == "--json") {
+            ok = flag(&opt.bJson);
         } else if (name == "--frames") {
             std::string v;
             int32_t n = 0;
@@ -136,6 +144,29 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
     if (opt.bWriteConfig) {
         *out = opt;
         return true;
+    }
+    if (!opt.strInfo.empty() || !opt.strVerify.empty()) {
+        const char* tool = opt.strInfo.empty() ? "--verify" : "--info";
+        if (!opt.strInfo.empty() && !opt.strVerify.empty()) {
+            *error = "--info and --verify do not go together";
+            return false;
+        }
+        if (!opt.strDemo.empty() || opt.bTimedemo || opt.nFrames || !opt.strRecord.empty() || !opt.rules.empty()) {
+            *error = std::string(tool) + " plays the replay as it was recorded: no --demo, --timedemo, --frames, "
+                     "--record or rule options";
+            return false;
+        }
+        // The replay played headless, as --demo plays it.
+        opt.strDemo = opt.strInfo.empty() ? opt.strVerify : opt.strInfo;
+        opt.bHeadless = true;
+    }
+    if (opt.bJson && opt.strInfo.empty()) {
+        *error = "--json goes with --info";
+        return false;
+    }
+    if (!opt.strExpect.empty() && opt.strVerify.empty()) {
+        *error = "--expect goes with --verify";
+        return false;
     }
     if (opt.bTimedemo) {
         if (opt.strDemo.empty()) {
@@ -175,6 +206,15 @@ std::string PexaUsage() {
            "  --record FILE    record the input of this game into FILE\n"
            "  --trace FILE     write the game state after every tick into FILE\n"
            "  --frames N       stop after N ticks\n"
+           "  --info FILE      play the replay FILE headless and print its header,\n"
+           "                   length, options and the summary of each game\n"
+           "  --json           with --info: print one JSON object instead\n"
+           "  --verify FILE    play the replay FILE headless and check it: exit 0 when\n"
+           "                   it is well formed (and its summary is the one claimed),\n"
+           "                   3 when the summary differs, 2 for a bad replay\n"
+           "  --expect SUMMARY.json\n"
+           "                   with --verify: the summaries claimed (the games' list,\n"
+           "                   one game, or what --info --json prints)\n"
            "  --nosound        do not open the sound device: play without sound\n"
            "  --config FILE    read the settings from FILE (default:\n"
            "                   $XDG_CONFIG_HOME/pexa/pexa.ini, ~/.config/pexa/pexa.ini)\n"

@@ -16,6 +16,10 @@ struct PexaOptions {
     std::string strRecord;            // --record FILE
     std::string strTrace;             // --trace FILE
     std::optional<int32_t> nFrames;   // --frames N
+    std::string strInfo;              // --info FILE: a replay's header, length and summaries
+    std::string strVerify;            // --verify FILE: a replay played and checked
+    std::string strExpect;            // --expect SUMMARY.json (with --verify)
+    bool bJson = false;               // --json (with --info)
     bool bTimedemo = false;           // --timedemo
     bool bNoSound = false;            // --nosound
     std::string strConfig;            // --config FILE; empty: the default settings file

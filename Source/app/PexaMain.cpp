@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <utility>
 
@@ -26,6 +28,7 @@
 #include "app/OptionsMenu.h"
 #include "app/Setup.h"
 #include "input/Controls.h"
+#include "replay/GameSummary.h"
 #include "replay/ReplayFolder.h"
 #include "replay/Session.h"
 
@@ -78,6 +81,57 @@ std::string PresentReport() {
                   plat::Video().PresentPath().c_str(), reason.empty() ? "" : " (", reason.c_str(),
                   reason.empty() ? "" : ")", stats.windowShownMs, stats.firstFrameMs);
     return buf;
+}
+
+// The summaries claimed for --verify: a JSON file as --info --json prints
+// it, a list of games, or one game.
+bool ReadExpectedSummaries(const std::string& path, std::vector<GameSummary>* out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
+        *error = "--expect " + path + ": cannot be read";
+        return false;
+    }
+    std::string why;
+    if (!ParseSummaryListJson(text.str(), out, &why)) {
+        *error = "--expect " + path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+// What --info prints: the replay's header (seed, options), its length and
+// the summary of each game, as text or as one JSON object.
+std::string InfoReport(const PexaOptions& options, const RunConfig& config, const CSession& session) {
+    const long ticks = session.Ticks();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%ld.%02ld", ticks / 20, ticks % 20 * 5);
+    const std::vector<std::string> rules = GameRuleNames(config.rules);
+    std::string out;
+    if (options.bJson) {
+        std::string names;
+        for (const std::string& r : rules) names += (names.empty() ? "\"" : ",\"") + r + "\"";
+        out = "{\"format\":\"pexa-demo 1\",\"seed\":" + std::to_string(config.nSeed) + ",\"options\":[" + names +
+              "],\"ticks\":" + std::to_string(ticks) + ",\"seconds\":" + seconds +
+              ",\"games\":" + SummaryListJson(session.Games()) + "}\n";
+        return out;
+    }
+    out = "replay: " + options.strInfo + "\nformat: pexa-demo 1\nseed: " + std::to_string(config.nSeed) + "\n";
+    std::string names;
+    for (const std::string& r : rules) names += (names.empty() ? "" : ", ") + r;
+    out += "options: " + (names.empty() ? std::string("none (the classic rules)") : names) + "\n";
+    out += "length: " + std::to_string(ticks) + " ticks (" + seconds + " s at 20 ticks/s)\n";
+    out += "games: " + std::to_string(session.Games().size()) + "\n";
+    for (size_t i = 0; i < session.Games().size(); ++i) {
+        const std::string text = session.Games()[i].Text();
+        out += "\ngame " + std::to_string(i + 1) + "\n";
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t nl = text.find('\n', pos);
+            out += "  " + text.substr(pos, nl - pos + 1);
+            pos = nl == std::string::npos ? text.size() : nl + 1;
+        }
+    }
+    return out;
 }
 
 int Usage(const std::string& error) {
@@ -268,6 +322,10 @@ int RunProgram(const std::vector<std::string>& args) {
     if (!IsDir(dataDir)) return Usage("--data " + options.strDataDir + ": not a directory");
     for (std::string* path : {&options.strDemo, &options.strTrace, &options.strRecord})
         *path = Absolute(*path, startDir);
+    // The summaries a --verify run must find, read before the replay is played.
+    std::vector<GameSummary> expected;
+    if (!options.strExpect.empty() && !ReadExpectedSummaries(Absolute(options.strExpect, startDir), &expected, &error))
+        return Usage(error);
     // The document is opened after the move into the data folder.
     for (std::string& doc : options.docArgs) doc = Absolute(doc, startDir);
     // A game played in a window is recorded into the replays folder, unless
@@ -402,6 +460,14 @@ int RunProgram(const std::vector<std::string>& args) {
         // Ctrl+C ends a run as Escape does; a termination or hang-up from
         // outside is reported as the shell reports a command it killed.
         if (status == 0 && sig != SIGINT) status = 128 + sig;
+    }
+    if (status == 0 && !options.strInfo.empty()) std::fputs(InfoReport(options, config, session).c_str(), stdout);
+    if (status == 0 && !options.strVerify.empty() && !options.strExpect.empty()) {
+        if (const std::string diff = FirstSummaryDifference(expected, session.Games()); !diff.empty()) {
+            std::fprintf(stderr, "pexa: %s: the summary differs from %s: %s\n", options.strVerify.c_str(),
+                         options.strExpect.c_str(), diff.c_str());
+            status = 3;
+        }
     }
     if (options.bTimedemo) std::printf("%s\n", session.TimedemoReport().c_str());
     if (options.bTimedemo && !options.bHeadless) std::printf("%s\n", PresentReport().c_str());

@@ -233,12 +233,27 @@ void CSession::WriteRecordHeader() {
     Write(m_record.file, FormatDemoHeader(m_nSeed, m_rules));
 }
 
+// A finished game's summary after its last tick in the recording, as
+// comment lines that readers skip: the JSON form, then the text form.
+void CSession::WriteSummary(const GameSummary& game) {
+    std::string text = "# summary " + game.Json() + "\n";
+    const std::string lines = game.Text();
+    for (size_t pos = 0; pos < lines.size();) {
+        const size_t nl = lines.find('\n', pos);
+        text += "# " + lines.substr(pos, nl - pos) + "\n";
+        pos = nl == std::string::npos ? lines.size() : nl + 1;
+    }
+    Write(m_record.file, text);
+}
+
 void CSession::AfterTick(CPexaView* pView) {
     const auto end = std::chrono::steady_clock::now();
     m_lastTick = end;
     if (m_bTimedemo) m_tickTimes.Add(std::chrono::duration<double, std::milli>(end - m_tickStart).count());
     ++m_nTicks;
     if (pView && m_trace.file) Write(m_trace.file, FormatTraceLine(m_nTicks, *pView, m_sounds) + "\n");
+    std::optional<GameSummary> ended;
+    if (pView) ended = m_summary.Observe(m_nTicks, StateOfView(*pView));
     if (pView && m_record.file) {
         WriteRecordHeader();
         DemoTick tick;
@@ -250,6 +265,7 @@ void CSession::AfterTick(CPexaView* pView) {
         for (int k = 0; k < 256; ++k)
             if (m_input.m_abReadKeys[k] & 0x80) tick.keys.push_back(uint8_t(k));
         Write(m_record.file, FormatDemoTick(tick));
+        if (ended) WriteSummary(*ended);
     }
     if (m_bFlushEachTick) {
         if (m_trace.file && std::fflush(m_trace.file.get()) != 0) m_bWriteFailed = true;
@@ -272,6 +288,7 @@ bool CSession::Close(std::string* error) {
         return true;
     }
     WriteRecordHeader();
+    if (std::optional<GameSummary> last = m_summary.Finish(); last && m_record.file) WriteSummary(*last);
     bool ok = !m_bWriteFailed;
     std::string failed = !m_strTrace.empty() && m_trace.file ? m_strTrace : m_strRecord;
     auto close = [&](File& file, const std::string& path) {

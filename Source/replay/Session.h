@@ -13,6 +13,7 @@
 
 #include "platform/signals.h"
 #include "replay/Demo.h"
+#include "replay/GameSummary.h"
 #include "sound/CSound.h"
 #include "replay/DemoInput.h"
 #include "config/RunConfig.h"
@@ -88,6 +89,9 @@ public:
     bool Close(std::string* error);
 
     long Ticks() const { return m_nTicks; }
+    // The summary of each game of the run so far; after Close, of all of them
+    // (the one still in play at the end included).
+    const std::vector<GameSummary>& Games() const { return m_summary.Games(); }
     // "FILE: line N: why" when a demo line read during the run was not a
     // tick (the run ended before it); empty otherwise.
     const std::string& DemoError() const { return m_strDemoError; }
@@ -109,6 +113,7 @@ private:
     void ReadAhead();
     void Discard();
     void WriteRecordHeader();
+    void WriteSummary(const GameSummary& game);
     bool Write(File& file, const std::string& text);
     void OnSoundPlayed(const std::string& strFileName, BOOL bLooping) override;
 
@@ -136,6 +141,7 @@ private:
     CDemoInput m_input;
     std::vector<std::string> m_sounds;
     CTickTimes m_tickTimes;
+    CSummaryCounter m_summary;
     std::chrono::steady_clock::time_point m_tickStart;
     std::chrono::steady_clock::time_point m_firstTick;
     std::chrono::steady_clock::time_point m_lastTick;

@@ -66,6 +66,16 @@ TEST(CommandLine, AcceptsTheOptionsAndLeavesTheRestToTheFramework) {
         {{"--headless", "--frames", "1"}, [](const PexaOptions& o) { EXPECT_FALSE(o.bNoSound); }},
         {{"--help", "--frames", "1"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bHelp); }},
         {{"--version", "--headless"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bVersion); }},
+        {{"--info", "a.demo", "--json"}, [](const PexaOptions& o) {
+             EXPECT_EQ(o.strDemo, "a.demo");  // played headless as --demo plays it
+             EXPECT_TRUE(o.bHeadless);
+             EXPECT_TRUE(o.bJson);
+         }},
+        {{"--verify", "a.demo", "--expect", "s.json"}, [](const PexaOptions& o) {
+             EXPECT_EQ(o.strDemo, "a.demo");
+             EXPECT_TRUE(o.bHeadless);
+             EXPECT_EQ(o.strExpect, "s.json");
+         }},
     };
     for (const Good& c : cases) {
         std::string joined;
@@ -97,6 +107,12 @@ TEST(CommandLine, RefusesBadValuesUnknownOptionsAndMismatches) {
         {{"--headless"}, "--headless needs"},
         {{"--timedemo"}, "--timedemo needs --demo"},
         {{"a.pexa", "b.pexa"}, "only one document"},
+        {{"--info"}, "--info needs a value"},
+        {{"--info", "a.demo", "--verify", "a.demo"}, "do not go together"},
+        {{"--info", "a.demo", "--demo", "b.demo"}, "no --demo"},
+        {{"--verify", "a.demo", "--restart"}, "rule options"},
+        {{"--json", "--headless", "--demo", "a.demo"}, "--json goes with --info"},
+        {{"--expect", "s.json", "--info", "a.demo"}, "--expect goes with --verify"},
     };
     for (const auto& [args, message] : cases) {
         std::string joined;

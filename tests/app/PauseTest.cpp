@@ -78,7 +78,7 @@ TEST_F(PauseRun, NoTickWhilePausedAndNoBurstAfter) {
     EXPECT_EQ(soundPauses, (std::vector<bool>{true, false}));
     ASSERT_TRUE(session.Close(&error)) << error;
     // Header, seed, then one line per tick the game had: the pause is not in it.
-    EXPECT_EQ(Lines(ReadText(dir.File("paused.demo"))).size(), 2u + 12u);
+    EXPECT_EQ(DemoLines(ReadText(dir.File("paused.demo"))).size(), 2u + 12u);
 }
 
 TEST_F(PauseRun, FocusLossPausesAndItsReturnDoesNot) {

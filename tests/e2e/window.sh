@@ -80,7 +80,8 @@ grep -q ' 1c$\| 1c ' rec.demo || fail "no Enter in rec.demo"
 grep -q ' cb$\| cb ' rec.demo || fail "no Left in rec.demo"
 grep -qE '^(-?[1-9][0-9]*) |^0 -?[1-9]' rec.demo || fail "no mouse movement in rec.demo"
 grep -qE '^-?[0-9]+ -?[0-9]+ 1( |$)' rec.demo || fail "no left button in rec.demo"
-tail -n 1 rec.demo | grep -qE ' 01( |$)' || fail "the last recorded tick does not hold Escape"
+grep -v '^#' rec.demo | tail -n 1 | grep -qE ' 01( |$)' || fail "the last recorded tick does not hold Escape"
+grep -q '^# summary {"first_tick":' rec.demo || fail "rec.demo has no summary of its game"
 [ "$(grep -cvE '^(#|$|pexa-demo|seed)' rec.demo)" -eq "$(trace_lines live.jsonl)" ] || fail "rec.demo and live.jsonl differ in length"
 
 # The recorded game replays headless to the live trace, twice.

@@ -257,8 +257,9 @@ TEST(HeadlessRun, ASignalEndsTheRunWithWholeFilesThatReplay) {
                 ASSERT_EQ(lines[t].rfind("{\"tick\":" + std::to_string(t + 1) + ",", 0), 0u) << "line " << t + 1;
                 ASSERT_EQ(lines[t].back(), '}') << "line " << t + 1;
             }
-            // The header and one line per tick of the trace.
-            EXPECT_EQ(Lines(recordText).size(), lines.size() + 2);
+            // The header and one line per tick of the trace (beside the
+            // game's summary).
+            EXPECT_EQ(DemoLines(recordText).size(), lines.size() + 2);
             if (!window) {
                 EXPECT_NE(ReadText(dir.File("err.txt")).find("pexa: ended by signal " + std::to_string(sig)),
                           std::string::npos);

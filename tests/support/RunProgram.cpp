@@ -115,3 +115,10 @@ std::vector<std::string> Lines(const std::string& text) {
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
 }
+
+std::vector<std::string> DemoLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::string& line : Lines(text))
+        if (line.empty() || line[0] != '#') lines.push_back(std::move(line));
+    return lines;
+}

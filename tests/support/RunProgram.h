@@ -26,3 +26,5 @@ std::string ReadText(const std::string& path);
 std::string ReadGzipText(const std::string& path);
 // The lines of a text, without their LF.
 std::vector<std::string> Lines(const std::string& text);
+// The lines of a demo without its comment lines (a recording's summaries).
+std::vector<std::string> DemoLines(const std::string& text);

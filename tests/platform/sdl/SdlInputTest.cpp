@@ -633,7 +633,7 @@ TEST(SdlPadRecording, AGamePlayedWithAPadReplaysToTheSameTrace) {
     // the left arrow (the stick), the up arrow (the d-pad), keypad 2 (b),
     // keypad 3 (the next weapon after it), the crosshair's movement, both
     // buttons (the triggers), and Escape (back) last.
-    const std::vector<std::string> demo = Lines(ReadText(rec));
+    const std::vector<std::string> demo = DemoLines(ReadText(rec));
     ASSERT_GT(demo.size(), 2u);
     EXPECT_EQ(demo[0], "pexa-demo 1");
     auto anyTick = [&](const std::function<bool(int, int, int, const std::set<int>&)>& test) {
