@@ -324,7 +324,7 @@ std::string GameSummary::Text() const {
         byType += (byType.empty() ? "" : ", ") + std::to_string(n) + " of type " + std::to_string(type);
     }
     s += "enemies destroyed: " + std::to_string(total) + (byType.empty() ? "" : " (" + byType + ")") + "\n";
-    static const char* const kNames[4] = {"weapon 1", "weapon 2", "weapon 3", "bombs"};
+    static const char* const kNames[4] = {"revolver", "shotgun", "automatic", "bombs"};
     for (int w = 0; w < 4; ++w)
         s += std::string(kNames[w]) + ": " + std::to_string(shots[w]) + (w == 3 ? " thrown" : " shots") + ", " +
              std::to_string(hits[w]) + " enemies hit\n";
