@@ -154,10 +154,13 @@ struct Value {
     long number = 0;
     bool integer = true;
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
+    // An object's members in order: keys[i] names values[i] (two vectors, as
+    // a vector of pairs would need Value complete here).
+    std::vector<std::string> keys;
+    std::vector<Value> values;
     const Value* Find(const std::string& key) const {
-        for (const auto& [k, v] : members)
-            if (k == key) return &v;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return &values[i];
         return nullptr;
     }
 };
@@ -212,7 +215,8 @@ private:
                 std::string key;
                 Value item;
                 if (!ParseString(&key) || !Eat(':') || !ParseValue(&item, depth + 1)) return false;
-                v->members.emplace_back(key, std::move(item));
+                v->keys.push_back(key);
+                v->values.push_back(std::move(item));
             } while (Eat(','));
             return Eat('}');
         }
@@ -291,7 +295,7 @@ bool FromValue(const Value& v, GameSummary* g, std::string* why) {
             *why = std::string("\"") + key + "\" is not an object";
             return false;
         }
-        for (const auto& [k, n] : f->members) (*out)[std::atoi(k.c_str())] = int(n.number);
+        for (size_t i = 0; i < f->keys.size(); ++i) (*out)[std::atoi(f->keys[i].c_str())] = int(f->values[i].number);
         return true;
     };
     long lives = 0;
