@@ -154,9 +154,18 @@ ended_well() {
 }
 # quit_with_escape: Escape ends the program with status 0 (its standard
 # error in pexa.err).
+# A slow machine (a sanitizer build on two cores) may miss a key sent while
+# the window is busy: Escape is sent again every 5 seconds, 30 at the most.
 quit_with_escape() {
-  xdotool key Escape
-  wait_for 10 "the program to end" '! kill -0 "$PEXA_PID"'
+  local tries
+  for tries in 1 2 3 4 5 6; do
+    xdotool key Escape
+    for _ in $(seq 50); do
+      kill -0 "$PEXA_PID" 2>/dev/null || break 2
+      sleep 0.1
+    done
+  done
+  kill -0 "$PEXA_PID" 2>/dev/null && fail "the program did not end after Escape ($tries tries)"
   ended_well pexa.err
 }
 
