@@ -48,19 +48,21 @@ std::vector<uint8_t> EncodeBmp8(const uint8_t* pixels, int width, int height,
     return EncodeIndexedBmp(pixels, width, height, colors);
 }
 
+// The picture is written whole to a hidden file first and then linked to the
+// first free name, so a file manager (or a script waiting for the file) never
+// sees a half-written screenshot, and a name taken meanwhile is never
+// overwritten (link fails on an existing name). A file system without hard
+// links gets the file written in place under its name instead.
 std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>& bytes,
                               std::string* error) {
     if (!dir.empty() && !MakeFolders(dir, error)) return "";
-    for (int n = 0; n <= 9999; ++n) {
+    const std::string folder = dir.empty() ? std::string(".") : dir;
+    auto nameOf = [&](int n) {
         char name[32];
         std::snprintf(name, sizeof name, "pexa-%04d.bmp", n);
-        std::string path = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            *error = path + ": " + std::strerror(errno);
-            return "";
-        }
+        return folder + "/" + name;
+    };
+    auto writeFile = [&](const std::string& path, int fd) {
         bool ok = WriteAll(fd, bytes.data(), bytes.size());
         int savedErrno = errno;
         if (::close(fd) != 0 && ok) {
@@ -70,10 +72,55 @@ std::string SaveScreenshotBmp(const std::string& dir, const std::vector<uint8_t>
         if (!ok) {
             ::unlink(path.c_str());
             *error = path + ": " + std::strerror(savedErrno);
+        }
+        return ok;
+    };
+
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".pexa-shot-%ld-%d.tmp", long(::getpid()), attempt);
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            *error = folder + ": " + std::strerror(errno);
             return "";
         }
-        return path;
+        if (!writeFile(path, fd)) return "";
+        temp = path;
     }
+    if (temp.empty()) {
+        *error = folder + ": no temporary name is free";
+        return "";
+    }
+    for (int n = 0; n <= 9999; ++n) {
+        const std::string path = nameOf(n);
+        if (::link(temp.c_str(), path.c_str()) == 0) {
+            ::unlink(temp.c_str());
+            return path;
+        }
+        if (errno == EEXIST) continue;
+        const int linkErrno = errno;
+        ::unlink(temp.c_str());
+        if (linkErrno != EPERM && linkErrno != EOPNOTSUPP && linkErrno != EMLINK) {
+            *error = path + ": " + std::strerror(linkErrno);
+            return "";
+        }
+        // No hard links here: written in place, the name taken with O_EXCL.
+        for (; n <= 9999; ++n) {
+            const std::string direct = nameOf(n);
+            const int fd = ::open(direct.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                *error = direct + ": " + std::strerror(errno);
+                return "";
+            }
+            return writeFile(direct, fd) ? direct : "";
+        }
+        break;
+    }
+    ::unlink(temp.c_str());
     *error = dir + ": every name is taken (pexa-0000.bmp to pexa-9999.bmp)";
     return "";
 }

@@ -2,6 +2,7 @@
 // the same picture, under the next free name, never overwriting a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +57,12 @@ TEST(Screenshot, TakesTheNextFreeNameAndNeverOverwrites) {
     // A gap is filled first.
     fs::remove(dir.File("pexa-0000.bmp"));
     EXPECT_EQ(SaveScreenshotBmp(dir.Path(), bytes, &error), dir.File("pexa-0000.bmp")) << error;
+    // The file is written under a hidden name and then given its own: nothing
+    // else is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"pexa-0000.bmp", "pexa-0001.bmp", "pexa-0002.bmp", "pexa-0003.bmp"}));
 }
 
 // The pictures folder may not be there yet: it is made, parents and all.
