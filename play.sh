@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and starts the game. Arguments go to pexa
 # (for example --windowed). The game runs in the folder this was called from,
 # reading its pictures and sounds from the build; F12 screenshots go to the

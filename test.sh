@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs the whole test suite.
 source "$(dirname "$0")/scripts/common.sh"
 pexa_install_packages "${PEXA_BUILD_PACKAGES[@]}" "${PEXA_TEST_PACKAGES[@]}"

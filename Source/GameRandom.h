@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's random generator: the C standard's example generator, so that a
 // seed and the same input give the same game on every machine.
 #pragma once

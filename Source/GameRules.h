@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Optional rule changes, each off by default: without them the game is the
 // classic one. A recorded demo names those that were on, so that it replays
 // the same whatever the player's settings say.

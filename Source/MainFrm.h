@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main frame window: holds the game view; no tool bar, no status bar and
 // no drawn menu, since the game covers the whole window. Besides the
 // accelerators it knows two keys: Alt+Enter (full screen or window) and F12

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stage schedule as data: rows keyed by the frame counter, each with an
 // optional guard on one enemy slot and a list of actions. RunStageScript
 // (pexaViewStage.cpp) is the interpreter.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's life around the game: construction, the one-time start-up with
 // the tables of pictures and sounds, and destruction.
 #include "GameRandom.h"

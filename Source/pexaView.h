@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game view: owns every piece of game state and runs one tick per
 // WM_GAME_TICK message. Its operations are spread over several files:
 //   pexaView.cpp         construction, start-up, destruction, asset tables

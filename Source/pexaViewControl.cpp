@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Player control: title and play keys, the mouse (aim, fire, load), the quit
 // operation, and the one-shot sounds that every playback goes through.
 #include <new>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What touches what: the player's shots and bombs, enemy destruction, rams,
 // enemy shots on the gunman and item pickups.
 #include <new>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-frame passes: background, sound ageing, explosions and respawn,
 // items, enemy shots, bomb flames, the gunman and crosshair, splinters and
 // the side panels.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stage: the schedule's entry for the current frame counter, the enemy
 // pass, and the counter step.
 #include <new>

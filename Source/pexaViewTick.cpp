@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tick: title screen, play and game over; the fixed order of a play frame
 // and the hits on the gunman.
 #include "GameRandom.h"

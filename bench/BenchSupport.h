@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the benchmarks: the data folder, backends, and a game view
 // started the way the program starts it.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our 8-bit blits against SDL_BlitSurface on the same sizes: the 400 x 480
 // playfield background (opaque) and 24 x 32 colour-keyed sprites.
 #include <SDL.h>

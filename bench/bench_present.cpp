@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presenting a frame in a window: the window-surface path (our conversion and
 // whole-multiple scaling straight into the window's own pixels) against SDL's
 // renderer path (the texture drawn by whatever renderer SDL picks: OpenGL on

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound work of a frame and of the start-up, on the game's own files:
 // a one-shot sound loaded and started as the game does at every shot, a
 // frame that starts a dozen copies of one sound (a missed shot, a bomb), the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL backend's timer: the period between ticks as the main thread sees
 // them through GetMessage. Runs in real time (1,000 ticks of 50 ms take
 // 50 s); select it with --benchmark_filter=TimerTick.

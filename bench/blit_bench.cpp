@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CDD::Blit against SDL_BlitSurface: the same 8-bit pixels (SDL surfaces made
 // over our surfaces' memory, all with one palette, so SDL copies indexes
 // unchanged), the same rectangles, keyed and opaque. Each iteration runs a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composing whole game frames: the blits one real frame makes, recorded as
 // the game drew them, played again with our BltFast and with
 // SDL_BlitSurface on the same 8-bit pixels (SDL surfaces over our surfaces'

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-to-32-bit conversion of a whole 640 x 480 frame: each variant of
 // plat::ConvertIndexed against SDL_BlitSurface (INDEX8 to ARGB8888) and
 // against the portable variant, on the same pixels (a game frame: the

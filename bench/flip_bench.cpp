@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flip: CDD::Flip on the SDL backend (the palette lookup into the
 // streaming texture, the copy to the renderer and the present) and on the
 // headless one (no conversion), against SDL's own 8-to-32-bit conversion of

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole game frame at its busiest: every slot table full (50 enemies of
 // every type with the boss, 50 enemy shots, 50 explosions, 5 gunman
 // explosions, 50 splinters, 50 items, 5 bomb flames), drawing and flip

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file readers on the game's own files: CBmpImage against SDL_LoadBMP,
 // CWaveFile against SDL_LoadWAV, and CSound::Load (read, buffer, conversion
 // to the device format) for what a one-shot sound costs inside a frame.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark program. SDL runs on its dummy drivers unless told otherwise,
 // so that no window or sound device is needed.
 #include <benchmark/benchmark.h>

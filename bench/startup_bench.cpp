@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the first title frame: the program itself, started as a
 // process with --frames 1 (one title tick, then it closes), timed from the
 // spawn to its exit, so the figure also holds the loading of the program,

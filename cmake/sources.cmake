@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's sources by layer, for the desktop build (CMakeLists.txt) and
 # the browser build (cmake/web.cmake). Each backend lists its files; the
 # others are every file of their folders.

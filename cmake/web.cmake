@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser build and the same program for node, with Emscripten:
 #
 #   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the browser version into build-web/site/ (a static folder: serve it
 # with scripts/serve-web.sh or any web server) and build-web/pexa-node.js.
 # Needs Debian's emscripten (apt-get install emscripten).

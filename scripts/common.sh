@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared set-up for the play and test commands: install what is missing,
 # configure and build.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Serves the browser version (built by scripts/build-web.sh) on this machine
 # only: http://127.0.0.1:PORT/ (default 8080). Any static web server will do
 # as well; the folder works offline once loaded.

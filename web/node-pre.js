@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program under node (pexa-node.js): compiled whole and optimised before
 // it starts rather than tier by tier while it runs, so that --timedemo times
 // the game and not the compiler; and the environment's PEXA_* variables (the

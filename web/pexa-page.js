@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around the game: loads pexa.js (the program, its pexa.wasm and
 // the pictures and sounds in pexa.data), tells the program how much room the
 // canvas has (the program sizes it by its scale mode), shows the program's

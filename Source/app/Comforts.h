@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's comforts around the game, all outside its rules: pause (P,
 // Pause, the window losing the focus), the help screen (F1), the options
 // menu (F10, the pad's guide button), the volume keys, and the lines that

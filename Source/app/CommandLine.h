@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own options, taken from the command line before the
 // framework sees the rest (its document argument).
 #pragma once

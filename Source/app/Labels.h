@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay's lines that name keys, made from the bindings in use: the
 // help screen, the pause, the line over the title picture's own key lines

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marks over the presented frame for players who need help to see the
 // game's objects: a ring around the crosshair and a double line around each

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options menu (F10, the pad's guide button), over the game like the
 // pause: pages of settings the player changes with the keys, the pad or the

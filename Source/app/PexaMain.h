@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program: its own options, the backend, the data folder, then the
 // framework with the application object.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots: the frame shown last, saved as an 8-bit BMP with its palette
 // under the next free name pexa-NNNN.bmp of a folder, never overwriting.
 #pragma once

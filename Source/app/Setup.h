@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the player's settings (and the command line) to the pieces that use
 // them: the run's configuration, the comforts, the optional rules and the
 // help screen's lines.

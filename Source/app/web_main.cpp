@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry point in the browser and under node. The page's files
 // are in the program's memory file system: the pictures and sounds in /data
 // (named by the page's --data), the resource files in /resources.

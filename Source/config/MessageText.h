@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from files and the command line: blanks trimmed, and quoted into a
 // message line (bounded, and safe to print on a terminal).
 #pragma once

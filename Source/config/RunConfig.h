@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one run of the program is asked to do, as one value: made once at the
 // start from the command line and the settings, then handed down to the
 // session (demo, trace, recording, tick limit) and to the game view (seed,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's settings: $XDG_CONFIG_HOME/pexa/pexa.ini (~/.config/pexa/pexa.ini
 // when XDG_CONFIG_HOME is unset, empty or not absolute), plain "key = value"
 // lines in [sections], full-line "#" comments and trailing " # comments"

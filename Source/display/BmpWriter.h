@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing 8-bit pictures as Windows BMP files, shared by the screenshots and
 // the asset generator. Plain bytes in and out: no display, no SDL.
 #pragma once

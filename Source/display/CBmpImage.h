@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Windows BMP file held in memory: file header, info header, colour table
 // and pixel rows, loaded in the constructor.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display: 640x480 8-bit screen with one back buffer, one surface per
 // loaded picture, colour keys, rectangle copies onto the back buffer, a
 // 256-colour palette and the flip.

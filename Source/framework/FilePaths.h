@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which file a path names, for outputs that must not land on a file the
 // program reads or writes otherwise: links are followed as opening the path
 // would follow them, a dangling link included.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening input files that must be regular files: a named pipe without a
 // writer, a terminal or a device would block the start-up or never end, so
 // such files are refused before anything is read from them.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small application framework in the document/view style: windows with
 // message maps, a frame window, a view, a document, a modal dialog, the
 // application object and its message loop. Only what the game relies on.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readers of the resource files: a tokenizer, one parser per file, the folder
 // search and the key names of accelerator tables.
 #include "framework/resources.h"

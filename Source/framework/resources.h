@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's resources: string table, menus, accelerator tables and dialog
 // templates, read from the text files of the resource folder, and the folder
 // search that finds them.

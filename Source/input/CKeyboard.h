@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard: one 256-byte snapshot of key states by key code, read once
 // per tick from an exclusive, foreground device.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls: what the keys, the mouse and the game controller do in the
 // game. The platform keeps what is held and hands it here; CControls turns
 // it into the keyboard snapshot and mouse state the game reads: the key

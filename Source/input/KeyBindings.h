@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which physical keys drive which game action. The platform reads the
 // physical keyboard into a 256-byte state by key code (input/KeyTable.h) and
 // Apply turns it into the snapshot the game reads: the game sees only the

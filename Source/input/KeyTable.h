@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's key codes, by the names the game uses (DirectInput's): the
 // index into the keyboard snapshot the game reads. They are the platform's
 // key codes (platform/keytable.h), whose table maps every backend's keys to

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game controller's inputs and the game's uses of them. The inputs are
 // numbered as SDL's GameController layer numbers them (and as the platform
 // hands a pad's state up): the buttons first (a = 0 ... dpright = 14), then

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The short-lived objects of the playfield: enemy and gunman explosions, shot
 // splinters, falling items and bomb flames. Each knows where it is drawn and
 // which part of its picture shows it, and steps one frame at a time.

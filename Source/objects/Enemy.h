@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An enemy craft: type, movement clock, hit points, position, the item it
 // drops and the part of enemy.bmp that shows it this frame.
 #pragma once

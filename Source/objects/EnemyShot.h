@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An enemy projectile: kind, position, two kind-dependent parameters and the
 // part of missile.bmp that shows it (also its hit box).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static sound buffers and the mixer that sums them, shared by every backend.
 // The SDL backend feeds the mixer's output to an audio device, the browser
 // backend to Web Audio; the headless backend mixes on request.

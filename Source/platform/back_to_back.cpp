@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ticks back to back in a real window (a timed demo): the timer's events
 // fire from the message loop instead of by the clock, each time the message
 // that the last firing posted has been taken, through a window service

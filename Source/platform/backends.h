@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backends of this build, each found by its name in one table: on the
 // desktop the SDL one (the default) and the headless one, in the browser
 // build the page's (the default) and the headless one. Each backend's folder

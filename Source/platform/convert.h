@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 8-bit indexed pixels to 32-bit pixels through a 256-entry table, with the
 // kernel of the vector variant in use (platform/simd/simd.h).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Polled keyboard and relative mouse with exclusive-foreground rules, shared
 // by every backend. The backend feeds InputState from its events (SDL, the
 // browser) or from test calls (headless); devices read it. Main thread only.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one translation of input for every backend. A backend turns its
 // native events (SDL's, the page's DOM events, the headless test controls)
 // into the neutral events below, in the platform's key codes and SDL's

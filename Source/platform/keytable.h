@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform's key codes: physical key positions as the PC keyboard's
 // set-1 scan codes (extended keys with bit 7 set), the index into the
 // 256-byte keyboard state and the wParam of WM_KEYDOWN. Every backend names

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Rasterising the marks over the presented frame (see marks.h).
 #include "platform/marks.h"

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marks over the presented frame (platform.h's Mark) as runs of output
 // pixels: rasterised at the output's resolution for the frame's place there,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message queue of every backend: bounded, first in first out, safe from
 // any thread, with a hook that wakes the loop waiting for it.
 #pragma once

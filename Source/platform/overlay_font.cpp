@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay's bitmap font: printable ASCII and a few more characters drawn
 // as 5 x 8 pixel art ('#' set, '.' clear; the last row is for descenders),
 // turned into bit rows at compile time.

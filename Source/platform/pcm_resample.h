@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PCM conversion without SDL, done once per sound for every backend's mixer:
 // 8-bit unsigned or 16-bit signed little-endian samples of 1 to 8 channels, at any rate, to the
 // mixer's signed 16-bit device format. Band-limited (windowed-sinc)

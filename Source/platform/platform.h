@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer: the few services the game needs from the machine
 // (the window and its messages, message boxes, an 8-bit display, sound
 // buffers, polled keyboard and mouse, a periodic timer), each behind a small

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel work of presenting, free of SDL: where the 640 x 480 frame goes
 // in a window, the 8-bit to 32-bit conversion, nearest-neighbour and sharp
 // scaling into a 32-bit surface, and the overlay (dimming, text in our own

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals that end a process unless it handles them (INT, TERM, HUP,
 // QUIT, USR1, USR2, PIPE, ALRM, VTALRM, PROF, XCPU, XFSZ): each only notes the
 // signal and wakes the main loop, which ends the run before its next tick (a

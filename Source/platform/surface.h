@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-memory 8-bit surfaces shared by every backend: picture surfaces, the
 // primary surface with its back buffer, and the row copies behind BltFast.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timer events for every backend: one table of events (ids, periods,
 // one-shot or periodic, kill) and the service over it, with the pacing as
 // the backend's choice: a thread of our own sleeping until each deadline

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every timer service keeps the same way: the caps it reports and the
 // resolutions begun and ended in pairs (they change nothing on these
 // systems, but an end without its begin is an error).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timer events paced by a thread of our own that sleeps until the next
 // absolute deadline (start + n * period) and fires what is due, so the mean
 // period is exact however long each callback takes. The callbacks run on

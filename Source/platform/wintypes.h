@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Basic integer, rectangle, handle and status types shared by the game and its
 // platform layer. The game code is written against these names; the layer maps
 // them onto SDL2 or the headless backend.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Demo files: the input of a game, tick by tick, with the seed of its random
 // generator. Text, LF line ends:
 //   pexa-demo 1

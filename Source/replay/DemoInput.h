@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input devices that stand between the game and the real ones: while a demo
 // plays they hand the game the demo's keys and mouse of the current tick, and
 // while a game is recorded they note what the keyboard and mouse reads

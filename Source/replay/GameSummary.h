@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of each game of a run, counted from the game's state after
 // every tick (where the trace looks at it), never by asking the game:

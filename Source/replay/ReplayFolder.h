@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The replays folder: every run played in a window is recorded there as a
 // demo named by the local date and time it began,

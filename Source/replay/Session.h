@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one run of the program does around the game: the demo that feeds the
 // input (and brings its seed and rules), the trace and the recording written
 // after each tick, the tick limit and the timing of --timedemo.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Trace files: the game state after every tick, one JSON object a line, keys
 // in a fixed order, no spaces, integers only:
 // {"tick":T,"title":B,"over":B,"frame":F,"player":[...17 fields...],

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound: the one sound device, CSound (one static buffer holding one WAV's
 // samples) and CWaveFile (the RIFF WAVE reader used while a CSound loads).
 #pragma once

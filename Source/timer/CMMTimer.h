@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame timer: raises the timer resolution while it exists and runs one
 // periodic (or one-shot) timer event whose callback only posts a message.
 #pragma once

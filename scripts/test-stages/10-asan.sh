@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole test suite again, built with AddressSanitizer (LeakSanitizer
 # included) and UndefinedBehaviorSanitizer. Any report fails its test.
 source "$(dirname "$0")/../common.sh"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ThreadSanitizer over the code that runs on more than one thread: the timer
 # threads that post ticks, the message queue they post into, and the mixer
 # that the audio thread reads; then the program itself in a window (SDL's

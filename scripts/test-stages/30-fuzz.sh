@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The libFuzzer targets (BMP reader, a picture file's way through the display
 # at start-up, WAV reader, the sound device and mixer behind the WAV reader,
 # demo reader), each for PEXA_FUZZ_SECONDS (60) at once, from the seed

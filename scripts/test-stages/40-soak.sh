@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer:
 #  - the program itself, pexa --headless --demo, for 100,000 ticks with
 #    scripted heavy play and with an idle game (Enter, then nothing): the

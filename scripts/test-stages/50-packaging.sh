@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ./play.sh as a player runs it, in a build of its own (build-play/), from a
 # folder of the player's, under Xvfb: the game opens its window titled
 # "Untitled - pexa" (the document's name and the program's), F12 saves the

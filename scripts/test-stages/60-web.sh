@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser version:
 #  - the page's server (scripts/serve-web.sh) serves its folder and nothing
 #    outside it;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pause, help and volume keys: what each key does to the pause, the screen
 // over the frame, the sound and the volumes.
 #include <gtest/gtest.h>

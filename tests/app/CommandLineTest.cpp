@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own options: a table of argument lists that parse, with what
 // they give, and of lists that must be refused.
 #include <gtest/gtest.h>

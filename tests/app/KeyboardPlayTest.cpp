@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A game played without a mouse, on the headless backend with keys bound to
 // fire, load and aim: the keys move the crosshair, fire and load, and the

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay's lines name the keys bound now: the pause, the line over the
 // title picture (only once start or quit is rebound) and the one under GAME

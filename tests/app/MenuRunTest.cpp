@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options menu in the whole application, on the headless backend with
 // scripted input: while it is open the game gets no tick, and none of the

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marks over the presented frame, gathered from the game's own draws:
 // recorded games replayed through the view with the marks on put a ring

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options menu's model: its pages hold every setting they promise (from
 // the settings table), the keys, the pad and the pointer move through them,

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The overlays a player meets, composed over a frame by the present code at
 // each text size: the pause, the help (with many keys bound), the line under

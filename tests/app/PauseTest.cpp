@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pause in the whole application, on the headless backend: while paused no
 // tick reaches the game, going on brings no burst, the window's focus loss
 // pauses, and the paused time is not in the recording.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as users start it: exit statuses, messages, the data folder,
 // the document argument, and whole runs of the application on the headless
 // backend.

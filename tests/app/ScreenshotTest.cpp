@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots: an 8-bit BMP with the palette that ImageMagick reads back as
 // the same picture, under the next free name, never overwriting a file.
 #include <gtest/gtest.h>

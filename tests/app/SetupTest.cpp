@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reach the comforts, the rules and the help screen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated pictures and sounds as the game reads them: the picture and
 // sound tables with their cell layouts, and loaders through CBmpImage and
 // CWaveFile.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator itself: the same bytes on every run, all 31 files and the
 // MANIFEST naming exactly them, the build's data folder up to date, and
 // failures reported as failures.

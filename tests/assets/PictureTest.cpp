@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated pictures, loaded with the game's own BMP reader: sizes,
 // format, one shared palette, and the colour key used only around the shapes
 // in the cells the game cuts out.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated sounds, read with the game's own WAV reader: format, chunk
 // layout, lengths against the slots that hold them, levels, and the tune's
 // loop seam.

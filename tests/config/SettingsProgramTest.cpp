@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as the program meets it: written only when asked, never
 // over an existing file unless forced (and then only over a regular file),
 // whole or untouched whatever signal comes, read back to the defaults,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as players meet it: good files, every kind of bad one
 // (each a single warning naming the file and line, the default kept, nothing
 // blocking or crashing), --set over the file, the file --write-config writes,

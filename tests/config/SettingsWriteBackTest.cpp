@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Values written back into the player's settings file: only the changed
 // line changes, the file is replaced whole or not at all (links followed,

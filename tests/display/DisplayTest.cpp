@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CDD on the headless display: creation and its messages, picture surfaces,
 // blits, colour keys, the palette, the flip and the bounded retry loops.
 #include <gtest/gtest.h>

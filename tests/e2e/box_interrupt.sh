@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A start-up message box does not hold the program: while "Failed Create
 # Sound" waits for OK (no audio device), SIGTERM, SIGINT, SIGHUP and the
 # window manager's close of the game's window each end the program at once

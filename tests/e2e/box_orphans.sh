@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Nothing of a message box outlives the program, however the program ends:
 # while the start-up box for a missing picture is up, SIGKILL, SIGSEGV or
 # SIGABRT of the game takes the box's whole process tree with it (our box

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The other ways to close the window end the program cleanly with status 0:
 # the window manager's close (WM_DELETE_WINDOW), Ctrl+C in the terminal
 # (SIGINT) and the termination signal of a session ending (SIGTERM).

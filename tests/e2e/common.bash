@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end scripts, sourced by each of them.
 
 set -euo pipefail

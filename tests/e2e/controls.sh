@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's own bindings in a real window under Xvfb, driven by xdotool:
 # W/A/S/D walk the gunman, the top row's 2 and the mouse wheel change the
 # weapon the right panel shows, and a key held while the window loses the

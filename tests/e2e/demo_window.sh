@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A demo played in a real window (the game's own timer, not back to back)
 # writes the same trace as headless, and the program ends by itself after
 # the demo's last tick with status 0.

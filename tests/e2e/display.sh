@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window on a 1920x1080 screen without a GPU (Xvfb): --windowed opens at
 # 1280x960, twice the frame, with whole-pixel scaling (the game area of a
 # screenshot is the game's own frame, as F12 saves it, with every pixel

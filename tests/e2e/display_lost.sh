@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The display going away ends the program once, with status 1 and one line
 # on standard error, and leaves the recording and the trace whole; a window
 # destroyed by another program is a close (status 0); without a display the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install into a fresh prefix: the program, exactly the generated
 # pictures and sounds, the resource files, the manual page, the desktop entry,
 # the AppStream metadata and the icon land in their places and pass their

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # In a real window, without touching the mouse: keys bound to aim move the
 # crosshair, the fire key fires and the load key loads; the recording

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The crosshair's ring in a real window, set in the settings file: on both
 # present paths (the window surface, SDL's software renderer) a screenshot of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # In a real window the options menu: F10 opens it on a backing panel inside
 # the playfield (no tick while it is open), a value is changed with the keys

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The level of what the player hears over a heavy fight (the bombs demo: a
 # dozen explosions and miss sounds starting in one frame, over the music),
 # taken from SDL's disk audio driver: the peak stays at or under -1 dBFS, no

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # In a real window: the pause, the help and the line under GAME OVER each sit
 # on an opaque panel with a border, inside the playfield (never over the

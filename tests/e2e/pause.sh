@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # In a real window: P freezes the picture and the game (no tick while
 # paused) and P again goes on; the mouse moved while paused does not move the
 # crosshair when the game goes on; moving the focus to another window pauses

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every game played in a real window is recorded into the replays folder:
 # it replays headless to the trace the played game wrote; one cut by SIGKILL

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # In a real window the volume and mute keys keep their values in the
 # settings file in use: only those lines change (the player's comment, the

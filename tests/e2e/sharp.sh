@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Full screen on screens of 1366x768, 1280x720 and 1920x1080 (an Xvfb each),
 # scale modes sharp and auto, through the window surface and through SDL's

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // sharp_check SCREEN.ppm FRAME.ppm X Y W H: whether the screenshot SCREEN
 // shows the 640 x 480 FRAME sharply scaled into W x H at X, Y, black around

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program in a window under Xvfb, driven by xdotool: the title
 # screen, Enter, an arrow key, the mouse and its left button, F12, then
 # Escape, which must end the program with status 0 within a second. The

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Asks a window to close the way a window manager does: a WM_DELETE_WINDOW
  * client message. Usage: wm_close WINDOW-ID */
 #include <X11/Xlib.h>

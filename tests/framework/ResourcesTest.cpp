@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resource files the shell reads at start, the files it refuses in their
 // place, their parsers, and the commands they lead to: accelerators routed to
 // the frame, the document and the application, the about box, and a document

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend for fuzz targets, with message boxes swallowed: the
 // readers report every bad input in a box, and millions of them would fill
 // the headless backend's record and the fuzzer's output.

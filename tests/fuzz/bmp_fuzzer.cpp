@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the picture loader: a CBmpImage made from the input's bytes, then
 // what CDD::LoadSurface does with it (a surface of its size on the headless
 // display and the copy of its rows), its colour key, blits of it onto the

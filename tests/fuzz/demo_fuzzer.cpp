@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the demo reader: ParseDemo on the input's text; every demo it takes
 // must be written back by FormatDemoHeader/FormatDemoTick as a text that reads
 // back the same; and its first ticks are played through a headless game the

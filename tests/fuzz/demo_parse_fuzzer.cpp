@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the demo line reader alone, fast (no game): the input's bytes as a
 // demo read line by line. Every refusal names its line and stays short, every
 // tick it takes holds at most as many keys as its line had room for, and the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Rebuilds the seed corpora in tests/fuzz/corpus/: small pictures and sounds
 # from our asset generator, pictures written by ImageMagick and sounds by sox
 # in the kinds of file those tools make, and demos from the replay fixtures.

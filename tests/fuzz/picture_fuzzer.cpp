@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the way a picture file takes at start-up, past the reader: the
 // input written as a file and loaded by CDD::LoadSurface (the reader, a
 // surface of its size on the headless display, the copy of its rows, the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the sound loader past the reader: CWaveFile::ReadMemory on the
 // input's bytes, then what CSound::Load does with the reader (a static buffer
 // on the headless sound device, filled and converted to the device's

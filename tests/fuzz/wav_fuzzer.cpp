@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the RIFF WAVE reader alone: CWaveFile::ReadMemory on the input's
 // bytes, and what a successful read promises (a format block with its extra
 // size 0, a data block no larger than the input). Fast, so that it goes deep;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Player control through the real tick: keys, the mouse, firing per weapon,
 // loading, and the one-shot sound slots.
 #include <gtest/gtest.h>

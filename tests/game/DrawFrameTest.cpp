@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole play frame drawn headless, read back from the presented frame:
 // what covers what. Every picture is one solid colour, PictureColor(id).
 #include <gtest/gtest.h>

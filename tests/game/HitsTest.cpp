@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What touches what: shots and bombs against enemies, enemy destruction, the
 // box tests against the gunman, and item pickups.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object classes on their own: the gunman's moves, pose and weapon
 // pictures, the enemies' paths and edges, the enemy shots and the effects.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-frame passes through the real tick: background scroll, effect
 // lifetimes, sound ageing, the blink period and the side panel.
 #include <gtest/gtest.h>

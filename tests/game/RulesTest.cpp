@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two optional rules against the classic game, played by the real
 // program headless: where the lives fall, what Enter does after game over,
 // and demos that name the rules they were recorded with.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stage schedule: the table itself, and the interpreter through the real
 // tick (guards, slot replacement, the boss phase and its rewind).
 #include <gtest/gtest.h>

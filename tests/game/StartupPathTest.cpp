@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game tests build the game through the harness, which runs the view's
 // own start-up steps without the timer. Here that game is held against the
 // program's real start-up (the application's New command: document, frame,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's start-up through the real shell: the application's document
 // template makes the document, the frame and the view, whose initial update
 // opens the devices, loads the 18 pictures and the resident sounds and starts

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tick and the frame: title, play and game over, the hits on the gunman,
 // the quit operation, and ticks without devices.
 #include <gtest/gtest.h>

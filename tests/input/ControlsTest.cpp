@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls between the held state of the devices and what the game
 // reads, as the game runs them (installed on the platform's input, read
 // through the game's devices): key bindings, mouse sensitivity, the wheel,

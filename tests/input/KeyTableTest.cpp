@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one key table against SDL's own scancodes and names, the key codes the
 // platform produced before the table was shared, the names the resource files
 // use, and the key bindings that turn the physical keyboard into the game's

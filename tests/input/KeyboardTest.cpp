@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CKeyboard over the headless input: creation, the per-tick snapshot, focus
 // loss and the bounded re-acquire.
 #include <gtest/gtest.h>

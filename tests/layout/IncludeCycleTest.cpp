@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layers above the game do not include each other in a circle: the
 // program's start (app/, with the application object and its frame) uses the
 // replay and the game view, the replay reads the view, and neither reaches

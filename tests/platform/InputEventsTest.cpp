@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one translation of input, fed as the desktop feeds it (SDL events) and
 // as the page feeds it (DOM events): the same key, button, wheel and focus
 // sequences give the same keyboard snapshot, mouse state and key presses for

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared input state below the controls, on the headless backend and
 // alone: every key as itself without controls, the window's rules for keys
 // and buttons, and the game walking and choosing weapons through the

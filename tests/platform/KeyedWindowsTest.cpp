@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyed blits that go through 64-pixel windows over a picture's unkeyed
 // pixels: every keyed copy must draw, byte for byte, what the plain
 // per-pixel copy draws, and the windows must follow the picture's pixels and

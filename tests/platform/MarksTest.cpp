@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marks over the presented frame as output pixels: a ring is the pixels
 // whose centres lie at its radius, in frame pixels, whatever the frame's

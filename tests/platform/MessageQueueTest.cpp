@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message queue every backend posts into: order, its bound, WM_QUIT
 // beyond the bound, and the wake-up of the loop for each message queued.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound buffers, the mixer and its limiter: the voices on their own (the sum
 // before the limiter), then what comes out, through the headless backend.
 #include <algorithm>

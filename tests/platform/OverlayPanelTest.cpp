@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay's text and panels: UTF-8 read character by character (the
 // middle dot has a glyph of its own, anything else unknown is '?'), lines

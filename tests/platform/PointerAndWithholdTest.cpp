@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The free pointer and the withheld input, in the shared translation every
 // backend uses: a free pointer's moves, clicks and wheel go to the window

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sounds are converted to the device's format by our own resampler, on every
 // build. It is held against SDL's conversion of the whole sound at once (the
 // oracle): the same length, and the same sound within a small error, for

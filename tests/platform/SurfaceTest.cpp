@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Surfaces and blits of the headless backend (the same code backs SDL).
 #include <algorithm>
 #include <climits>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of timer events and its pacings: back to back, the loop
 // that sleeps until the next deadline (the browser's) and a thread of its
 // own. Deadlines are checked on made-up times, never on the wall clock.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-to-32-bit conversion: every variant this processor runs gives the
 // very pixels of a plain table lookup, on random frames and palettes, odd
 // widths and pitches, and writes nothing outside its rows.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Demo files: what the parser takes and refuses, what the writer writes, and
 // the input a playing demo hands the game tick by tick.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The summary of each game of a replay: its figures against a count made
 // here from the demo's recorded trace, --info --json and --verify on the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every recorded demo replayed through the view, compared tick by tick with
 // its recorded trace; a mismatch names the first tick that differs and shows
 // the text around the first differing character.

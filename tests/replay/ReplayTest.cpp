@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every demo of the replay fixtures, played by the real program headless,
 // must write exactly its trace; and a game recorded with --record must replay
 // to the same trace, run after run.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The --timedemo figures: kept in fixed buckets whatever the run's length,
 // they stay within the buckets' width (0.1%, and 0.1 microsecond for the
 // shortest times) of the exact figures. And sessions that each keep the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace line of one tick: keys in their order, no spaces, the occupied
 // slots only and in slot order, the sounds of the tick.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A demo is read as the run goes, one line at a time: the program's peak
 // resident size does not depend on the demo's length. The same heavy play as
 // a demo of twenty thousand ticks and of ten million (made once, by

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs of the game with scripted heavy play, game after game (each from a
 // fresh start-up with the real pictures and sounds), to show that nothing
 // grows: every shot loads, plays and frees its sounds, enemies, explosions,

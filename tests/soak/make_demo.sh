@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a demo file for the soak runs to stdout.
 #   make_demo.sh heavy TICKS   Enter, then TICKS - 1 ticks of scripted heavy
 #                              play: walking in a square, the crosshair

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs the fuzz targets (tests/fuzz) found trouble with, kept as ordinary
 // tests through the same paths the game takes: files read by name from the
 // working directory.

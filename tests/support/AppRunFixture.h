@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application's whole run in the test's own process: a fresh headless
 // backend (HeadlessFixture) with the test data folder as the working

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds Windows BMP files in memory, well-formed or forged field by field,
 // for the picture loader's tests.
 #pragma once

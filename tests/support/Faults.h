@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults injected from the test side: a decorator over a backend's video,
 // audio, input and timer services that makes chosen steps fail and counts
 // the locks and flips, for tests of the game's start-up failures and retry

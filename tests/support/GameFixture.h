@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game view started by the program's own start-up steps on the headless
 // backend, without the timer: a parent frame window, the view's devices, its
 // 18 pictures under ids 0..17 in table order, and its start values. Tests

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test fixture that runs each test on a fresh headless backend behind the
 // test-side fault decorator and leaves no device behind: the sound device is
 // released before the backend goes. With small helpers for the platform's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers for tests that read the game's keyboard and mouse devices.
 // Header-only.
 #pragma once

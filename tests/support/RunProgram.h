@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real program (or any command) as a child process with a bounded
 // wait, collecting its exit status and output.
 #pragma once

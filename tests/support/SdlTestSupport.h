@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests on the SDL backend under SDL's own test drivers
 // (set through ScopedEnv): a watchdog that ends a wait on the
 // message queue, and SDL events pushed into SDL's queue.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a picture of the screen shows a 640 x 480 frame sharply scaled
 // into a rectangle: every frame pixel's centre has that pixel's colour, each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For tests of the vector kernels: the plain per-byte keyed copy every
 // variant is held against, and a scope that puts one variant's kernels in use.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scratch folders for files made by real tools (ImageMagick, sox) in a
 // test's set-up, the running of those tools, and (WorkingDir.h) a working
 // directory for a while.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded traces in tests: reading them (plain or gzip-compressed JSON
 // Lines) and telling where two of them part.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds RIFF WAVE files in memory chunk by chunk, well-formed or with forged
 // sizes, and takes real files apart into their chunks for editing.
 #pragma once

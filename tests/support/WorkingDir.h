@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a folder the working directory for a while (the game reads its files
 // by bare names from there). Header-only, so that targets built from a few
 // support files alone (the demo fuzzer) can use it too.

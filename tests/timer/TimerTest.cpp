@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CMMTimer and TimerProc: the clamped resolution, Start and Stop on the
 // headless timer service, and real ticks through the SDL backend's queue.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser version's figures: the node build's --timedemo of the busiest
 // golden demo against the desktop program's (the median of several runs of
 // each, taken in turn), the page's size compressed with gzip, and the time

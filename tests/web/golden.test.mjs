@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build's program, run under node with the headless backend,
 // plays every golden demo to the very trace the desktop program writes; it
 // packs the same pictures and sounds; and a game it records replays the same

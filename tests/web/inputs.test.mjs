@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The node build refuses what the desktop program refuses, with the same
 // messages and exit status: named pipes given as the demo, the trace, the
 // recording, the settings file, the document or a resource file (refused at

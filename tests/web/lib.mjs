@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser version's tests share: where things are, the traces and
 // pictures they compare, the page's server and the browser.
 import fs from 'node:fs';

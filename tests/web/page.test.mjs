@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page in headless Chromium (Debian's chromium, driven by puppeteer-core;
 // no browser is downloaded), served from 127.0.0.1: the title as the program
 // draws it, the canvas sized and sharply scaled by the scale mode, the game

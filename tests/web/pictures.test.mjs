@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A missing or damaged picture in the page (headless Chromium, as for the
 // page's tests): the program's catch blocks run, so its boxes and its lines
 // name the file as the desktop program's do, and it ends with status 1.

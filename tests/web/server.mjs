@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small static file server for the page: node server.mjs ROOT [PORT]
 // (port 0 picks a free one). Listens on 127.0.0.1 only, prints
 // "listening on http://127.0.0.1:PORT/" and serves ROOT with the types the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's server (scripts/serve-web.sh) serves its site folder and
 // nothing else: a request's path that climbs out of the folder, however it
 // is spelt, and a link inside the folder to a file outside, are answered 404.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An 8-bit picture being drawn: palette indices with a clip rectangle, and
 // the flat shapes the pictures are built from.
 #pragma once

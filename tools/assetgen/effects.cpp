@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Explosions and the bomb's flames: noisy fireballs that cool into smoke.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The enemy craft, all flying down the screen (nose at the bottom), and the
 // boss with its two flash pictures.
 #include <cmath>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 5x7 bitmap font (capitals, digits, a little punctuation) and the ways the
 // pictures draw text with it: plain, scaled blocks, and as a mask for relief.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pexa_assetgen <dir>: draws and synthesises every picture and sound of the
 // game into <dir>. The output is the same, byte for byte, on every run. When
 // every file is written, <dir>/MANIFEST lists their names, one a line: the

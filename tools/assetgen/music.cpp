@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background tune: a driving minor-key loop of lead, bass, arpeggio and
 // drums, written as step patterns and rendered round a circular buffer so
 // the end flows into the start without a seam.

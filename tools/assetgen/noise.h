@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deterministic randomness: a small PRNG and lattice value noise, so every
 // run draws the same pictures and sounds.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the finished pictures and sounds: 8-bit BMP with the shared colour
 // table, and 16-bit mono PCM WAVE.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one 256-colour palette every picture shares: index 0 is the colour key,
 // the rest are sixteen ramps of sixteen shades, dark to light.
 #pragma once

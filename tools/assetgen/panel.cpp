@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The side panels and what the panel pass draws into their recesses: weapon
 // pictures, loaded-gun gauges, LED digits.
 #include <algorithm>

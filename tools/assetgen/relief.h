@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sprites modelled as a height field: solid primitives are stacked by height,
 // then lit from the top-left and dithered into palette ramps. Gives the
 // pre-rendered look of the era with a few lines per object.

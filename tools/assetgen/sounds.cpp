@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound effects: gunshots, impacts, loading mechanics and explosions,
 // each a few layers of noise and tone shaped by envelopes and filters.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gunman, his crosshairs, the pickups, the life icon, the enemy shots and
 // the splinters of a shot.
 #include <algorithm>

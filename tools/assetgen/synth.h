@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building blocks for the sounds: oscillators, noise, envelopes, filters,
 // and the finishing steps (normalising, fades, 16-bit conversion).
 #pragma once

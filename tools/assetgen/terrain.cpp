@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // back.bmp: a 400 x 1681 strip of ground seen from above, shown from the
 // bottom up. Countryside with fields and a farm, a river with a bridge, a
 // war-torn wasteland, a moat, and at the top the fortress plaza where the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend: no window and no audio output. Messages wait in a
 // queue, timer events fire when the queue runs dry, sound is mixed on
 // request, and tests steer input and surface loss.

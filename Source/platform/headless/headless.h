@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend: no window, no audio output, ticks on request. Its
 // services are the game's as on SDL; the controls below are for tests and
 // tools only (the game never includes this header).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL audio output: one device fed by the mixer from SDL's audio thread.
 #include <cstdio>
 #include <cstring>

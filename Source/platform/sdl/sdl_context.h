@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // State shared by the SDL backend's services: the window and its renderer,
 // the display's surfaces and the input state fed from SDL's events.
 #pragma once

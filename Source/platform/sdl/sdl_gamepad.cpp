@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game controllers through SDL's controller layer (its built-in mapping
 // database, and SDL_GAMECONTROLLERCONFIG for more): pads are opened as they
 // come, and their buttons and axes, as SDL numbers them, go to the shared

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a GPU stands behind SDL's display, judged without setting up GL:
 // creating a GL context on a machine without GPU drivers loads Mesa's
 // software rasteriser, whose worker threads and mapped libraries then stay

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL input: key, mouse, controller and focus events become neutral events,
 // which the shared translator hands to the input state that the game's
 // keyboard and mouse devices read.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes shown by a child process. SDL's box blocks the thread that
 // shows it; shown by a child, the program keeps answering signals and the
 // window's close while the box is up, and the box goes with the program.

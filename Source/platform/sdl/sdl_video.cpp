@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL display: the 8-bit back buffer converted through the palette at
 // every flip, either into a streaming texture that SDL's accelerated renderer
 // draws scaled, or (no GPU) straight into the window's own surface, scaled by

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL window and message queue. Posted messages wait in a queue of our
 // own and wake the main thread through an eventfd; SDL's events become the
 // window's messages (close, keys) or feed the input state. Only the main

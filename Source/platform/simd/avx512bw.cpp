@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX-512 BW kernels: keyed and opaque rows 64 pixels at a time, and the
 // windows over a picture's unkeyed pixels. Built for x86-64 only, each
 // function for the instructions it uses, so that the rest of the program

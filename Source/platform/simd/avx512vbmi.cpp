@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-to-32-bit conversion with AVX-512 VBMI. Built for x86-64 only, for
 // the instructions it uses; simd.cpp takes it only where the processor has
 // them.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each variant's kernels, for the tables in simd.cpp (see simd.h for what
 // each does). A variant's file builds only where its instructions exist.
 // The plain ones are also what the others fall back to.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vector kernels of the shared platform pieces (keyed and opaque row
 // copies, the 8-to-32-bit conversion, the resampler's dot products, the
 // pixel mixes of sharp scaling), one

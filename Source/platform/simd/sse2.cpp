@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SSE2 kernels (on x86-64, and in the browser build as WebAssembly SIMD
 // through Emscripten's SSE2 header).
 #include "platform/simd/kernels.h"

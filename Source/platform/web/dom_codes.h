@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's physical key names (KeyboardEvent.code: "KeyA", "Digit1",
 // "ArrowUp", "Numpad1" ...) as the scancodes of the key table, so that a key
 // in the browser gives the same key code as the same key under SDL; the

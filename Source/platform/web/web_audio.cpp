@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser backend's sound: the same mixer as on the desktop, pulled by a
 // Web Audio ScriptProcessorNode on the page's thread (which is the program's
 // thread too, so the mixer is never used by two at once). The audio context

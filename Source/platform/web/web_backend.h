@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser backend: the canvas of the page, Web Audio, the page's keys,
 // mouse (under pointer lock), focus and visibility, and a timer on the
 // browser's clock. The message loop blocks in GetMessage by yielding to the

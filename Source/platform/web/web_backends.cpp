@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build's backends: the page's canvas, or (under node) none.
 #include "platform/backends.h"
 #include "platform/headless/headless.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // State shared by the browser backend's services: the message queue, the
 // display state, the input state fed by the page's events, the timer's
 // pacing (the message loop sleeps until the next deadline) and the pause

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser backend's input: the page's key, mouse, wheel, focus and
 // visibility events become neutral events, which the translator every
 // backend shares hands to the input state the game's devices read; the same

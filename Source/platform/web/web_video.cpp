@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser backend's display: at every flip the 8-bit back buffer goes
 // through the palette into an RGBA buffer, which the canvas takes with
 // putImageData. The page says how much room it has (in device pixels); the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser backend's window and message queue. GetMessage blocks the way
 // the framework expects by yielding to the browser until the next tick is due
 // or a message is posted (ASYNCIFY unwinds and later rewinds the stack); the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headless backend: registry, messages, timer, input rules; and the faults
 // that the test-side decorator injects over it.
 #include <algorithm>

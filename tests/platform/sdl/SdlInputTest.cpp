@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls through the real SDL input path: events pushed
 // into SDL's queue under its offscreen driver, and game controllers as SDL's
 // own virtual joysticks (with SDL's automatic controller mapping), read

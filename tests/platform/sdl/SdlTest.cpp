@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL backend on SDL's own test drivers: offscreen video (frames saved as
 // BMP files), disk audio (the mixed output written as raw PCM), and the event
 // queue carrying posted messages, timer ticks and translated SDL events.

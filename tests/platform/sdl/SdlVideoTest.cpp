@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presenting: where the frame goes in a window, our scaling against SDL's,
 // the overlay, both present paths on SDL's offscreen driver (which saves
 // every frame it is given as a BMP file) showing the very same pixels, the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the pexa developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source of the program or its tools outside the SDL backend
 # (Source/platform/sdl/) includes an SDL header, in any spelling (<SDL.h>,
 # <SDL2/SDL.h>, "SDL_video.h", ...), or one of the SDL backend's own headers,

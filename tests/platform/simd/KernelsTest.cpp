@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every vector variant this processor runs against plain scalar references,
 // kernel by kernel, on random inputs: widths 1 to 700 at every alignment of
 // their rows within a 64-byte line, random heights, pitches, palettes and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser reads keys by KeyboardEvent.code; each must land on the key
 // SDL gives the same physical key, so that bindings, demos and traces agree
 // between the page and the desktop program. Checked against SDL's own names
