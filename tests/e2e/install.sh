@@ -119,7 +119,7 @@ version=$("$PREFIX/$PROGRAM" --version) || fail "the installed program does not 
 [[ "$version" =~ ^pexa\ ([0-9]+\.[0-9]+\.[0-9]+)$ ]] || fail "--version printed '$version'"
 number=${BASH_REMATCH[1]}
 grep -q "<release version=\"$number\"" "$PREFIX/$METAINFO" || fail "the metadata has no release $number"
-head -n 1 "$PREFIX/$MANPAGE" | grep -qF "\"pexa $number\"" || fail "the manual page is not of version $number"
+grep -m 1 "^\.TH " "$PREFIX/$MANPAGE" | grep -qF "\"pexa $number\"" || fail "the manual page is not of version $number"
 "$PREFIX/$PROGRAM" --headless --frames 5 --trace t.jsonl >out.log 2>err.log || { cat err.log >&2; fail "the installed program did not run"; }
 [ "$(wc -l <t.jsonl)" -eq 5 ] || fail "the installed program did not run 5 ticks"
 grep -q '"back":1201' t.jsonl || fail "the installed back.bmp was not read"
