@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "app/Render.h"
+
 namespace {
 
 // A decimal count: digits only, no sign, at most INT32_MAX.
@@ -120,6 +122,20 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
             ok = value(&opt.strExpect);
         } else if (name == "--json") {
             ok = flag(&opt.bJson);
+        } else if (name == "--render") {
+            ok = value(&opt.strRender);
+        } else if (name == "--output") {
+            ok = value(&opt.strOutput);
+        } else if (name == "--scale") {
+            std::string v;
+            int32_t n = 0;
+            ok = value(&v);
+            if (ok && (!ParseCount(v, &n) || n < 1 || n > CVideoRender::kMaxScale)) {
+                *error = "--scale needs a whole factor from 1 to " + std::to_string(CVideoRender::kMaxScale) +
+                         ", not '" + v + "'";
+                ok = false;
+            }
+            if (ok) opt.nScale = n;
         } else if (name == "--frames") {
             std::string v;
             int32_t n = 0;
@@ -146,6 +162,31 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
     if (opt.bWriteConfig) {
         *out = opt;
         return true;
+    }
+    if (!opt.strRender.empty()) {
+        if (!opt.strInfo.empty() || !opt.strVerify.empty()) {
+            *error = "--render does not go with --info or --verify";
+            return false;
+        }
+        if (!opt.strDemo.empty() || opt.bTimedemo || !opt.strRecord.empty() || !opt.rules.empty()) {
+            *error = "--render plays the replay as it was recorded: no --demo, --timedemo, --record or rule options";
+            return false;
+        }
+        VideoFormat format;
+        if (opt.strOutput.empty()) {
+            *error = "--render needs --output FILE (.mp4, .webm, .gif or .mkv)";
+            return false;
+        }
+        if (!VideoFormatOf(opt.strOutput, &format)) {
+            *error = "--output " + opt.strOutput + ": the name must end in .mp4, .webm, .gif or .mkv";
+            return false;
+        }
+        // The replay played headless, as --demo plays it.
+        opt.strDemo = opt.strRender;
+        opt.bHeadless = true;
+    } else if (!opt.strOutput.empty() || opt.nScale) {
+        *error = std::string(opt.strOutput.empty() ? "--scale" : "--output") + " goes with --render";
+        return false;
     }
     if (!opt.strInfo.empty() || !opt.strVerify.empty()) {
         const char* tool = opt.strInfo.empty() ? "--verify" : "--info";
@@ -217,6 +258,13 @@ std::string PexaUsage() {
            "  --expect SUMMARY.json\n"
            "                   with --verify: the summaries claimed (the games' list,\n"
            "                   one game, or what --info --json prints)\n"
+           "  --render FILE    play the replay FILE headless and render every tick's\n"
+           "                   frame and sound into a video with ffmpeg (needs --output)\n"
+           "  --output VIDEO   with --render: the video, by its extension .mp4 (H.264,\n"
+           "                   AAC), .webm (VP9, Opus), .gif (no sound) or .mkv\n"
+           "                   (lossless FFV1, FLAC)\n"
+           "  --scale N        with --render: each pixel N x N (1 to 8; default 2,\n"
+           "                   1280x960)\n"
            "  --nosound        do not open the sound device: play without sound\n"
            "  --config FILE    read the settings from FILE (default:\n"
            "                   $XDG_CONFIG_HOME/pexa/pexa.ini, ~/.config/pexa/pexa.ini)\n"

@@ -22,6 +22,9 @@ struct PexaOptions {
     std::string strVerify;            // --verify FILE: a replay played and checked
     std::string strExpect;            // --expect SUMMARY.json (with --verify)
     bool bJson = false;               // --json (with --info)
+    std::string strRender;            // --render FILE: a replay rendered into a video
+    std::string strOutput;            // --output FILE (with --render): the video
+    std::optional<int32_t> nScale;    // --scale N (with --render): each pixel N x N
     bool bTimedemo = false;           // --timedemo
     bool bNoSound = false;            // --nosound
     std::string strConfig;            // --config FILE; empty: the default settings file

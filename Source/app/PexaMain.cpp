@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -25,11 +26,14 @@
 #include "framework/framework.h"
 #include "pexa.h"
 #include "platform/backends.h"
+#include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/signals.h"
 #include "app/OptionsMenu.h"
+#include "app/Render.h"
 #include "app/Setup.h"
 #include "input/Controls.h"
+#include "replay/Demo.h"
 #include "replay/GameSummary.h"
 #include "replay/ReplayFolder.h"
 #include "replay/Session.h"
@@ -100,6 +104,27 @@ bool ReadExpectedSummaries(const std::string& path, std::vector<GameSummary>* ou
         return false;
     }
     return true;
+}
+
+// The tick lines of a demo, for the progress of a render; -1 when it cannot
+// be read to its end (the run says why).
+long CountDemoTicks(const std::string& path) {
+    CDemoReader reader;
+    std::string why;
+    if (!reader.Open(path, &why)) return -1;
+    DemoTick tick;
+    long n = 0;
+    for (;;) {
+        switch (reader.Next(&tick, &why)) {
+            case CDemoReader::kTick:
+                ++n;
+                continue;
+            case CDemoReader::kEnd:
+                return n;
+            case CDemoReader::kError:
+                return -1;
+        }
+    }
 }
 
 // What --info prints: the replay's header (seed, options), its length and
@@ -173,7 +198,7 @@ std::vector<std::string> DataFiles(const std::string& dataDir) {
     return names;
 }
 
-// An output (--trace, --record) naming, or reaching through links, the same
+// An output (--trace, --record, --output) naming, or reaching through links, the same
 // file as the other output or a file the run reads (--demo, the document,
 // the settings file, the data folder's files): the message, or "".
 std::string SharedFile(const PexaOptions& options, const std::string& configPath, const std::string& dataDir) {
@@ -185,11 +210,12 @@ std::string SharedFile(const PexaOptions& options, const std::string& configPath
     std::vector<Named> files = {
         {"--trace", options.strTrace, true},
         {"--record", options.strRecord, true},
+        {"--output", options.strOutput, true},
         {"--demo", options.strDemo, false},
         {"the document", options.docArgs.empty() ? std::string() : options.docArgs[0], false},
         {"the settings file", configPath, false},
     };
-    if (!options.strTrace.empty() || !options.strRecord.empty())
+    if (!options.strTrace.empty() || !options.strRecord.empty() || !options.strOutput.empty())
         for (const std::string& name : DataFiles(dataDir))
             files.push_back({"the data file " + name, dataDir + "/" + name, false});
     for (size_t i = 0; i < files.size(); ++i)
@@ -322,7 +348,7 @@ int RunProgram(const std::vector<std::string>& args) {
     std::string dataDir = options.strDataDir.empty() ? PexaDefaultDataDir()
                                                      : Absolute(options.strDataDir, startDir);
     if (!IsDir(dataDir)) return Usage("--data " + options.strDataDir + ": not a directory");
-    for (std::string* path : {&options.strDemo, &options.strTrace, &options.strRecord})
+    for (std::string* path : {&options.strDemo, &options.strTrace, &options.strRecord, &options.strOutput})
         *path = Absolute(*path, startDir);
     // The summaries a --verify run must find, read before the replay is played.
     std::vector<GameSummary> expected;
@@ -349,6 +375,16 @@ int RunProgram(const std::vector<std::string>& args) {
 #endif
     // Before any output is created (and so emptied).
     if (std::string shared = SharedFile(options, configPath, dataDir); !shared.empty()) return Usage(shared);
+    // --render hands the frames to ffmpeg, found as a shell would find it.
+    std::string ffmpeg;
+    if (!options.strRender.empty()) {
+        const char* path = std::getenv("PATH");
+        ffmpeg = FindProgram("ffmpeg", path ? path : "/bin:/usr/bin");
+        if (ffmpeg.empty()) {
+            std::fprintf(stderr, "pexa: --render needs ffmpeg, which is not installed (none on the PATH)\n");
+            return 1;
+        }
+    }
 
     // What this run is, as one value for the session and the game (a demo
     // brings its own seed and rules). The game reads its files by bare names
@@ -359,19 +395,46 @@ int RunProgram(const std::vector<std::string>& args) {
     config.strDataDir = dataDir;
     config.strScreenshotDir = ScreenshotFolder(settings, startDir);
     config.strSettingsFile = configPath;
+    // A render has the game's sound unless --nosound says otherwise, whatever
+    // the settings say of the sound device.
+    if (!options.strRender.empty()) config.bNoSound = options.bNoSound;
 
     // A game run ends cleanly on SIGINT, SIGTERM, SIGHUP and the like; the
     // about box keeps the display's own handling.
     std::optional<StopSignals> signals;
     if (!options.bAbout) signals.emplace();
 
+    std::optional<CVideoRender> render;
     CSession session;
     if (!session.Open(&config, &error)) return Usage(error);
 
     // --headless, else the build's own backend (a window on the desktop,
     // the canvas in the page).
     std::shared_ptr<CControls> controls;
-    if (options.bHeadless) {
+    if (!options.strRender.empty()) {
+        // The sound of each tick is mixed on request, right after the tick.
+        plat::HeadlessBackend backend = plat::CreateHeadlessBackend();
+        std::shared_ptr<plat::Headless> headless = backend.controls;
+        plat::Install(std::move(backend.services));
+        RenderSettings renderSettings;
+        renderSettings.strOutput = options.strOutput;
+        VideoFormatOf(options.strOutput, &renderSettings.format);
+        renderSettings.nScale = options.nScale.value_or(2);
+        renderSettings.bSound = !options.bNoSound;
+        renderSettings.strFfmpeg = ffmpeg;
+        renderSettings.nTotalTicks = options.nFrames ? long(*options.nFrames) : CountDemoTicks(options.strDemo);
+        renderSettings.bProgress = isatty(STDERR_FILENO) == 1;
+        render.emplace(
+            renderSettings, [headless](uint32_t frames) { return headless->MixAudio(frames); },
+            plat::kHeadlessAudioRate);
+        if (!render->Start(&error)) {
+            std::fprintf(stderr, "pexa: --render: %s\n", error.c_str());
+            session.Close(&error);
+            plat::Reset();
+            return 1;
+        }
+        session.SetTickObserver(&*render);
+    } else if (options.bHeadless) {
         plat::Install(*plat::FindBackend(plat::kHeadlessBackend)->create({}));
     } else {
         plat::BackendOptions backendOptions;
@@ -462,6 +525,21 @@ int RunProgram(const std::vector<std::string>& args) {
         // Ctrl+C ends a run as Escape does; a termination or hang-up from
         // outside is reported as the shell reports a command it killed.
         if (status == 0 && sig != SIGINT) status = 128 + sig;
+    }
+    if (render) {
+        // A video only of the whole replay, played to its end without a
+        // fault; anything else leaves no file.
+        if (status == 0 && plat::PendingSignal() == 0) {
+            if (!render->Finish(&error)) {
+                std::fprintf(stderr, "pexa: --render: %s; %s was not written\n", error.c_str(),
+                             options.strOutput.c_str());
+                status = 1;
+            }
+        } else {
+            render->Abandon();
+            std::fprintf(stderr, "pexa: --render: %s was not written\n", options.strOutput.c_str());
+            if (status == 0) status = 1;
+        }
     }
     if (status == 0 && !options.strInfo.empty()) std::fputs(InfoReport(options, config, session).c_str(), stdout);
     if (status == 0 && !options.strVerify.empty() && !options.strExpect.empty()) {

@@ -274,6 +274,7 @@ void CSession::AfterTick(CPexaView* pView) {
         if (m_record.file && std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
     }
     m_sounds.clear();
+    if (m_pTickObserver && !m_pTickObserver->OnTickDone(m_nTicks)) RequestEnd();
     ReadAhead();
     if (LimitReached()) RequestEnd();
 }

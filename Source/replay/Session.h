@@ -22,6 +22,14 @@
 
 class CPexaView;
 
+// Hears of every tick once the session has handled it (its frame shown, its
+// sounds started); false ends the run.
+class CTickObserver {
+public:
+    virtual ~CTickObserver() = default;
+    virtual bool OnTickDone(long nTick) = 0;
+};
+
 // Tick times for --timedemo in a fixed number of buckets, each 0.1% wide, so
 // that the figures of a run of any length take the same memory.
 class CTickTimes {
@@ -85,6 +93,8 @@ public:
     // Hears of the sounds played, for the trace: the game view's sounds are
     // given to it.
     CSoundObserver* SoundObserver() { return this; }
+    // Told of each tick after the trace and the recording (null: none).
+    void SetTickObserver(CTickObserver* pObserver) { m_pTickObserver = pObserver; }
 
     // Flushes and closes the files (after Begin; else as Begin says). False
     // with a message when a file could not be written completely.
@@ -144,6 +154,7 @@ private:
     std::vector<std::string> m_sounds;
     CTickTimes m_tickTimes;
     CSummaryCounter m_summary;
+    CTickObserver* m_pTickObserver = nullptr;
     std::chrono::steady_clock::time_point m_tickStart;
     std::chrono::steady_clock::time_point m_firstTick;
     std::chrono::steady_clock::time_point m_lastTick;
