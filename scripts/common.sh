@@ -30,7 +30,7 @@ pexa_install_packages() {
 }
 
 PEXA_BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev)
-PEXA_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev imagemagick sox xvfb xauth xdotool x11-utils clang libclang-rt-14-dev time appstream desktop-file-utils man-db zenity xfonts-base)
+PEXA_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev imagemagick sox ffmpeg xvfb xauth xdotool x11-utils clang libclang-rt-14-dev time appstream desktop-file-utils man-db zenity xfonts-base)
 
 # pexa_build DIR [CMAKE_ARG...] [--target TARGET...]: configures DIR (default
 # $PEXA_BUILD) from the source tree as RelWithDebInfo with the extra cmake

@@ -378,6 +378,10 @@ int RunProgram(const std::vector<std::string>& args) {
     // --render hands the frames to ffmpeg, found as a shell would find it.
     std::string ffmpeg;
     if (!options.strRender.empty()) {
+#ifdef __EMSCRIPTEN__
+        std::fprintf(stderr, "pexa: --render needs ffmpeg, which this build cannot run\n");
+        return 1;
+#endif
         const char* path = std::getenv("PATH");
         ffmpeg = FindProgram("ffmpeg", path ? path : "/bin:/usr/bin");
         if (ffmpeg.empty()) {

@@ -78,6 +78,18 @@ TEST(CommandLine, AcceptsTheOptionsAndLeavesTheRestToTheFramework) {
              EXPECT_TRUE(o.bHeadless);
              EXPECT_EQ(o.strExpect, "s.json");
          }},
+        {{"--render", "a.demo", "--output", "clip.MP4"}, [](const PexaOptions& o) {
+             EXPECT_EQ(o.strDemo, "a.demo");
+             EXPECT_TRUE(o.bHeadless);
+             EXPECT_EQ(o.strOutput, "clip.MP4");
+             EXPECT_FALSE(o.nScale);  // the default is the render's
+         }},
+        {{"--render=a.demo", "--output=c.gif", "--scale", "8", "--frames", "5", "--nosound"},
+         [](const PexaOptions& o) {
+             EXPECT_EQ(o.nScale, 8);
+             EXPECT_EQ(o.nFrames, 5);
+             EXPECT_TRUE(o.bNoSound);
+         }},
     };
     for (const Good& c : cases) {
         std::string joined;
@@ -115,6 +127,18 @@ TEST(CommandLine, RefusesBadValuesUnknownOptionsAndMismatches) {
         {{"--verify", "a.demo", "--restart"}, "rule options"},
         {{"--json", "--headless", "--demo", "a.demo"}, "--json goes with --info"},
         {{"--expect", "s.json", "--info", "a.demo"}, "--expect goes with --verify"},
+        {{"--render", "a.demo"}, "--render needs --output"},
+        {{"--render", "a.demo", "--output", "clip.avi"}, "must end in .mp4, .webm, .gif or .mkv"},
+        {{"--render", "a.demo", "--output", ".mp4"}, "must end in"},
+        {{"--render", "a.demo", "--output", "c.mp4", "--scale", "0"}, "--scale needs a whole factor from 1 to 8"},
+        {{"--render", "a.demo", "--output", "c.mp4", "--scale", "9"}, "--scale needs"},
+        {{"--render", "a.demo", "--output", "c.mp4", "--scale", "1.5"}, "--scale needs"},
+        {{"--render", "a.demo", "--output", "c.mp4", "--record", "r.demo"}, "no --demo, --timedemo, --record"},
+        {{"--render", "a.demo", "--output", "c.mp4", "--demo", "b.demo"}, "no --demo"},
+        {{"--render", "a.demo", "--output", "c.mp4", "--respawn-keeps-lives"}, "rule options"},
+        {{"--render", "a.demo", "--output", "c.mp4", "--info", "a.demo"}, "--render does not go with --info"},
+        {{"--headless", "--demo", "a.demo", "--output", "c.mp4"}, "--output goes with --render"},
+        {{"--headless", "--demo", "a.demo", "--scale", "2"}, "--scale goes with --render"},
     };
     for (const auto& [args, message] : cases) {
         std::string joined;
