@@ -222,6 +222,10 @@ TEST(Render, AFailedRenderEndsWithOneAndLeavesNoFile) {
         {"ffmpeg failing at once", "exit 1", false, "ffmpeg ended before the last frame (exit status 1)"},
         {"ffmpeg killed while reading the frames", "head -c 3000000 >/dev/null; kill -9 $$", true,
          "ffmpeg ended before the last frame (killed by signal 9"},
+        // Ctrl+C ends a run of the game with 0, but a render it cuts short
+        // is a failure.
+        {"the render interrupted", "head -c 5000000 >/dev/null; kill -INT $PPID; exec cat >/dev/null", true,
+         "pexa: ended by signal 2"},
         {"ffmpeg encoding, then failing after writing part of the video",
          real.empty() ? "" : "case \"$*\" in *pipe:0*) exec " + ShellQuote(real) +
                                  " \"$@\";; esac\nfor last; do :; done\necho part >\"$last\"\nexit 3",
@@ -246,6 +250,14 @@ TEST(Render, AFailedRenderEndsWithOneAndLeavesNoFile) {
         ProgramResult r = RunPexa(RenderArgs(demo, output), "", {"PATH=" + path, "TMPDIR=" + dir.File("tmp")});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (!none) {
+            EXPECT_NE(r.err.find("clip.mkv was not written"), std::string::npos) << r.err;
+        }
+        // A write into the pipe of an ffmpeg that is gone is a failed
+        // write, not a signal that ends the run (141).
+        if (std::string(c.what) != "the render interrupted") {
+            EXPECT_EQ(r.err.find("ended by signal"), std::string::npos) << r.err;
+        }
         EXPECT_EQ(FolderEntries(dir.File("out")), c.olderFile ? std::vector<std::string>{"clip.mkv"}
                                                                : std::vector<std::string>{});
         if (c.olderFile) {
@@ -253,6 +265,28 @@ TEST(Render, AFailedRenderEndsWithOneAndLeavesNoFile) {
         }
         EXPECT_EQ(FolderEntries(dir.File("tmp")), std::vector<std::string>{});
     }
+}
+
+// On a terminal a line on standard error shows how far the render is,
+// rewritten in place, and at the end what was written.
+TEST(Render, ShowsItsProgressOnATerminal) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg (with ffprobe) is not installed";
+    if (!HaveTool("script")) GTEST_SKIP() << "script (util-linux) is not installed";
+    ScratchDir dir("render-tty");
+    const size_t ticks = Lines(ReadGzipText(kGolden + kDemo + ".trace.jsonl.gz")).size();
+    std::string command = ShellQuote(PEXA_EXECUTABLE);
+    for (const std::string& a : RenderArgs(kGolden + kDemo + ".demo", dir.File("clip.mkv")))
+        command += " " + ShellQuote(a);
+    command += " --scale 1";
+    // Standard output and error on a terminal, through script's own output.
+    ProgramResult r = RunProgram({"script", "-qec", command, "/dev/null"}, "", {"TMPDIR=" + dir.Path()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string n = std::to_string(ticks);
+    EXPECT_NE(r.out.find("\rpexa: rendering clip.mkv: 1 of " + n + " ticks (1%)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\rpexa: rendering clip.mkv: " + n + " of " + n + " ticks (100%)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\rpexa: rendered clip.mkv: " + n + " ticks (2.60 s)"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(dir.File("clip.mkv")));
 }
 
 // A replay with a bad line is refused as --demo refuses it (2), and the
