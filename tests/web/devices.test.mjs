@@ -4,7 +4,8 @@
 // DevTools protocol's touch emulation and its touch events, several fingers
 // at once) walking with the stick while firing, aiming by a drag scaled as
 // the mouse's sensitivity scales it, choosing a weapon, and the game so
-// played replaying in the desktop program to the page's trace; a game
+// played replaying in the desktop program to the page's trace, the menu
+// button opening and closing the options menu; a game
 // controller of the Gamepad API's standard mapping (a page-side stand-in
 // for navigator.getGamepads) plugged in while the page runs, walking,
 // aiming, firing, changing weapons and letting go when unplugged; and the
@@ -176,6 +177,13 @@ test('touch: the stick walks while a second finger fires, a drag aims, and the g
   // What was recorded replays in the desktop program to the page's trace.
   const recorded = await page.evaluate(() => Module.FS.readFile('/recording.demo', {encoding: 'utf8'}));
   const pageTrace = lines(await readTrace(page));
+
+  // Menu is F10: the options menu frees the pointer, and Menu again closes
+  // it.
+  await tap(cdp, await middle(page, '[aria-label^="the options"]'));
+  await page.waitForFunction(() => Module.pexaPointerFree === true, {timeout: 5000});
+  await tap(cdp, await middle(page, '[aria-label^="the options"]'));
+  await page.waitForFunction(() => Module.pexaPointerFree === false, {timeout: 5000});
   await cdp.detach();
   await close(page);
   const ticks = lines(recorded).filter(l => !/^(pexa-demo|seed|#)/.test(l)).length;
