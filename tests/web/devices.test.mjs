@@ -3,15 +3,15 @@
 // The page on other devices, in headless Chromium: a touch screen (the
 // DevTools protocol's touch emulation and its touch events, several fingers
 // at once) walking with the stick while firing, aiming by a drag scaled as
-// the mouse's sensitivity scales it, choosing a weapon, and the game so
-// played replaying in the desktop program to the page's trace, the menu
-// button opening and closing the options menu; a game
-// controller of the Gamepad API's standard mapping (a page-side stand-in
-// for navigator.getGamepads) plugged in while the page runs, walking,
-// aiming, firing, changing weapons and letting go when unplugged; and the
-// page at 1920 x 1080, 1366 x 768 and on a phone upright and lying: the
-// playfield as large as the scale mode makes it, nothing over it. The
-// screenshots are left in build-web/test-out/.
+// the mouse's sensitivity scales it, choosing a weapon, the game so played
+// replaying in the desktop program to the page's trace, a tap ending a hold,
+// the menu button opening and closing the options menu; a game controller
+// of the Gamepad API's standard mapping (a page-side stand-in for
+// navigator.getGamepads) plugged in while the page runs, walking, aiming,
+// firing, changing weapons, a press ending a hold, letting go when
+// unplugged; and the page at 1920 x 1080, 1366 x 768 and on a phone upright
+// and lying: the playfield as large as the scale mode makes it, nothing over
+// it. The screenshots are left in build-web/test-out/.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -178,6 +178,12 @@ test('touch: the stick walks while a second finger fires, a drag aims, and the g
   const recorded = await page.evaluate(() => Module.FS.readFile('/recording.demo', {encoding: 'utf8'}));
   const pageTrace = lines(await readTrace(page));
 
+  // A tap ends a hold (on the pause notice, which lies over the controls
+  // then): the weapon button under it does nothing.
+  await holdAndComeBack(page, async () => {
+    await tap(cdp, await middle(page, '[aria-label="weapon 1"]'));
+  });
+
   // Menu is F10: the options menu frees the pointer, and Menu again closes
   // it.
   await tap(cdp, await middle(page, '[aria-label^="the options"]'));
@@ -203,6 +209,31 @@ test('touch: the stick walks while a second finger fires, a drag aims, and the g
   fs.rmSync(dir, {recursive: true});
 });
 
+// As a browser does when the tab goes to the background or comes back.
+const setHidden = (page, hidden) => page.evaluate(value => {
+  Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
+  Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => value ? 'hidden' : 'visible'});
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+const tickCount = async page => lines(await readTrace(page)).length;
+
+// Held by hiding the page and shown again: the game waits until `comeBack`
+// (a press of a control); that press ends the hold and does nothing else
+// (the weapon stays).
+async function holdAndComeBack(page, comeBack) {
+  const weapon = (await lastTick(page)).player[3];
+  await setHidden(page, true);
+  await setHidden(page, false);
+  const held = await tickCount(page);
+  await sleep(400);
+  assert.equal(await tickCount(page), held, 'held');
+  assert.ok(await page.$eval('#held', e => !e.classList.contains('hidden')), 'the pause notice is shown');
+  await comeBack();
+  await waitForTicks(page, 4);
+  assert.ok(await page.$eval('#held', e => e.classList.contains('hidden')), 'the pause notice is gone');
+  assert.equal((await lastTick(page)).player[3], weapon, 'the press only brought the player back');
+}
+
 // A stand-in for the browser's pads: window.testPads, as navigator.getGamepads
 // hands them out.
 function installTestPads() {
@@ -223,7 +254,7 @@ function installTestPads() {
 const setButton = (page, button, pressed, value = pressed ? 1 : 0) => page.evaluate(
   (b, p, v) => { window.testPads[0].buttons[b] = {pressed: p, touched: p, value: v}; }, button, pressed, value);
 const setAxis = (page, axis, value) => page.evaluate((a, v) => { window.testPads[0].axes[a] = v; }, axis, value);
-const kY = 3, kRightShoulder = 5, kRightTrigger = 7, kStart = 9;
+const kA = 0, kY = 3, kRightShoulder = 5, kRightTrigger = 7, kStart = 9;
 const kLeftX = 0, kRightX = 2;
 
 test('a game controller plugged in while the page runs walks, aims, fires, changes weapons and lets go when unplugged', async () => {
@@ -286,6 +317,11 @@ test('a game controller plugged in while the page runs walks, aims, fires, chang
   await page.waitForFunction(() => Module.pexaPadsSeen === 1, {timeout: 5000});
   await setButton(page, kY, true);
   await waitForTick(page, 't.player[3] === 3');
+  await setButton(page, kY, false);
+  await waitForTicks(page, 2);
+  // A press of the pad ends a hold, and only that.
+  await holdAndComeBack(page, () => setButton(page, kA, true));
+  await setButton(page, kA, false);
   await close(page);
 });
 
