@@ -375,6 +375,15 @@ test('the page at 1920 x 1080, 1366 x 768 and on a phone, upright and lying: the
       }
     }
     await page.screenshot({path: path.join(kOut, `page-${name}.png`)});
+    if (name === 'phone-upright') {
+      // Turned: placed again at once, the controls beside the playfield.
+      await page.setViewport(kPhoneLying);
+      await page.waitForFunction(() => document.getElementById('canvas').getBoundingClientRect().width === 520,
+                                 {timeout: 5000});
+      const turned = await page.$eval('#canvas', e => { const b = e.getBoundingClientRect(); return [b.x, b.y, b.width, b.height]; });
+      assert.deepEqual(turned, [162, 0, 520, 390], 'turned to lying');
+      assert.deepEqual(await page.$eval('#canvas', e => [e.width, e.height]), [1040, 780], 'in device pixels');
+    }
     await close(page);
   }
 });

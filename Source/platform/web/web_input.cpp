@@ -14,7 +14,8 @@
 // then quits. While an overlay is to be pointed at (the options menu), the
 // program frees the pointer: the capture ends without a hold, the cursor
 // shows, and its moves, clicks and wheel go to the window at the frame pixel
-// under it.
+// under it. The game controllers (web_gamepad.cpp) and the page's touch
+// controls (web_touch.cpp) go through the same translator.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
