@@ -45,13 +45,16 @@ set(PEXA_SDL_SOURCES
 # backends (the page's by default). The DOM key codes need no browser (their
 # test runs natively).
 set(PEXA_WEB_PORTABLE_SOURCES
-  ${PEXA_PLATFORM_DIR}/web/dom_codes.cpp)
+  ${PEXA_PLATFORM_DIR}/web/dom_codes.cpp
+  ${PEXA_PLATFORM_DIR}/web/standard_pad.cpp)
 set(PEXA_WEB_SOURCES
   ${PEXA_WEB_PORTABLE_SOURCES}
   ${PEXA_PLATFORM_DIR}/web/web_audio.cpp
   ${PEXA_PLATFORM_DIR}/web/web_backends.cpp
+  ${PEXA_PLATFORM_DIR}/web/web_gamepad.cpp
   ${PEXA_PLATFORM_DIR}/web/web_input.cpp
   ${PEXA_PLATFORM_DIR}/web/web_services.cpp
+  ${PEXA_PLATFORM_DIR}/web/web_touch.cpp
   ${PEXA_PLATFORM_DIR}/web/web_video.cpp
   ${PEXA_PLATFORM_DIR}/web/web_window.cpp)
 

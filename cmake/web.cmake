@@ -103,12 +103,14 @@ target_link_options(pexa PRIVATE
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
-  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume','_pexa_web_fit']"
+  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume','_pexa_web_fit','_pexa_web_touch','_pexa_web_touch_aim','_pexa_web_touch_point']"
   "SHELL:--preload-file ${PEXA_DATA_DIR}@/data"
   "SHELL:--preload-file ${PEXA_WEB_RESOURCES}@/resources")
 add_dependencies(pexa pexa_data)
 
 set(PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pexa-page.js)
+list(APPEND PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/viewport.js ${CMAKE_SOURCE_DIR}/web/touch.js
+  ${CMAKE_SOURCE_DIR}/web/screen.css)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/page.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PEXA_SITE_DIR}

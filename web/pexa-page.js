@@ -43,15 +43,8 @@
     try { return WebAssembly.validate(simd); } catch (e) { return false; }
   }
 
-  // The room for the canvas in device pixels: the whole screen in full
-  // screen, else the window less the bar and the keys under the game.
-  function room() {
-    const full = document.fullscreenElement === screenBox;
-    const ratio = window.devicePixelRatio || 1;
-    const width = full ? window.innerWidth : window.innerWidth - 16;
-    const height = full ? window.innerHeight : window.innerHeight - 210;
-    return {width: Math.max(0, Math.floor(width * ratio)), height: Math.max(0, Math.floor(height * ratio)), ratio};
-  }
+  // The room for the canvas in device pixels (viewport.js measures it).
+  const room = () => window.pexaViewport.room();
 
   // The program places the frame in that room at its next frame; at once
   // when it is running.

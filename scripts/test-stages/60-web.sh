@@ -21,7 +21,11 @@
 #    settings and screenshots folders kept in IndexedDB across reloads, the
 #    sound reaching Web Audio's output, the message box overlay, the page without
 #    WebAssembly, a missing or damaged picture named as the desktop program
-#    names it; screenshots in build-web/test-out/;
+#    names it; a touch screen (the stick walking while a second finger
+#    fires, a drag aiming, the game replaying natively) and a game
+#    controller (a stand-in for navigator.getGamepads); the page at 1920 x
+#    1080, 1366 x 768 and on a phone upright and lying, nothing over the
+#    playfield; screenshots in build-web/test-out/;
 #  - the figures: node's --timedemo against the desktop program's, the page's
 #    size and its time to the first title frame (build-web/test-out/figures.json).
 # A part whose tool cannot be had says SKIPPED loudly and the rest still runs.
@@ -79,7 +83,8 @@ fi
 
 if [ "$browser" -eq 1 ]; then
   echo "== web: the page in headless Chromium"
-  node --test --test-reporter=spec --test-concurrency=1 "$tests/page.test.mjs" "$tests/pictures.test.mjs" || failed=1
+  node --test --test-reporter=spec --test-concurrency=1 "$tests/page.test.mjs" "$tests/pictures.test.mjs" \
+    "$tests/devices.test.mjs" || failed=1
   echo "== web: figures"
   (cd "$tests" && node bench.mjs) || failed=1
 else

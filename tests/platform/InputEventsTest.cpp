@@ -3,11 +3,13 @@
 // The one translation of input, fed as the desktop feeds it (SDL events) and
 // as the page feeds it (DOM events): the same key, button, wheel and focus
 // sequences give the same keyboard snapshot, mouse state and key presses for
-// the window, through the controls the program installs. Pads have an SDL
-// source only (the page reads none).
+// the window, through the controls the program installs. A pad is SDL's
+// game controller on the desktop and the Gamepad API's standard mapping in
+// the page.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +23,7 @@
 #include "platform/input_events.h"
 #include "platform/sdl/sdl_context.h"
 #include "platform/web/dom_codes.h"
+#include "platform/web/standard_pad.h"
 #include "support/InputHelpers.h"
 
 namespace {
@@ -183,11 +186,45 @@ Seen ThroughSdl(const std::vector<Step>& steps) {
     return t.Final();
 }
 
+// The standard mapping's button for an SDL button, and its analogue value.
+void SetStandardButton(plat::StandardPad* pad, int sdlButton, bool down) {
+    static const std::map<int, size_t> kStandard = {
+        {SDL_CONTROLLER_BUTTON_A, 0},           {SDL_CONTROLLER_BUTTON_B, 1},
+        {SDL_CONTROLLER_BUTTON_X, 2},           {SDL_CONTROLLER_BUTTON_Y, 3},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
+        {SDL_CONTROLLER_BUTTON_BACK, 8},        {SDL_CONTROLLER_BUTTON_START, 9},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10},  {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 12},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 13},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 14},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 15},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 16},
+    };
+    const size_t i = kStandard.at(sdlButton);
+    pad->pressed[i] = down;
+    pad->values[i] = down ? 1.0 : 0.0;
+}
+
+// The sticks are the standard mapping's axes, the triggers its buttons 6
+// and 7 (their values).
+void SetStandardAxis(plat::StandardPad* pad, int sdlAxis, int value) {
+    if (sdlAxis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || sdlAxis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+        const size_t i = sdlAxis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 6 : 7;
+        pad->values[i] = value / 32767.0;
+        pad->pressed[i] = value > 0;
+    } else {
+        pad->axes[size_t(sdlAxis)] = value / 32767.0;
+    }
+}
+
 // The page: each step as the DOM event the browser would deliver (the
 // focus as the page's hold hands it on).
 Seen ThroughDom(const std::vector<Step>& steps) {
     Translation t;
     plat::DomWheel wheel;
+    // The pad as the Gamepad API reports it, read after each change.
+    plat::StandardPad pad{Translation::kPad, std::vector<bool>(plat::kStandardButtons),
+                          std::vector<double>(plat::kStandardButtons), std::vector<double>(plat::kStandardAxes)};
+    plat::StandardPads pads;
+    for (const plat::InputEvent& e : pads.Update({pad})) t.Handle(e);
     for (const Step& s : steps) {
         switch (s.kind) {
         case Step::kKeyDown:
@@ -219,8 +256,12 @@ Seen ThroughDom(const std::vector<Step>& steps) {
             t.Read();
             break;
         case Step::kPadButton:
+            SetStandardButton(&pad, s.value, s.value2 != 0);
+            for (const plat::InputEvent& e : pads.Update({pad})) t.Handle(e);
+            break;
         case Step::kPadAxis:
-            ADD_FAILURE() << "the page has no pad source";
+            SetStandardAxis(&pad, s.value, s.value2);
+            for (const plat::InputEvent& e : pads.Update({pad})) t.Handle(e);
             break;
         }
     }
@@ -231,7 +272,6 @@ struct Case {
     const char* what;
     std::vector<Step> steps;
     Seen want;
-    bool sdlOnly = false;
 };
 
 using W = std::vector<std::pair<int, LPARAM>>;
@@ -268,15 +308,22 @@ const Case kCases[] = {
      {{DIK_RIGHT}, 0, 0, 0, 0, W{{DIK_D, 0}, {DIK_D, 0}}}},
     {"pad: y is the fourth weapon, the d-pad walks",
      {PadButton(SDL_CONTROLLER_BUTTON_Y, true), PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP, true)},
-     {{DIK_NUMPAD4, DIK_UP}, 0, 0, 0, 0, {}}, true},
+     {{DIK_NUMPAD4, DIK_UP}, 0, 0, 0, 0, {}}},
     {"pad: the right shoulder steps from the wheel's weapon",
      {Wheel(-1), Read(), PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true)},
-     {{DIK_NUMPAD3}, 0, 0, 0, 0, {}}, true},
+     {{DIK_NUMPAD3}, 0, 0, 0, 0, {}}},
     {"pad: the right trigger fires, the stick aims with the mouse",
      {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), PadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767), Motion(3, 0)},
-     {{}, 15, 0, 0x80, 0, {}}, true},
+     {{}, 15, 0, 0x80, 0, {}}},
     {"pad: held through a focus loss, released until pressed again",
-     {PadButton(SDL_CONTROLLER_BUTTON_START, true), Focus(false), Focus(true)}, {{}, 0, 0, 0, 0, {}}, true},
+     {PadButton(SDL_CONTROLLER_BUTTON_START, true), Focus(false), Focus(true)}, {{}, 0, 0, 0, 0, {}}},
+    {"pad: the left stick walks past the dead zone, the left trigger loads, the left shoulder steps back",
+     {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, -32767), PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 4000),
+      PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 20000), PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true)},
+     {{DIK_LEFT, DIK_NUMPAD4}, 0, 0, 0, 0x80, {}}},
+    {"pad: back quits, start starts",
+     {PadButton(SDL_CONTROLLER_BUTTON_BACK, true), PadButton(SDL_CONTROLLER_BUTTON_START, true)},
+     {{DIK_ESCAPE, DIK_RETURN}, 0, 0, 0, 0, {}}},
 };
 
 TEST(InputTranslation, TheDesktopAndThePageGiveTheSameSnapshot) {
@@ -284,9 +331,7 @@ TEST(InputTranslation, TheDesktopAndThePageGiveTheSameSnapshot) {
         SCOPED_TRACE(c.what);
         const Seen sdl = ThroughSdl(c.steps);
         EXPECT_EQ(sdl, c.want) << "SDL";
-        if (!c.sdlOnly) {
-            EXPECT_EQ(ThroughDom(c.steps), c.want) << "DOM";
-        }
+        EXPECT_EQ(ThroughDom(c.steps), c.want) << "DOM";
     }
 }
 

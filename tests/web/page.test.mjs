@@ -762,26 +762,31 @@ function writePpm(file, width, height, rgb) {
 // The desktop tests' checker of sharply scaled pictures (tests/e2e).
 const kSharpCheck = path.join(kNativeBuild, 'tests', 'pexa_sharp_check');
 
-// The largest 4:3 place in the page's room (the window less the bar and the
-// keys: 16 x 210 CSS pixels), as the desktop program takes it: sharp scaling
-// draws the canvas at that size, one canvas pixel a device pixel; auto takes
-// whole multiples where they fill 85% of the height. What the page shows is
-// the title sharply scaled (by the desktop's checker).
+// The page's room is the window less the bar under the game (44 CSS pixels;
+// the keys are below the fold). The largest 4:3 place in it, as the desktop
+// program takes it: sharp scaling draws the canvas at that size, one canvas
+// pixel a device pixel; auto takes whole multiples where they fill 85% of the
+// height. What the page shows is the title sharply scaled (by the desktop's
+// checker).
+const kBarHeight = 44;
 test('sharp and auto scaling size the canvas to the 4:3 fit of the page and show every pixel sharply', async t => {
   const cases = [
-    // viewport, device pixels a CSS pixel, mode, canvas, its CSS size
-    [{width: 1382, height: 978}, 1, 'auto', [1024, 768], [1024, 768]],   // room 1366 x 768
-    [{width: 1296, height: 930}, 1, 'sharp', [960, 720], [960, 720]],    // 1280 x 720
-    [{width: 1936, height: 1290}, 1, 'auto', [640, 480], [1280, 960]],   // 1920 x 1080: twice
-    [{width: 1936, height: 1290}, 1, 'sharp', [1440, 1080], [1440, 1080]],
-    [{width: 700, height: 600}, 2, 'auto', [1040, 780], [520, 390]],     // 1368 x 780 device pixels
+    // the room (CSS pixels), device pixels a CSS pixel, mode, canvas, its CSS size
+    [[1366, 768], 1, 'auto', [1024, 768], [1024, 768]],
+    [[1280, 720], 1, 'sharp', [960, 720], [960, 720]],
+    [[1920, 1080], 1, 'auto', [640, 480], [1280, 960]],   // twice
+    [[1920, 1080], 1, 'sharp', [1440, 1080], [1440, 1080]],
+    [[684, 390], 2, 'auto', [1040, 780], [520, 390]],     // 1368 x 780 device pixels
   ];
   const title = readBmp8(path.join(kWebBuild, 'data', 'open.bmp'));
   const framePpm = path.join(kOut, 'sharp-frame.ppm');
   writePpm(framePpm, 640, 480, title.rgb);
-  for (const [viewport, ratio, mode, [canvasW, canvasH], [cssW, cssH]] of cases) {
-    const name = `${viewport.width}x${viewport.height}@${ratio}-${mode}`;
-    const page = await open('', {...viewport, deviceScaleFactor: ratio}, {}, `[display]\nscale = ${mode}\n`);
+  for (const [[roomW, roomH], ratio, mode, [canvasW, canvasH], [cssW, cssH]] of cases) {
+    const name = `${roomW}x${roomH}@${ratio}-${mode}`;
+    const viewport = {width: roomW, height: roomH + kBarHeight, deviceScaleFactor: ratio};
+    const page = await open('', viewport, {}, `[display]\nscale = ${mode}\n`);
+    assert.deepEqual(await page.evaluate(() => Module.pexaRoom()),
+                     {width: roomW * ratio, height: roomH * ratio, ratio}, `${name}: the room`);
     const fit = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return [c.width, c.height, c.getBoundingClientRect().width, c.getBoundingClientRect().height,
@@ -816,7 +821,7 @@ test('the canvas grows by whole device pixels and goes full screen from its butt
   const width = await page.$eval('#canvas', e => e.getBoundingClientRect().width * window.devicePixelRatio);
   assert.equal(width, 1280, 'twice 640 where two fit');
   // A smaller window: placed again at once, sharply scaled (auto).
-  await page.setViewport({width: 1382, height: 978});
+  await page.setViewport({width: 1366, height: 768 + kBarHeight});
   await page.waitForFunction(() => document.getElementById('canvas').width === 1024, {timeout: 5000});
   assert.equal(await page.$eval('#canvas', e => e.getBoundingClientRect().width), 1024);
   await page.click('#fullscreen');

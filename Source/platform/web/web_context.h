@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@
 #include "platform/surface.h"
 #include "platform/timer_events.h"
 #include "platform/web/dom_codes.h"
+#include "platform/web/standard_pad.h"
 
 namespace plat::web {
 
@@ -31,6 +33,9 @@ struct WebShared {
     MessageQueue queue{WakeLoop};
     std::shared_ptr<LoopPacing> ticks = std::make_shared<LoopPacing>(WakeLoop);
     HWND mainWindow = nullptr;
+    // Reads what the page's events do not bring (the game controllers);
+    // called by the message loop before each message it hands out.
+    std::function<void()> pollInput;
 
     // Why the game is held: the page is hidden, the window lost the focus,
     // or the pointer was let go of while the game had it. Each releases the
@@ -98,6 +103,17 @@ public:
     // end is no loss.
     bool releasing = false;
     DomWheel wheel;
+    // The game controllers' changes since the last reading (web_gamepad.cpp).
+    void PollPads();
+    // The page's touch controls (web_touch.cpp): a control pressed or let
+    // go of, a drag aiming (CSS pixels), a finger pointing while the pointer
+    // is free (CSS pixels from the canvas's corner; phase 0 down, 1 moved,
+    // 2 up).
+    void Touch(int control, bool down);
+    void TouchAim(double dx, double dy);
+    void TouchPoint(double x, double y, int phase);
+    // The one instance, for the page's calls (null before and after).
+    static WebInput* Instance();
 
 private:
     void Grab(bool grab);
@@ -106,6 +122,7 @@ private:
     bool pointerFree_ = false;
     double restX_ = 0;
     double restY_ = 0;
+    StandardPads pads_;
 };
 
 std::shared_ptr<WindowService> CreateWebWindow(std::shared_ptr<WebShared> shared);

@@ -14,7 +14,8 @@
 // then quits. While an overlay is to be pointed at (the options menu), the
 // program frees the pointer: the capture ends without a hold, the cursor
 // shows, and its moves, clicks and wheel go to the window at the frame pixel
-// under it.
+// under it. The game controllers (web_gamepad.cpp) and the page's touch
+// controls (web_touch.cpp) go through the same translator.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -290,6 +291,7 @@ WebInput::WebInput(std::shared_ptr<WebShared> shared)
     shared_->input->focused = true;
     shared_->input->onMouseGrab = [this](bool grab) { Grab(grab); };
     shared_->input->onPointerFree = [this](bool free) { OnPointerFree(free); };
+    shared_->pollInput = [this] { PollPads(); };
     g_input = this;
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
@@ -316,8 +318,11 @@ WebInput::~WebInput() {
     emscripten_html5_remove_all_event_listeners();
     shared_->input->onMouseGrab = nullptr;
     shared_->input->onPointerFree = nullptr;
+    shared_->pollInput = nullptr;
     if (g_input == this) g_input = nullptr;
 }
+
+WebInput* WebInput::Instance() { return g_input; }
 
 void WebInput::ToWindow(const std::optional<WindowKey>& key) {
     if (key && shared_->mainWindow != nullptr) shared_->queue.Post(WindowMessage(shared_->mainWindow, *key));

@@ -96,6 +96,7 @@ public:
     bool GetMessage(Message* out) override {
         if (out == nullptr) return false;
         for (;;) {
+            if (shared_->pollInput) shared_->pollInput();
             if (shared_->queue.TryTake(out)) return out->message != WM_QUIT;
             shared_->ticks->FireDue(LoopPacing::Clock::now());
             if (shared_->queue.TryTake(out)) return out->message != WM_QUIT;
