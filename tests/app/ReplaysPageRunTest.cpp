@@ -219,3 +219,34 @@ TEST_F(ReplaysPageRun, ListsKeepsDeletesAndWatches) {
     EXPECT_TRUE(fs::exists(replays + "/" + oldest + ".keep"));
     theApp.m_pComforts = nullptr;
 }
+
+// The menu alone: the replay this run records into is never deleted, and
+// without a replays folder the page says so.
+TEST(ReplaysPage, TheReplayBeingRecordedStaysAndNoFolderIsSaid) {
+    ScratchDir dir("replays-page-current");
+    const std::string current = dir.File("pexa-2027-01-05-013000.demo");
+    WriteText(current, "pexa-demo 1\nseed 7\n0 0 0\n");
+    COptionsMenu menu{PexaSettings{}, MenuInfo{"1", "", "", dir.Path(), "", current}};
+    menu.Open();
+    menu.Go(COptionsMenu::Page::kReplays);
+    EXPECT_EQ(menu.SelectedLabel().rfind("2027-01-05 01:30", 0), 0u) << menu.SelectedLabel();
+    EXPECT_EQ(menu.SelectedValue(), "this run");
+    menu.OnKey(DIK_RETURN);
+    for (const char* key : {"Watch", "Keep", "Delete"}) {
+        EXPECT_EQ(menu.SelectedLabel(), key);
+        if (std::string(key) != "Delete") menu.OnKey(DIK_DOWN);
+    }
+    menu.OnKey(DIK_RETURN);
+    menu.OnKey(DIK_RETURN);
+    EXPECT_NE(menu.Note().find("being recorded"), std::string::npos) << menu.Note();
+    EXPECT_TRUE(fs::exists(current));
+
+    COptionsMenu none{PexaSettings{}, MenuInfo{}};
+    const std::vector<std::string> items = none.PageItems(COptionsMenu::Page::kReplays);
+    EXPECT_TRUE(items.empty());  // read only when the page is opened
+    none.Open();
+    none.Go(COptionsMenu::Page::kReplays);
+    const std::vector<std::string> shown = none.Lines();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "(no replays folder)"), shown.end());
+    EXPECT_EQ(none.SelectedLabel(), "Back");
+}
