@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <regex>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "app/Setup.h"
 #include "app/SummaryPanel.h"
 #include "input/KeyTable.h"
+#include "objects/Enemy.h"
 #include "platform/present.h"
 #include "pexa.h"
 #include "replay/BestRuns.h"
@@ -171,8 +172,13 @@ long BossGoneTick(const std::vector<std::string>& trace) {
         const size_t to = line.find("\"shots\":");
         const std::string enemies = line.substr(from, to - from);
         // Each enemy is [slot,type,...].
-        static const std::regex kBoss("\\[[0-9]+,40,");
-        const bool boss = std::regex_search(enemies, kBoss);
+        bool boss = false;
+        for (size_t at = enemies.find('['); at != std::string::npos; at = enemies.find('[', at + 1)) {
+            char* end = nullptr;
+            std::strtol(enemies.c_str() + at + 1, &end, 10);
+            if (end == enemies.c_str() + at + 1 || *end != ',') continue;
+            if (std::strtol(end + 1, &end, 10) == kBossType && *end == ',') boss = true;
+        }
         if (boss) seen = true;
         if (seen && !boss) return long(i) + 1;
     }
