@@ -5,6 +5,8 @@
 
 #include "MainFrm.h"
 #include "app/Comforts.h"
+#include "app/BestRunRecorder.h"
+#include "app/SummaryPanel.h"
 #include "replay/Session.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
@@ -19,7 +21,8 @@ ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
-CPexaApp::CPexaApp() : m_pConfig(nullptr), m_pSession(nullptr), m_pComforts(nullptr), m_pDrawObserver(nullptr) {}
+CPexaApp::CPexaApp()
+    : m_pConfig(nullptr), m_pSession(nullptr), m_pComforts(nullptr), m_pDrawObserver(nullptr), m_pBestRuns(nullptr) {}
 
 BOOL CPexaApp::InitInstance() {
     AfxEnableControlContainer();
@@ -72,9 +75,13 @@ void CPexaApp::OnAfterDispatch(const plat::Message& msg) {
     auto* pView = dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd));
     if (!pView) return;
     if (m_pSession) m_pSession->AfterTick(pView);
-    if (m_pComforts)
-        m_pComforts->OnGameScreen(GameScreen{pView->m_bTitle != 0, pView->m_bGameOver != 0,
-                                             pView->m_rules.bRestart != 0});
+    if (m_pBestRuns && m_pSession) m_pBestRuns->AfterTick(*m_pSession);
+    if (m_pComforts) {
+        GameScreen screen{pView->m_bTitle != 0, pView->m_bGameOver != 0, pView->m_rules.bRestart != 0, {}};
+        if (const GameSummary* game = m_pSession && screen.bGameOver ? m_pSession->LastEndedGame() : nullptr)
+            screen.summary = SummaryPanelLines(*game);
+        m_pComforts->OnGameScreen(screen);
+    }
 }
 
 void CPexaApp::OnViewCreated(CView* pView) {

@@ -5,6 +5,7 @@
 
 #include "framework/framework.h"
 
+class CBestRunRecorder;
 class CComforts;
 class CDrawObserver;
 class CSession;
@@ -34,6 +35,9 @@ public:
     // The marks over the presented frame, given to the game view; null for
     // none.
     CDrawObserver* m_pDrawObserver;
+    // Puts each game of a live run that ends into the best runs; null for
+    // none.
+    CBestRunRecorder* m_pBestRuns;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -144,6 +144,7 @@ void CComforts::OnTick(Clock::time_point now) {
 
 void CComforts::OnGameScreen(const GameScreen& screen, Clock::time_point now) {
     if (screen.bGameOver && !m_game.bGameOver) m_gameOverSince = now;
+    m_nGameOverTicks = screen.bGameOver && m_game.bGameOver ? m_nGameOverTicks + 1 : 0;
     m_game = screen;
     const plat::Overlay before = m_screen;
     Lay(now);
@@ -251,6 +252,7 @@ void CComforts::Lay(Clock::time_point now) {
         s.lines = PauseLines(m_options.keys);
     }
     s.caption.clear();
+    s.summary.clear();
     s.captionTop = 0;
     s.captionMinWidth = 0;
     s.captionMinHeight = 0;
@@ -268,6 +270,7 @@ void CComforts::Lay(Clock::time_point now) {
         s.caption = GameOverCaption(m_options.keys, m_game.bRestartRule);
         s.captionTop = m_options.nGameOverCaptionTop;
     }
+    if (playing && m_game.bGameOver && m_nGameOverTicks >= kSummaryDelayTicks) s.summary = m_game.summary;
     // The title fills the frame; play has the side panels. The menu is on
     // the playfield always.
     const bool whole = m_game.bTitle && !m_bInMenu;
@@ -277,6 +280,9 @@ void CComforts::Lay(Clock::time_point now) {
     s.linesScale = m_bHelp ? size : size + 1;
     s.captionScale = size + 1;
     s.noticeScale = size + 1;
+    const plat::Overlay none;
+    s.summaryScale = s.summary.empty() ? none.summaryScale : size;
+    s.summaryBottom = s.summary.empty() ? none.summaryBottom : m_options.nGameOverTop;
 }
 
 void CComforts::ShowNotice(std::string text, Clock::duration time, Clock::time_point now) {

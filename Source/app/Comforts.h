@@ -44,6 +44,8 @@ struct ComfortOptions {
     int nAreaRight = 640;
     // The top row of the game-over line (under the GAME OVER picture).
     int nGameOverCaptionTop = 280;
+    // The GAME OVER picture's top row: the game's figures go above it.
+    int nGameOverTop = 200;
 };
 
 // What the game shows after a tick.
@@ -51,6 +53,8 @@ struct GameScreen {
     bool bTitle = false;
     bool bGameOver = false;
     bool bRestartRule = false;  // the start key begins a new game after game over
+    // At GAME OVER: the panel lines of the game's figures (none: not known).
+    std::vector<std::string> summary;
     bool operator==(const GameScreen&) const = default;
 };
 
@@ -62,6 +66,9 @@ public:
     static constexpr std::chrono::seconds kScreenshotNoticeTime{2};
     // How long GAME OVER shows alone before the line saying what can be done.
     static constexpr std::chrono::milliseconds kGameOverHintDelay{2000};
+    // How many of the game's ticks GAME OVER shows alone before the game's
+    // figures come (two seconds).
+    static constexpr int kSummaryDelayTicks = 40;
 
     explicit CComforts(ComfortOptions options);
 
@@ -103,7 +110,8 @@ public:
     // Between ticks: a notice goes once its time is up; the game-over line
     // comes once its time has come.
     void OnTick(Clock::time_point now = Clock::now());
-    // After each tick the game ran: the title's and game over's lines.
+    // After each tick the game ran: the title's and game over's lines, and
+    // the game's figures kSummaryDelayTicks ticks after GAME OVER began.
     void OnGameScreen(const GameScreen& screen, Clock::time_point now = Clock::now());
     // New bindings or text size while running: the lines shown name them at once.
     void SetKeys(const CKeyBindings& keys, std::vector<uint8_t> quitKeys, std::vector<std::string> helpLines);
@@ -158,6 +166,7 @@ private:
     bool m_bInMenu = false;
     GameScreen m_game;
     Clock::time_point m_gameOverSince{};  // when m_game.bGameOver began
+    int m_nGameOverTicks = 0;             // the game's ticks since then
     plat::Overlay m_screen;
     Clock::time_point m_noticeEnd{};
 };

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char* kPageTitles[] = {"OPTIONS", "DISPLAY", "SOUND", "CONTROLS", "GAME", "ACCESSIBILITY", "ABOUT"};
+constexpr const char* kPageTitles[] = {"OPTIONS",       "DISPLAY", "SOUND", "CONTROLS", "GAME",
+                                       "ACCESSIBILITY", "REPLAYS", "ABOUT", "REPLAY"};
 static_assert(std::size(kPageTitles) == size_t(COptionsMenu::Page::kCount));
 
 // Short labels for settings whose description is long; the others take
@@ -153,7 +154,8 @@ void COptionsMenu::AddItems() {
 
     std::vector<Item>& main = m_items[int(Page::kMain)];
     main = {link("Display", Page::kDisplay), link("Sound", Page::kSound),         link("Controls", Page::kControls),
-            link("Game", Page::kGame),       link("Accessibility", Page::kAccess), link("About", Page::kAbout)};
+            link("Game", Page::kGame),       link("Accessibility", Page::kAccess), link("Replays", Page::kReplays),
+            link("About", Page::kAbout)};
     Item resume;
     resume.kind = Kind::kBack;
     resume.label = "Back to the game";
@@ -209,6 +211,8 @@ void COptionsMenu::AddItems() {
     about.push_back(info(m_info.settingsFile.empty() ? "(none)" : m_info.settingsFile.c_str(), ""));
     about.push_back(info("Screenshots:", ""));
     about.push_back(info(m_info.screenshotDir.c_str(), ""));
+    about.push_back(info("Replays:", ""));
+    about.push_back(info(m_info.replaysDir.empty() ? "(none)" : m_info.replaysDir.c_str(), ""));
     about.push_back(back);
 }
 
@@ -244,12 +248,18 @@ void COptionsMenu::Go(Page page) {
     m_nFirst = 0;
     m_strNote.clear();
     m_capture = Capture::kNone;
+    m_nConfirmDelete = -1;
+    if (page == Page::kReplays) RefreshReplays();
     MoveTo(page == Page::kMain ? m_nMainSelected : FirstSelectable(page));
 }
 
 void COptionsMenu::Back() {
+    if (CancelReplayAction()) return;
     if (m_page == Page::kMain) {
         Close();
+    } else if (m_page == Page::kReplay) {
+        Go(Page::kReplays);
+        MoveTo(m_nReplayLine);
     } else {
         Go(Page::kMain);
     }
@@ -468,6 +478,12 @@ void COptionsMenu::Activate(int direction) {
         Change(item->section, item->key, info.choices[size_t(i)]);
         break;
     }
+    case Kind::kReplay:
+        if (direction == 0) OpenReplay(item->entry);
+        break;
+    case Kind::kAction:
+        if (direction == 0 || item->action == Action::kKeep) DoReplayAction(item->action);
+        break;
     case Kind::kHeading:
     case Kind::kInfo:
         break;
@@ -605,7 +621,12 @@ std::string COptionsMenu::ValueText(const Item& item) const {
     case Kind::kLink:
         return ">";
     case Kind::kInfo:
+    case Kind::kReplay:
         return item.text;
+    case Kind::kAction:
+        if (item.action == Action::kKeep && m_nReplay >= 0)
+            return m_replayEntries[size_t(m_nReplay)].kept ? "on" : "off";
+        return "";
     case Kind::kKeys:
     case Kind::kPad: {
         if (&item == Selected() && Capturing()) return "...";
@@ -685,6 +706,10 @@ std::string COptionsMenu::Note() const {
         return "Drawn over the picture only: the game is the same.";
     case Page::kAbout:
         return "A game of our own, free software under the GNU GPL, version 3 or later.";
+    case Page::kReplays:
+        return "Enter: watch, keep or delete   Esc: back";
+    case Page::kReplay:
+        return "Kept replays stay however many newer ones come.";
     default:
         return "Left, Right: change   Esc: back";
     }

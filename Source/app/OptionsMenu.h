@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/Settings.h"
@@ -21,11 +22,15 @@ struct MenuInfo {
     std::string version;
     std::string settingsFile;   // the settings file in use ("" for none)
     std::string screenshotDir;  // where F12 writes
+    std::string replaysDir;     // the replays folder ("" for none)
+    std::string bestRunsFile;   // the best runs' table ("" for none)
+    std::string currentReplay;  // the replay this run records into ("" for none)
 };
 
 class COptionsMenu {
 public:
-    enum class Page { kMain, kDisplay, kSound, kControls, kGame, kAccess, kAbout, kCount };
+    // kReplay: one replay of the Replays page, with what can be done to it.
+    enum class Page { kMain, kDisplay, kSound, kControls, kGame, kAccess, kReplays, kAbout, kReplay, kCount };
     // At most this many items show at once; a longer page scrolls.
     static constexpr int kVisibleItems = 16;
 
@@ -41,6 +46,9 @@ public:
     std::function<std::string(const std::string& section, const std::string& key, const std::string& value)> save;
     std::function<void(const std::string& section, const std::string& key, const PexaSettings& settings)> apply;
     std::function<void(bool music)> sample;
+    // Watch on the Replays page (the menu closes first); left empty, the
+    // viewer's WatchReplay is called.
+    std::function<void(const std::string& path, long startTick)> watch;
 
     void Open();
     void Close();
@@ -91,7 +99,19 @@ public:
     void Go(Page page);
 
 private:
-    enum class Kind { kLink, kHeading, kSetting, kKeys, kPad, kReset, kBack, kInfo };
+    // kReplay: a replay or a best game of the Replays page (opens it);
+    // kAction: Watch, Keep or Delete on its page.
+    enum class Kind { kLink, kHeading, kSetting, kKeys, kPad, kReset, kBack, kInfo, kReplay, kAction };
+    enum class Action { kWatch, kKeep, kDelete };
+    // A line of the Replays page: a replay of the folder or a best game.
+    struct ReplayEntry {
+        std::string path;
+        std::string name;
+        long startTick = 1;
+        bool gone = false;  // a best game whose replay is no longer there
+        bool kept = false;
+        std::vector<std::pair<std::string, std::string>> facts;  // label, value for its page
+    };
     enum class Capture { kNone, kKey, kPad };
     struct Item {
         Kind kind = Kind::kInfo;
@@ -101,7 +121,9 @@ private:
         std::string key;
         double step = 1;            // kSetting: a number's step
         bool rule = false;          // an optional rule: taken at the next start
-        std::string text;           // kInfo: the value shown
+        std::string text;           // kInfo, kReplay: the value shown
+        int entry = -1;             // kReplay: its index in m_replayEntries
+        Action action = Action::kWatch;  // kAction
     };
 
     void AddItems();
@@ -121,6 +143,13 @@ private:
     void BindPadButton(int button);
     void ResetControls();
     int FirstSelectable(Page page) const;
+    // The Replays page read again from the folder and the best runs.
+    void RefreshReplays();
+    void OpenReplay(int entry);
+    void DoReplayAction(Action action);
+    // Escape on the Replays pages: a delete waiting to be confirmed is
+    // called off; true when that was all.
+    bool CancelReplayAction();
 
     PexaSettings m_settings;
     MenuInfo m_info;
@@ -132,4 +161,8 @@ private:
     Capture m_capture = Capture::kNone;
     std::string m_strNote;  // what the last change said
     std::vector<Item> m_items[int(Page::kCount)];
+    std::vector<ReplayEntry> m_replayEntries;
+    int m_nReplay = -1;         // the entry Page::kReplay shows
+    int m_nReplayLine = 0;      // its item on the Replays page
+    int m_nConfirmDelete = -1;  // the Delete item waiting for a second Enter
 };

@@ -16,8 +16,10 @@
 #include <fstream>
 #include <sstream>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "app/BestRunRecorder.h"
 #include "app/CommandLine.h"
 #include "config/RunConfig.h"
 #include "display/CDD.h"
@@ -33,6 +35,7 @@
 #include "app/Render.h"
 #include "app/Setup.h"
 #include "input/Controls.h"
+#include "replay/BestRuns.h"
 #include "replay/Demo.h"
 #include "replay/GameSummary.h"
 #include "replay/ReplayFolder.h"
@@ -359,14 +362,27 @@ int RunProgram(const std::vector<std::string>& args) {
     // A game played in a window is recorded into the replays folder, unless
     // --record names the recording; the older replays are rotated out. A
     // folder that cannot be made or written costs the recording only.
+    // The rotation leaves the replays of the best runs.
     EmptyReplay replay;
+    std::string replaysDir;
+    std::string bestRunsPath;
 #ifndef __EMSCRIPTEN__
+    replaysDir = DefaultReplayFolder();
+    bestRunsPath = DefaultBestRunsPath();
     if (!options.bHeadless && !options.bAbout && options.strDemo.empty() && options.strRecord.empty() &&
         settings.replays.bRecord) {
-        const std::string dir = DefaultReplayFolder();
+        const std::string& dir = replaysDir;
         if (CreateReplayFile(dir, std::time(nullptr), &replay.path, &error)) {
             options.strRecord = replay.path;
-            RotateReplays(dir, settings.replays.nKeep, replay.path.substr(dir.size() + 1));
+            int damaged = 0;
+            std::string why;
+            const BestRunTables best = LoadBestRuns(bestRunsPath, &damaged, &why);
+            if (damaged > 0)
+                std::fprintf(stderr,
+                             "pexa: %s: %d line(s) cannot be read (%s); the file is kept as %s.damaged when the "
+                             "best runs are next written\n",
+                             bestRunsPath.c_str(), damaged, why.c_str(), bestRunsPath.c_str());
+            RotateReplays(dir, settings.replays.nKeep, replay.path.substr(dir.size() + 1), BestRunReplays(best));
         } else {
             std::fprintf(stderr, "%s; this game is not recorded\n", error.c_str());
             error.clear();
@@ -481,9 +497,25 @@ int RunProgram(const std::vector<std::string>& args) {
     if (!options.bHeadless) {
         comforts.emplace(ComfortOptionsFromSettings(settings));
         ConnectComforts(&*comforts, pSaver);
-        menu.emplace(settings, MenuInfo{PEXA_VERSION, configPath, config.strScreenshotDir});
+        menu.emplace(settings, MenuInfo{PEXA_VERSION, configPath, config.strScreenshotDir, replaysDir, bestRunsPath,
+                                        options.strRecord});
         ConnectMenu(&*menu, &*comforts, controls, pSaver, &*marks);
         theApp.m_pComforts = &*comforts;
+    }
+
+    // A game played live that ends goes into the best runs, named by its
+    // replay (by its name in the replays folder; a path with a space, which
+    // the table cannot hold, is left out).
+    std::optional<CBestRunRecorder> bestRuns;
+    if (!options.bHeadless && !options.bAbout && options.strDemo.empty() && !options.strRecord.empty() &&
+        !bestRunsPath.empty()) {
+        std::string name = options.strRecord;
+        if (!replaysDir.empty() && name.compare(0, replaysDir.size() + 1, replaysDir + "/") == 0)
+            name.erase(0, replaysDir.size() + 1);
+        if (name.find_first_of(" \t\n\r") == std::string::npos) {
+            bestRuns.emplace(bestRunsPath, options.strRecord, name, !GameRuleNames(config.rules).empty());
+            theApp.m_pBestRuns = &*bestRuns;
+        }
     }
 
     CResources& res = AfxGetResources();
@@ -557,6 +589,7 @@ int RunProgram(const std::vector<std::string>& args) {
     if (options.bTimedemo && !options.bHeadless) std::printf("%s\n", PresentReport().c_str());
     theApp.m_pComforts = nullptr;
     theApp.m_pDrawObserver = nullptr;
+    theApp.m_pBestRuns = nullptr;
     plat::Reset();
     res.Clear();
     return status;

@@ -120,6 +120,7 @@ ComfortOptions ComfortOptionsFromSettings(const PexaSettings& settings) {
     options.nAreaLeft = kPlayfieldLeft;
     options.nAreaRight = kPlayfieldRight;
     options.nGameOverCaptionTop = kGameOverY + kGameOverHeight + 16;
+    options.nGameOverTop = kGameOverY;
     options.quitKeys = QuitKeys(settings);
     return options;
 }

@@ -307,7 +307,17 @@ struct Overlay {
     int menuSelected = -1;
     std::string menuNote;
 
-    bool Empty() const { return !dim && lines.empty() && notice.empty() && caption.empty() && menu.empty(); }
+    // A game's figures after GAME OVER, on a panel across the area from
+    // the frame's top, kept above row summaryBottom (the GAME OVER picture)
+    // by a smaller font where it must be.
+    std::vector<std::string> summary;
+    int32_t summaryScale = 1;
+    int32_t summaryBottom = kSummaryNoBottom;
+    static constexpr int32_t kSummaryNoBottom = 480;
+
+    bool Empty() const {
+        return !dim && lines.empty() && notice.empty() && caption.empty() && menu.empty() && summary.empty();
+    }
     bool operator==(const Overlay&) const = default;
 };
 

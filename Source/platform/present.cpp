@@ -652,6 +652,15 @@ PanelLayout CaptionPanel(const Overlay& overlay) {
                        overlay.captionTop, overlay.captionMinWidth, overlay.captionMinHeight);
 }
 
+PanelLayout SummaryPanel(const Overlay& overlay) {
+    PanelLayout panel;
+    for (int32_t scale = std::clamp(overlay.summaryScale, 1, 8); scale >= 1; --scale) {
+        panel = LayOutPanel(overlay.summary, overlay.areaLeft, overlay.areaRight, scale, kPanelMargin);
+        if (panel.box.y + panel.box.h + kPanelMargin <= overlay.summaryBottom) break;
+    }
+    return panel;
+}
+
 void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch) {
     if (panel.box.w <= 0 || panel.box.h <= 0) return;
     const FrameRect& b = panel.box;
@@ -663,6 +672,7 @@ void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch) {
 
 void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
     constexpr int32_t kMargin = 8;
+    DrawPanel(SummaryPanel(overlay), out, outPitch);
     DrawPanel(CaptionPanel(overlay), out, outPitch);
     DrawPanel(LinesPanel(overlay), out, outPitch);
     if (!overlay.menu.empty()) DrawMenu(overlay, out, outPitch);

@@ -162,6 +162,7 @@ PanelLayout LayOutPanel(const std::vector<std::string>& lines, int32_t left, int
 // The panels of an overlay: its lines and its caption.
 PanelLayout LinesPanel(const Overlay& overlay);
 PanelLayout CaptionPanel(const Overlay& overlay);
+PanelLayout SummaryPanel(const Overlay& overlay);
 // Draws a laid-out panel over 640 x 480 pixels.
 void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch);
 

@@ -74,6 +74,8 @@ public:
     // The game still in play at the run's end, if any (ended here).
     std::optional<GameSummary> Finish();
     const std::vector<GameSummary>& Games() const { return m_games; }
+    // The game in play so far, or null.
+    const GameSummary* GameInPlay() const { return m_game ? &*m_game : nullptr; }
 
 private:
     void Count(const SummaryState& prev, const SummaryState& cur);

@@ -127,9 +127,15 @@ bool CreateReplayFile(const std::string& dir, std::time_t now, std::string* path
     return false;
 }
 
-std::vector<std::string> RotateReplays(const std::string& dir, int keep, const std::string& current) {
+std::vector<std::string> RotateReplays(const std::string& dir, int keep, const std::string& current,
+                                       const std::vector<std::string>& alsoKept) {
     std::vector<std::string> names;
     std::set<std::string> kept;
+    for (const std::string& name : alsoKept) {
+        if (name.find('/') == std::string::npos) kept.insert(name);
+        else if (name.size() > dir.size() + 1 && name.compare(0, dir.size() + 1, dir + "/") == 0)
+            kept.insert(name.substr(dir.size() + 1));
+    }
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();

@@ -32,7 +32,9 @@ std::vector<std::string> SortReplayNames(std::vector<std::string> names);
 // ("pexa: ...") when the folder cannot be made or written.
 bool CreateReplayFile(const std::string& dir, std::time_t now, std::string* path, std::string* error);
 
-// Removes the replays of dir beyond the newest keep, except the kept ones
-// (and the replay named current, whatever its place); returns the names
-// removed. Files not named as replays stay.
-std::vector<std::string> RotateReplays(const std::string& dir, int keep, const std::string& current = "");
+// Removes the replays of dir beyond the newest keep, except the kept ones,
+// the replay named current and those named in alsoKept (by name, or by
+// path in dir: the best runs' replays), whatever their place; returns the
+// names removed. Files not named as replays stay.
+std::vector<std::string> RotateReplays(const std::string& dir, int keep, const std::string& current = "",
+                                       const std::vector<std::string>& alsoKept = {});

@@ -104,6 +104,13 @@ public:
     // The summary of each game of the run so far; after Close, of all of them
     // (the one still in play at the end included).
     const std::vector<GameSummary>& Games() const { return m_summary.Games(); }
+    // The game in play so far (null between games).
+    const GameSummary* GameInPlay() const { return m_summary.GameInPlay(); }
+    // The game that ended last when none is in play (GAME OVER or the title
+    // shows), else null.
+    const GameSummary* LastEndedGame() const {
+        return m_summary.GameInPlay() || Games().empty() ? nullptr : &Games().back();
+    }
     // "FILE: line N: why" when a demo line read during the run was not a
     // tick (the run ended before it); empty otherwise.
     const std::string& DemoError() const { return m_strDemoError; }

@@ -64,7 +64,8 @@ protected:
         return std::find(all.begin(), all.end(), one) != all.end();
     }
 
-    COptionsMenu menu{PexaSettings{}, MenuInfo{"9.8.7", "/home/p/.config/pexa/pexa.ini", "/home/p/Pictures/pexa"}};
+    COptionsMenu menu{PexaSettings{}, MenuInfo{"9.8.7", "/home/p/.config/pexa/pexa.ini", "/home/p/Pictures/pexa",
+                                               "/home/p/.local/share/pexa/replays"}};
     std::vector<Saved> saved;
     std::vector<std::string> applied;
     std::vector<bool> samples;
@@ -73,7 +74,8 @@ protected:
 
 TEST_F(Menu, EveryPageHoldsWhatItPromises) {
     EXPECT_EQ(Labels(menu, Page::kMain), (std::vector<std::string>{"Display", "Sound", "Controls", "Game",
-                                                                   "Accessibility", "About", "Back to the game"}));
+                                                                   "Accessibility", "Replays", "About",
+                                                                   "Back to the game"}));
     EXPECT_EQ(Labels(menu, Page::kDisplay),
               (std::vector<std::string>{"Full screen", "Scale mode", "Window scale", "Vsync", "Back"}));
     EXPECT_EQ(Labels(menu, Page::kSound), (std::vector<std::string>{"Volume", "Music", "Effects", "Mute", "Back"}));
@@ -115,7 +117,7 @@ TEST_F(Menu, EveryPageHoldsWhatItPromises) {
 
     const std::vector<std::string> about = menu.PageItems(Page::kAbout);
     for (const char* line : {"pexa\t9.8.7", "Licence\tGPL-3.0-or-later", "/home/p/.config/pexa/pexa.ini",
-                             "/home/p/Pictures/pexa"})
+                             "/home/p/Pictures/pexa", "Replays:", "/home/p/.local/share/pexa/replays"})
         EXPECT_TRUE(Has(about, line)) << line;
 }
 

@@ -75,12 +75,21 @@ for size in 1 2; do
   HEIGHT[help$size]=$PH
   xdotool key F1
   wait_for 60 "game over" 'last_tick_has live$size.jsonl "\"over\":1,"'
-  # The line comes two seconds after GAME OVER shows.
+  over=$(trace_lines "live$size.jsonl")
+  # The line comes two seconds after GAME OVER shows, the game's figures
+  # 40 ticks after it.
   sleep 2.5
+  wait_for 30 "the figures" '[ "$(trace_lines live$size.jsonl)" -ge $(( over + 42 )) ]'
   shot "over$size"
+  # The line under the GAME OVER picture (rows 264 on), the figures above
+  # it (rows before 200): each on its own panel.
+  convert "over$size.png" -fill black -draw "rectangle 0,0 639,263" "over$size.png"
+  convert "over$size.window.png" -sample '640x480!' -fill black -draw "rectangle 0,200 639,479" "figures$size.png"
   panel "over$size" "$FIELD_LEFT" "$FIELD_RIGHT"
   HEIGHT[over$size]=$PH
   [ "$PY" -ge 264 ] || fail "over$size: the line is not under the GAME OVER picture (row $PY)"
+  panel "figures$size" "$FIELD_LEFT" "$FIELD_RIGHT"
+  [ $(( PY + PH )) -le 200 ] || fail "figures$size: the panel reaches into the GAME OVER picture (row $(( PY + PH )))"
   kill "$PEXA_PID"
   wait "$PEXA_PID" 2>/dev/null || true
   PEXA_PID=""

@@ -164,3 +164,13 @@ TEST_F(ReplayFolderTest, TheReplayBeingWrittenStays) {
     EXPECT_EQ(removed, (std::vector<std::string>{Nth(1), Nth(2)}));
     EXPECT_EQ(Files(), (std::set<std::string>{Nth(0), Nth(3), Nth(4)}));
 }
+
+// The replays the best runs name stay however old, named by their name or
+// by their path in the folder; a path elsewhere keeps nothing here.
+TEST_F(ReplayFolderTest, TheBestRunsReplaysStay) {
+    for (int i = 0; i < 10; ++i) Touch(Nth(i));
+    const std::vector<std::string> best = {Nth(1), m_dir + "/" + Nth(3), "/elsewhere/" + Nth(5), Nth(8)};
+    const std::vector<std::string> removed = RotateReplays(m_dir, 3, Nth(9), best);
+    EXPECT_EQ(removed, (std::vector<std::string>{Nth(0), Nth(2), Nth(4), Nth(5), Nth(6)}));
+    EXPECT_EQ(Files(), (std::set<std::string>{Nth(1), Nth(3), Nth(7), Nth(8), Nth(9)}));
+}
