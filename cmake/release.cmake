@@ -131,8 +131,10 @@ endif()
 # the changelog, compressed the same way.
 execute_process(COMMAND date -u -R -d "${PEXA_RELEASE_DATE} 00:00:00"
   OUTPUT_VARIABLE pexa_changelog_date OUTPUT_STRIP_TRAILING_WHITESPACE)
-# The project has no mail address yet: a packager names their own.
-set(PEXA_DEB_MAINTAINER "the pexa developers <pexa@invalid>" CACHE STRING
+# The project has no mail address yet, so the default is one that cannot
+# exist (the reserved .invalid domain); a packager names their own, as
+# scripts/build-deb.sh does from DEBFULLNAME and DEBEMAIL.
+set(PEXA_DEB_MAINTAINER "the pexa developers <pexa@pexa.invalid>" CACHE STRING
   "The Debian package's maintainer (name <address>)")
 file(WRITE ${PEXA_RELEASE_DIR}/changelog
   "pexa (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
@@ -157,13 +159,18 @@ set(CPACK_PACKAGE_NAME pexa)
 set(CPACK_PACKAGE_VENDOR "the pexa developers")
 set(CPACK_PACKAGE_CONTACT "${PEXA_DEB_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade shooting game: walk the gunman, aim with the mouse")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "arcade shooting game: walk the gunman, aim with the mouse
-A single-player arcade shooting game: a gunman walks a vertical playfield
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A single-player arcade shooting game: a gunman walks a vertical playfield
 while enemy craft come down on one fixed schedule, and a boss arrives after a
 minute of play. Four weapons (revolver, shotgun, automatic, bombs), full
 screen or in a window, with the keyboard and mouse or a gamepad; games can be
 recorded and watched again.")
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+# (The package's prefix, for the package alone: the source archive keeps
+# the tree's own paths.)
+file(WRITE ${PEXA_RELEASE_DIR}/CPackProjectConfig.cmake
+  "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
+  "  set(CPACK_PACKAGING_INSTALL_PREFIX \"${CMAKE_INSTALL_PREFIX}\")\n"
+  "endif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PEXA_RELEASE_DIR}/CPackProjectConfig.cmake)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
