@@ -197,7 +197,7 @@ TEST(Program, AMissingPictureNamesTheFoldersSearched) {
     ProgramResult none = RunProgram({far.File("bin/pexa"), "--headless", "--frames", "3"}, far.File("work"), {}, 30);
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("pexa: cannot find the picture back.bmp: no data folder found (searched: " +
-                            far.File("work") + ", " + far.File("bin") + "/../share/pexa, " + far.File("bin") +
+                            far.File("work") + ", " + far.File("bin") + "/" PEXA_DATADIR_FROM_BINDIR ", " + far.File("bin") +
                             "/data, " + PEXA_INSTALL_DATADIR + "); name it with --data DIR"),
               std::string::npos)
         << none.err;

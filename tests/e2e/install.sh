@@ -60,6 +60,13 @@ if [ -d "$BUILD/release/icons" ]; then
   done
 fi
 [ -x "$PREFIX/$PROGRAM" ] || fail "$PROGRAM is not executable"
+# No folder of the build machine is compiled in: not the sources', not the
+# build's (the installed program never looks into them).
+if command -v strings >/dev/null; then
+  SOURCE_ROOT=$(realpath "$(dirname "$0")/../..")
+  found=$(strings -a "$PREFIX/$PROGRAM" | grep -F -e "$SOURCE_ROOT" -e "$BUILD" | head -n 3) || true
+  [ -z "$found" ] || fail "the installed program holds a build path: $found"
+fi
 grep -qx 'Exec=pexa' "$PREFIX/$DESKTOP" || fail "the desktop entry does not start pexa"
 grep -qx 'Icon=pexa' "$PREFIX/$DESKTOP" || fail "the desktop entry has no icon"
 
