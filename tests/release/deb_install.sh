@@ -33,8 +33,9 @@ reachable() {
     return 1
   fi
 }
+# The package's dependencies come from the mirror too.
+reachable || skip "no Debian mirror reachable at $mirror (or no curl or wget to ask)"
 if [ ! -s "$base" ]; then
-  reachable || skip "no Debian mirror reachable at $mirror (or no curl or wget to ask)"
   rm -rf "$WORK/base"
   if ! debootstrap --variant=minbase bookworm "$WORK/base" "$mirror" >"$WORK/debootstrap.log" 2>&1; then
     tail -5 "$WORK/debootstrap.log"
