@@ -165,10 +165,16 @@ minute of play. Four weapons (revolver, shotgun, automatic, bombs), full
 screen or in a window, with the keyboard and mouse or a gamepad; games can be
 recorded and watched again.")
 # (The package's prefix, for the package alone: the source archive keeps
-# the tree's own paths.)
+# the tree's own paths. The files' times are SOURCE_DATE_EPOCH, the release's
+# date unless it is given.)
+execute_process(COMMAND date -u -d "${PEXA_RELEASE_DATE} 00:00:00" +%s
+  OUTPUT_VARIABLE pexa_release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(WRITE ${PEXA_RELEASE_DIR}/CPackProjectConfig.cmake
   "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
   "  set(CPACK_PACKAGING_INSTALL_PREFIX \"${CMAKE_INSTALL_PREFIX}\")\n"
+  "endif()\n"
+  "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+  "  set(ENV{SOURCE_DATE_EPOCH} \"${pexa_release_epoch}\")\n"
   "endif()\n")
 set(CPACK_PROJECT_CONFIG_FILE ${PEXA_RELEASE_DIR}/CPackProjectConfig.cmake)
 set(CPACK_STRIP_FILES ON)
