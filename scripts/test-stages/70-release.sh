@@ -80,6 +80,15 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$r/u
 zcat "$r/usr/share/man/man6/pexa.6.gz" | grep -q '^/usr/share/games/pexa' || zcat "$r/usr/share/man/man6/pexa.6.gz" | grep -q 'usr/share/games/pexa' \
   || fail "the packaged manual page does not name /usr/share/games/pexa"
 
+# The games layout works where the package was unpacked too: the program
+# finds /usr/share/games/pexa (and its resource files) from its own folder.
+mkdir -p "$work/empty"
+(cd "$work/empty" && HOME="$work/empty" XDG_CONFIG_HOME="$work/empty/.config" XDG_DATA_HOME="$work/empty/.local" \
+  "$r/usr/games/pexa" --headless --frames 5 --trace "$work/games.jsonl" >/dev/null 2>"$work/games.err") \
+  || { cat "$work/games.err" >&2; fail "the unpacked /usr/games/pexa does not find its data"; }
+(cd "$work/empty" && HOME="$work/empty" PEXA_RESOURCES= "$r/usr/games/pexa" --headless --about 2>"$work/about.err") \
+  && grep -q "pexa 버전 " "$work/about.err" || fail "the unpacked /usr/games/pexa does not find its resource files"
+
 # no_build_paths FILE: none of the folders this test built in appears in the
 # file's strings.
 no_build_paths() {

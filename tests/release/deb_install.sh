@@ -85,6 +85,8 @@ unshare -m --propagation private bash -euo pipefail -c '
   echo "$version" | head -n 1
   run sh -c "cd /tmp/home && /usr/games/pexa --headless --frames 100 --trace /tmp/home/t.jsonl" || exit 13
   [ "$(wc -l <"$root/tmp/home/t.jsonl")" -eq 100 ] || { echo "not 100 ticks"; exit 13; }
+  run /usr/games/pexa --headless --about 2>"$work/about.log" && grep -q "pexa 버전 " "$work/about.log" \
+    || { cat "$work/about.log"; exit 13; }
   # The window: started in the root, seen from outside, closed with Escape.
   run /usr/games/pexa --windowed >"$work/window.log" 2>&1 &
   pid=$!
