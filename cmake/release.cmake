@@ -190,16 +190,3 @@ set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME pexa-${PROJECT_VERSION})
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/node_modules/" "/__pycache__/")
 include(CPack)
-
-# Every option of the build, in one block.
-function(pexa_print_options)
-  message(STATUS "pexa ${PROJECT_VERSION} (${PEXA_RELEASE_DATE}):")
-  foreach(option CMAKE_BUILD_TYPE CMAKE_INSTALL_PREFIX CMAKE_INSTALL_BINDIR CMAKE_INSTALL_DATADIR
-                 BUILD_TESTING PEXA_BUILD_TESTS PEXA_BUILD_BENCHMARKS PEXA_BUILD_FUZZERS PEXA_SANITIZE
-                 PEXA_WEB_DEBUG_INFO PEXA_PNG_ICONS PEXA_DEB_MAINTAINER)
-    if(DEFINED ${option})
-      message(STATUS "  ${option} = ${${option}}")
-    endif()
-  endforeach()
-  message(STATUS "  data folder: ${PEXA_INSTALL_DATADIR} (${PEXA_DATADIR_FROM_BINDIR} from the program)")
-endfunction()

@@ -133,3 +133,5 @@ target_link_options(pexa-node PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/node-pre.js")
 set_target_properties(pexa-node PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node-pre.js)
 add_dependencies(pexa-node pexa_data)
+
+pexa_print_options()
