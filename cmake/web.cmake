@@ -51,8 +51,7 @@ target_include_directories(pexa_core PUBLIC ${CMAKE_SOURCE_DIR}/Source)
 target_compile_options(pexa_core PRIVATE ${PEXA_WARNINGS})
 target_compile_definitions(pexa_core PUBLIC
   PEXA_VERSION="${PROJECT_VERSION}"
-  PEXA_INSTALL_DATADIR="/data"
-  PEXA_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resources")
+  PEXA_INSTALL_DATADIR="/data")
 target_link_libraries(pexa_core PUBLIC pexa_bmp_writer
   pexa_platform pexa_platform_headless pexa_platform_web)
 
@@ -136,3 +135,5 @@ target_link_options(pexa-node PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/node-pre.js")
 set_target_properties(pexa-node PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node-pre.js)
 add_dependencies(pexa-node pexa_data)
+
+pexa_print_options()

@@ -29,8 +29,8 @@ pexa_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-PEXA_BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev)
-PEXA_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev imagemagick sox ffmpeg xvfb xauth xdotool x11-utils clang libclang-rt-14-dev time appstream desktop-file-utils man-db zenity xfonts-base)
+PEXA_BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev librsvg2-bin)
+PEXA_TEST_PACKAGES=(libgtest-dev libgmock-dev googletest libbenchmark-dev imagemagick sox ffmpeg xvfb xauth xdotool x11-utils clang libclang-rt-14-dev time appstream desktop-file-utils man-db zenity xfonts-base reuse lintian dpkg-dev debootstrap binutils curl)
 
 # pexa_build DIR [CMAKE_ARG...] [--target TARGET...]: configures DIR (default
 # $PEXA_BUILD) from the source tree as RelWithDebInfo with the extra cmake

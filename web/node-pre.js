@@ -14,6 +14,12 @@
     for (const name of Object.keys(process.env)) {
       if (name.startsWith('PEXA_') || name === 'HOME' || name === 'XDG_CONFIG_HOME') ENV[name] = process.env[name];
     }
+    // Without PEXA_RESOURCES, the resource files beside pexa-node.js (the
+    // build tree's copy), as the desktop program finds them beside itself.
+    const beside = require('path').join(__dirname, 'resources');
+    if (!ENV.PEXA_RESOURCES && require('fs').existsSync(require('path').join(beside, 'strings.txt'))) {
+      ENV.PEXA_RESOURCES = beside;
+    }
   });
   // Emscripten drops O_NONBLOCK before node opens a file, so opening a named
   // pipe waited for its other end where the native program's open returns at

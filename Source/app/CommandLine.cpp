@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <climits>
 
 #include "app/Render.h"
@@ -23,134 +26,182 @@ bool ParseCount(const std::string& text, int32_t* out) {
 
 }  // namespace
 
+namespace {
+
+// What the options given so far have set.
+struct ParseState {
+    PexaOptions opt;
+    bool bWindowedAsked = false;  // --windowed given (a timed demo in a window)
+};
+
+// One option: its long name, whether it takes a value, its short letter (0:
+// none) and what it sets. A value option's value is never empty here.
+struct OptionSpec {
+    const char* name;
+    bool bValue;
+    char shortName;
+    bool (*apply)(ParseState& s, const std::string& value, std::string* error);
+};
+
+const OptionSpec kOptions[] = {
+    {"fullscreen", false, 0, [](ParseState& s, const std::string&, std::string*) {
+         s.opt.bFullscreen = true;
+         s.opt.bFullscreenGiven = true;
+         return true;
+     }},
+    {"windowed", false, 0, [](ParseState& s, const std::string&, std::string*) {
+         s.opt.bFullscreen = false;
+         s.opt.bFullscreenGiven = true;
+         s.bWindowedAsked = true;
+         return true;
+     }},
+    {"data", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strDataDir = v, true; }},
+    {"headless", false, 0, [](ParseState& s, const std::string&, std::string*) { return s.opt.bHeadless = true; }},
+    {"demo", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strDemo = v, true; }},
+    {"record", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strRecord = v, true; }},
+    {"trace", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strTrace = v, true; }},
+    {"frames", true, 0, [](ParseState& s, const std::string& v, std::string* error) {
+         int32_t n = 0;
+         if (!ParseCount(v, &n)) {
+             *error = "--frames needs a count (0 to 2147483647), not '" + v + "'";
+             return false;
+         }
+         s.opt.nFrames = n;
+         return true;
+     }},
+    {"info", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strInfo = v, true; }},
+    {"json", false, 0, [](ParseState& s, const std::string&, std::string*) { return s.opt.bJson = true; }},
+    {"verify", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strVerify = v, true; }},
+    {"expect", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strExpect = v, true; }},
+    {"render", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strRender = v, true; }},
+    {"output", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strOutput = v, true; }},
+    {"scale", true, 0, [](ParseState& s, const std::string& v, std::string* error) {
+         int32_t n = 0;
+         if (!ParseCount(v, &n) || n < 1 || n > CVideoRender::kMaxScale) {
+             *error = "--scale needs a whole factor from 1 to " + std::to_string(CVideoRender::kMaxScale) +
+                      ", not '" + v + "'";
+             return false;
+         }
+         s.opt.nScale = n;
+         return true;
+     }},
+    {"nosound", false, 0, [](ParseState& s, const std::string&, std::string*) { return s.opt.bNoSound = true; }},
+    {"config", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.strConfig = v, true; }},
+    {"set", true, 0, [](ParseState& s, const std::string& v, std::string*) { return s.opt.sets.push_back(v), true; }},
+    {"write-config", false, 0, [](ParseState& s, const std::string&, std::string*) { return s.opt.bWriteConfig = true; }},
+    {"force", false, 0, [](ParseState& s, const std::string&, std::string*) { return s.opt.bForce = true; }},
+    {"respawn-keeps-lives", false, 0, [](ParseState& s, const std::string&, std::string*) {
+         return s.opt.rules.push_back("respawn_keeps_lives"), true;
+     }},
+    {"restart", false, 0, [](ParseState& s, const std::string&, std::string*) {
+         return s.opt.rules.push_back("restart"), true;
+     }},
+    {"timedemo", false, 0, [](ParseState& s, const std::string&, std::string*) { return s.opt.bTimedemo = true; }},
+    {"about", false, 0, [](ParseState& s, const std::string&, std::string*) { return s.opt.bAbout = true; }},
+    {"help", false, 'h', [](ParseState& s, const std::string&, std::string*) { return s.opt.bHelp = true; }},
+    {"version", false, 'V', [](ParseState& s, const std::string&, std::string*) { return s.opt.bVersion = true; }},
+};
+constexpr int kOptionCount = int(sizeof kOptions / sizeof kOptions[0]);
+// getopt_long's value for kOptions[i]: past every character.
+constexpr int kLongBase = 256;
+
+// The options whose names begin with the argument's "--name" part, when it
+// names none exactly.
+std::vector<std::string> Candidates(const std::string& arg) {
+    std::string name = arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
+    std::vector<std::string> found;
+    for (const OptionSpec& o : kOptions) {
+        if (name == o.name) return {};
+        if (!name.empty() && std::string(o.name).rfind(name, 0) == 0) found.push_back(std::string("--") + o.name);
+    }
+    return found;
+}
+
+// The options of args read with getopt_long into state; false with the
+// message for an unknown, ambiguous or misused option.
+bool ReadOptions(const std::vector<std::string>& args, ParseState* state, std::string* error) {
+    // getopt_long wants a mutable argv with the program's name first.
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back("pexa");
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int argc = int(storage.size());
+
+    std::vector<option> longOptions;
+    std::string shortOptions = "-:";  // arguments in order; ':' for a missing value
+    for (int i = 0; i < kOptionCount; ++i) {
+        longOptions.push_back({kOptions[i].name, kOptions[i].bValue ? required_argument : no_argument, nullptr,
+                               kLongBase + i});
+        if (kOptions[i].shortName) {
+            shortOptions += kOptions[i].shortName;
+            if (kOptions[i].bValue) shortOptions += ':';
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+    auto specOf = [](int c) -> const OptionSpec* {
+        if (c >= kLongBase && c < kLongBase + kOptionCount) return &kOptions[c - kLongBase];
+        for (const OptionSpec& o : kOptions)
+            if (o.shortName && o.shortName == c) return &o;
+        return nullptr;
+    };
+
+    opterr = 0;
+    optind = 0;  // a fresh scan (the parser may run more than once)
+    for (;;) {
+        const int before = optind == 0 ? 1 : optind;
+        const int c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (c == -1) break;
+        // The argument just read (a short option's cluster or a long option).
+        const std::string arg = argv[std::min(before, argc - 1)];
+        if (c == 1) {
+            state->opt.docArgs.push_back(optarg);
+            continue;
+        }
+        if (c == ':' || c == '?') {
+            const OptionSpec* spec = specOf(optopt);
+            if (c == ':' && spec) {
+                *error = std::string("--") + spec->name + " needs a value";
+            } else if (spec && spec->shortName != optopt) {
+                *error = std::string("--") + spec->name + " takes no value";
+            } else if (arg.rfind("--", 0) == 0 && Candidates(arg).size() > 1) {
+                std::string names;
+                for (const std::string& n : Candidates(arg)) names += (names.empty() ? "" : ", ") + n;
+                *error = "option '" + arg + "' is ambiguous (" + names + ")";
+            } else if (arg.rfind("--", 0) == 0) {
+                *error = "unknown option '" + arg + "'";
+            } else {
+                *error = std::string("unknown option '-") + char(optopt) + "'";
+            }
+            return false;
+        }
+        const OptionSpec* spec = specOf(c);
+        if (!spec) {
+            *error = "unknown option '" + arg + "'";
+            return false;
+        }
+        const std::string value = spec->bValue && optarg ? optarg : "";
+        if (spec->bValue && value.empty()) {
+            *error = std::string("--") + spec->name + " needs a non-empty value";
+            return false;
+        }
+        if (!spec->apply(*state, value, error)) return false;
+    }
+    // After "--": every argument left is a document.
+    for (int i = optind; i < argc; ++i) state->opt.docArgs.push_back(argv[i]);
+    return true;
+}
+
+}  // namespace
+
 bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out,
                           std::string* error) {
-    PexaOptions opt;
-    bool bOptionsEnded = false;
-    bool bWindowedAsked = false;  // --windowed given (a timed demo in a window)
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (bOptionsEnded || arg.size() < 2 || arg[0] != '-') {
-            opt.docArgs.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            bOptionsEnded = true;
-            continue;
-        }
-        std::string name = arg;
-        std::optional<std::string> inlineValue;
-        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            inlineValue = arg.substr(eq + 1);
-        }
-        // An option with a value: from "=VALUE" or the next argument.
-        auto value = [&](std::string* v) {
-            if (inlineValue) {
-                *v = *inlineValue;
-            } else if (i + 1 < args.size()) {
-                *v = args[++i];
-            } else {
-                *error = name + " needs a value";
-                return false;
-            }
-            if (v->empty()) {
-                *error = name + " needs a non-empty value";
-                return false;
-            }
-            return true;
-        };
-        auto flag = [&](bool* b) {
-            if (inlineValue) {
-                *error = name + " takes no value";
-                return false;
-            }
-            *b = true;
-            return true;
-        };
-        bool ok = true;
-        if (name == "--windowed") {
-            bool b = false;
-            ok = flag(&b);
-            opt.bFullscreen = false;
-            opt.bFullscreenGiven = true;
-            bWindowedAsked = true;
-        } else if (name == "--fullscreen") {
-            bool b = false;
-            ok = flag(&b);
-            opt.bFullscreen = true;
-            opt.bFullscreenGiven = true;
-        } else if (name == "--headless") {
-            ok = flag(&opt.bHeadless);
-        } else if (name == "--timedemo") {
-            ok = flag(&opt.bTimedemo);
-        } else if (name == "--nosound") {
-            ok = flag(&opt.bNoSound);
-        } else if (name == "--config") {
-            ok = value(&opt.strConfig);
-        } else if (name == "--set") {
-            std::string v;
-            ok = value(&v);
-            if (ok) opt.sets.push_back(v);
-        } else if (name == "--write-config") {
-            ok = flag(&opt.bWriteConfig);
-        } else if (name == "--force") {
-            ok = flag(&opt.bForce);
-        } else if (name == "--respawn-keeps-lives" || name == "--restart") {
-            bool b = false;
-            ok = flag(&b);
-            opt.rules.push_back(name == "--restart" ? "restart" : "respawn_keeps_lives");
-        } else if (name == "--about") {
-            ok = flag(&opt.bAbout);
-        } else if (name == "--help") {
-            ok = flag(&opt.bHelp);
-        } else if (name == "--version") {
-            ok = flag(&opt.bVersion);
-        } else if (name == "--data") {
-            ok = value(&opt.strDataDir);
-        } else if (name == "--demo") {
-            ok = value(&opt.strDemo);
-        } else if (name == "--record") {
-            ok = value(&opt.strRecord);
-        } else if (name == "--trace") {
-            ok = value(&opt.strTrace);
-        } else if (name == "--info") {
-            ok = value(&opt.strInfo);
-        } else if (name == "--verify") {
-            ok = value(&opt.strVerify);
-        } else if (name == "--expect") {
-            ok = value(&opt.strExpect);
-        } else if (name == "--json") {
-            ok = flag(&opt.bJson);
-        } else if (name == "--render") {
-            ok = value(&opt.strRender);
-        } else if (name == "--output") {
-            ok = value(&opt.strOutput);
-        } else if (name == "--scale") {
-            std::string v;
-            int32_t n = 0;
-            ok = value(&v);
-            if (ok && (!ParseCount(v, &n) || n < 1 || n > CVideoRender::kMaxScale)) {
-                *error = "--scale needs a whole factor from 1 to " + std::to_string(CVideoRender::kMaxScale) +
-                         ", not '" + v + "'";
-                ok = false;
-            }
-            if (ok) opt.nScale = n;
-        } else if (name == "--frames") {
-            std::string v;
-            int32_t n = 0;
-            ok = value(&v);
-            if (ok && !ParseCount(v, &n)) {
-                *error = "--frames needs a count (0 to 2147483647), not '" + v + "'";
-                ok = false;
-            }
-            if (ok) opt.nFrames = n;
-        } else {
-            *error = "unknown option '" + arg + "'";
-            ok = false;
-        }
-        if (!ok) return false;
-    }
+    ParseState state;
+    if (!ReadOptions(args, &state, error)) return false;
+    PexaOptions& opt = state.opt;
+    const bool bWindowedAsked = state.bWindowedAsked;
     if (opt.bHelp || opt.bVersion || opt.bAbout) {
         *out = opt;
         return true;
@@ -264,8 +315,7 @@ std::string PexaUsage() {
            "                   AAC), .webm (VP9, Opus), .gif (no sound) or .mkv\n"
            "                   (lossless FFV1, FLAC)\n"
            "  --scale N        with --render: each pixel N x N (1 to 8; default 2,\n"
-           "                   1280x960)\n"
-           "  --nosound        do not open the sound device: play without sound\n"
+           "                   1280x960)\n           "  --nosound        do not open the sound device: play without sound\n"
            "  --config FILE    read the settings from FILE (default:\n"
            "                   $XDG_CONFIG_HOME/pexa/pexa.ini, ~/.config/pexa/pexa.ini)\n"
            "  --set SECTION.KEY=VALUE\n"
@@ -281,13 +331,26 @@ std::string PexaUsage() {
            "                   the speed; with --windowed in a window, also printing\n"
            "                   the present's times and how frames reach the screen\n"
            "  --about          show the about box and exit\n"
-           "  --help           show this help and exit\n"
-           "  --version        show the version and exit\n"
+           "  -h, --help       show this help and exit\n"
+           "  -V, --version    show the version, copyright and licence and exit\n"
            "\n"
            "FILE is the document to open; the game keeps nothing in it.\n"
            "P or Pause pauses, F1 shows the keys, - and = change the volume, M mutes\n"
            "(both kept in the settings file). Alt+Enter switches between full screen\n"
            "and window; F12 saves the screen as pexa-NNNN.bmp in the pictures folder's\n"
            "pexa folder (~/Pictures/pexa unless user-dirs.dirs or [paths] screenshots\n"
-           "names another).\n";
+           "names another).\n"
+           "\n"
+           "A long option may be shortened to any beginning that names it alone.\n"
+           "The manual page (man 6 pexa) tells more, the settings among it.\n";
+}
+
+std::string PexaVersionText(const std::string& version) {
+    return "pexa " + version +
+           "\n"
+           "Copyright (C) 2026 the pexa developers\n"
+           "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>;\n"
+           "the generated pictures and sounds: CC0 1.0.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }

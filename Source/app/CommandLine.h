@@ -38,8 +38,10 @@ struct PexaOptions {
     std::vector<std::string> docArgs; // everything else, for the framework
 };
 
-// Parses args (without the program name). Options take their value as the
-// next argument or after '=' (--data=DIR); "--" ends the options. False with
+// Parses args (without the program name) with getopt_long: long options
+// (or any beginning that names one alone) take their value as the next
+// argument or after '=' (--data=DIR), -h and -V are --help and --version,
+// "--" ends the options. False with
 // a message for an unknown option, a missing or bad value, or options that
 // do not go together.
 bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out,
@@ -47,3 +49,5 @@ bool ParsePexaCommandLine(const std::vector<std::string>& args, PexaOptions* out
 
 // The --help text.
 std::string PexaUsage();
+// The --version text: the version's line, then the copyright and the licence.
+std::string PexaVersionText(const std::string& version);

@@ -41,8 +41,8 @@
 #include "replay/ReplayFolder.h"
 #include "replay/Session.h"
 
-#ifndef PEXA_VERSION
-#define PEXA_VERSION "1.0.0"
+#ifndef PEXA_DATADIR_FROM_BINDIR
+#define PEXA_DATADIR_FROM_BINDIR "../share/pexa"
 #endif
 
 namespace {
@@ -321,7 +321,7 @@ int RunProgram(const std::vector<std::string>& args) {
         return 0;
     }
     if (options.bVersion) {
-        std::printf("pexa %s\n", PEXA_VERSION);
+        std::fputs(PexaVersionText(PEXA_VERSION).c_str(), stdout);
         return 0;
     }
 
@@ -600,7 +600,7 @@ int RunProgram(const std::vector<std::string>& args) {
 std::vector<std::string> PexaDataDirCandidates() {
     std::vector<std::string> dirs{CurrentDir()};
     if (std::string exe = AfxExecutableDir(); !exe.empty()) {
-        dirs.push_back(exe + "/../share/pexa");
+        dirs.push_back(exe + "/" PEXA_DATADIR_FROM_BINDIR);
         dirs.push_back(exe + "/data");
     }
 #ifdef PEXA_INSTALL_DATADIR

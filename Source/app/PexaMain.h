@@ -18,7 +18,7 @@ int PexaMain(const std::vector<std::string>& args);
 
 // The folders searched, in order, for the pictures and sounds when --data is
 // not given: the working directory, the installed data folder next to the
-// program (../share/pexa), the build tree's data next to the program (data),
+// program (../share/pexa, or as the build's layout places it), the build tree's data next to the program (data),
 // then the configured installed folder.
 std::vector<std::string> PexaDataDirCandidates();
 // The first of those that holds back.bmp, else the working directory.

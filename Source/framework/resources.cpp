@@ -415,6 +415,12 @@ bool CResources::LoadFolder(const std::string& dir, std::string* error) {
     return true;
 }
 
+// The installed data folder as seen from the program's folder (the build
+// says which for its layout).
+#ifndef PEXA_DATADIR_FROM_BINDIR
+#define PEXA_DATADIR_FROM_BINDIR "../share/pexa"
+#endif
+
 std::string AfxExecutableDir() {
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -432,12 +438,9 @@ std::string AfxFindResourceFolder() {
     };
     if (const char* env = std::getenv("PEXA_RESOURCES"); env && *env) return env;
     if (const std::string dir = AfxExecutableDir(); !dir.empty()) {
-        for (const std::string& cand : {dir + "/../share/pexa/resources", dir + "/resources"})
+        for (const std::string& cand : {dir + "/" PEXA_DATADIR_FROM_BINDIR "/resources", dir + "/resources"})
             if (has(cand)) return cand;
     }
-#ifdef PEXA_RESOURCE_DIR
-    if (has(PEXA_RESOURCE_DIR)) return PEXA_RESOURCE_DIR;
-#endif
 #ifdef PEXA_INSTALL_DATADIR
     if (has(std::string(PEXA_INSTALL_DATADIR) + "/resources"))
         return std::string(PEXA_INSTALL_DATADIR) + "/resources";

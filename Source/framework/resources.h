@@ -79,7 +79,9 @@ public:
 // The program's resources (loaded by the application before InitInstance).
 CResources& AfxGetResources();
 // The folder holding the resource files: PEXA_RESOURCES when set, else the
-// installed folder next to the program, else the source tree's.
+// installed folder seen from the program's (PEXA_DATADIR_FROM_BINDIR, then
+// resources), else the build tree's beside the program, else the configured
+// installed folder, else "resources" of the working folder.
 std::string AfxFindResourceFolder();
 // The folder of the running program; "" when it cannot be told.
 std::string AfxExecutableDir();

@@ -90,6 +90,38 @@ TEST(CommandLine, AcceptsTheOptionsAndLeavesTheRestToTheFramework) {
              EXPECT_EQ(o.nFrames, 5);
              EXPECT_TRUE(o.bNoSound);
          }},
+        // GNU forms: short -h and -V, unambiguous beginnings, both value forms,
+        // documents anywhere among the options and after "--".
+        {{"-h"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bHelp); }},
+        {{"-V"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bVersion); }},
+        {{"-hV"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bHelp && o.bVersion); }},
+        {{"--vers"}, [](const PexaOptions& o) { EXPECT_TRUE(o.bVersion); }},
+        {{"--win"}, [](const PexaOptions& o) { EXPECT_FALSE(o.bFullscreen); }},
+        {{"--head", "--fr=7", "--tr", "t"}, [](const PexaOptions& o) {
+             EXPECT_TRUE(o.bHeadless);
+             EXPECT_EQ(o.nFrames, 7);
+             EXPECT_EQ(o.strTrace, "t");
+         }},
+        {{"--respawn", "--resta"}, [](const PexaOptions& o) {
+             EXPECT_EQ(o.rules, (std::vector<std::string>{"respawn_keeps_lives", "restart"}));
+         }},
+        {{"--set", "sound.volume=4", "--set=keys.up=Up, W"}, [](const PexaOptions& o) {
+             EXPECT_EQ(o.sets, (std::vector<std::string>{"sound.volume=4", "keys.up=Up, W"}));
+         }},
+        {{"--demo", "--headless", "--frames", "1"}, [](const PexaOptions& o) {
+             EXPECT_EQ(o.strDemo, "--headless");  // a value is the next argument, whatever it is
+             EXPECT_FALSE(o.bHeadless);
+         }},
+        {{"--data=a=b"}, [](const PexaOptions& o) { EXPECT_EQ(o.strDataDir, "a=b"); }},
+        {{"doc.pexa", "--windowed"}, [](const PexaOptions& o) {
+             EXPECT_EQ(o.docArgs, std::vector<std::string>{"doc.pexa"});
+             EXPECT_FALSE(o.bFullscreen);
+         }},
+        {{"--windowed", "--", "-h"}, [](const PexaOptions& o) {
+             EXPECT_FALSE(o.bHelp);
+             EXPECT_EQ(o.docArgs, std::vector<std::string>{"-h"});
+         }},
+        {{""}, [](const PexaOptions& o) { EXPECT_EQ(o.docArgs, std::vector<std::string>{""}); }},
     };
     for (const Good& c : cases) {
         std::string joined;
@@ -139,6 +171,19 @@ TEST(CommandLine, RefusesBadValuesUnknownOptionsAndMismatches) {
         {{"--render", "a.demo", "--output", "c.mp4", "--info", "a.demo"}, "--render does not go with --info"},
         {{"--headless", "--demo", "a.demo", "--output", "c.mp4"}, "--output goes with --render"},
         {{"--headless", "--demo", "a.demo", "--scale", "2"}, "--scale goes with --render"},
+        // Beginnings that name more than one option, letters no option has,
+        // values where none go, and abbreviations named by their full name.
+        {{"--re", "x"}, "option '--re' is ambiguous (--record, --render, --respawn-keeps-lives, --restart)"},
+        {{"--d=x"}, "option '--d=x' is ambiguous (--data, --demo)"},
+        {{"--verss"}, "unknown option '--verss'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"-hx"}, "unknown option '-x'"},
+        {{"--help=yes"}, "--help takes no value"},
+        {{"--vers=1"}, "--version takes no value"},
+        {{"--fra"}, "--frames needs a value"},
+        {{"--fra="}, "--frames needs a non-empty value"},
+        {{"--fr", "x"}, "--frames needs a count"},
+        {{"a.pexa", "--", "b.pexa"}, "only one document"},
     };
     for (const auto& [args, message] : cases) {
         std::string joined;

@@ -49,15 +49,32 @@ TEST(Program, HelpAndVersionExitWithZero) {
                                "--record FILE", "--trace FILE", "--frames N", "--nosound", "--timedemo",
                                "--about", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find("man 6 pexa"), std::string::npos) << help.out;
+    // GNU's form: the version's line, the copyright, the licence; -V and an
+    // abbreviation say the same.
     ProgramResult version = RunPexa({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("pexa ") + PEXA_VERSION + "\n");
+    EXPECT_EQ(version.out.rfind(std::string("pexa ") + PEXA_VERSION + "\nCopyright (C) 2026 the pexa developers\n"
+                                "License GPLv3+: GNU GPL version 3 or later",
+                                0),
+              0u)
+        << version.out;
+    for (const char* same : {"-V", "--vers"}) {
+        ProgramResult r = RunPexa({same});
+        EXPECT_EQ(r.status, 0) << same;
+        EXPECT_EQ(r.out, version.out) << same;
+    }
+    ProgramResult h = RunPexa({"-h"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out, help.out);
 }
 
 TEST(Program, BadCommandLinesExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--frames", "abc"},
         {"--bogus"},
+        {"--re"},
+        {"-x"},
         {"--headless"},
         {"--data", "/nonexistent/pexa-data"},
         {"--headless", "--demo", "/nonexistent/x.demo"},
@@ -84,7 +101,7 @@ TEST(Program, AboutShowsTheAboutBoxWithTheVersionAndExits) {
     ASSERT_EQ(version.status, 0);
     ASSERT_EQ(version.out.rfind("pexa ", 0), 0u) << version.out;
     ASSERT_EQ(version.out.back(), '\n') << version.out;
-    const std::string number = version.out.substr(5, version.out.size() - 6);
+    const std::string number = version.out.substr(5, version.out.find('\n') - 5);
     ProgramResult r = RunPexa({"--headless", "--about"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("pexa 정보: pexa 버전 " + number + "\n"), std::string::npos) << r.err;
@@ -180,7 +197,7 @@ TEST(Program, AMissingPictureNamesTheFoldersSearched) {
     ProgramResult none = RunProgram({far.File("bin/pexa"), "--headless", "--frames", "3"}, far.File("work"), {}, 30);
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("pexa: cannot find the picture back.bmp: no data folder found (searched: " +
-                            far.File("work") + ", " + far.File("bin") + "/../share/pexa, " + far.File("bin") +
+                            far.File("work") + ", " + far.File("bin") + "/" PEXA_DATADIR_FROM_BINDIR ", " + far.File("bin") +
                             "/data, " + PEXA_INSTALL_DATADIR + "); name it with --data DIR"),
               std::string::npos)
         << none.err;
