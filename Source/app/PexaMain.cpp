@@ -29,6 +29,7 @@
 #include "platform/signals.h"
 #include "app/OptionsMenu.h"
 #include "app/Setup.h"
+#include "app/Viewer.h"
 #include "input/Controls.h"
 #include "replay/GameSummary.h"
 #include "replay/ReplayFolder.h"
@@ -366,6 +367,12 @@ int RunProgram(const std::vector<std::string>& args) {
     if (!options.bAbout) signals.emplace();
 
     CSession session;
+    // In a window a replay is watched with the viewer, and any game can turn
+    // into watching one (the menu's replays); a timed demo only plays.
+    [[maybe_unused]] const bool viewer = !options.bHeadless && !options.bAbout && !options.bTimedemo;
+#ifndef __EMSCRIPTEN__
+    if (viewer) session.EnableViewer(DefaultReplayFolder());
+#endif
     if (!session.Open(&config, &error)) return Usage(error);
 
     // --headless, else the build's own backend (a window on the desktop,
@@ -418,6 +425,14 @@ int RunProgram(const std::vector<std::string>& args) {
         ConnectMenu(&*menu, &*comforts, controls, pSaver, &*marks);
         theApp.m_pComforts = &*comforts;
     }
+    std::optional<CReplayViewer> replayViewer;
+#ifndef __EMSCRIPTEN__
+    if (viewer && comforts) {
+        replayViewer.emplace(&session);
+        ConnectViewer(&*replayViewer, &*comforts);
+        theApp.m_pViewer = &*replayViewer;
+    }
+#endif
 
     CResources& res = AfxGetResources();
     if (!res.LoadFolder(AfxFindResourceFolder(), &error))
@@ -474,6 +489,7 @@ int RunProgram(const std::vector<std::string>& args) {
     if (options.bTimedemo) std::printf("%s\n", session.TimedemoReport().c_str());
     if (options.bTimedemo && !options.bHeadless) std::printf("%s\n", PresentReport().c_str());
     theApp.m_pComforts = nullptr;
+    theApp.m_pViewer = nullptr;
     theApp.m_pDrawObserver = nullptr;
     plat::Reset();
     res.Clear();

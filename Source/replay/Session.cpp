@@ -390,7 +390,8 @@ void CSession::SeekTo(CPexaView* pView, long nTick) {
     if (m_snapshots.empty()) KeepSnapshot(*pView);
     const size_t k = std::min(size_t(last / kSnapshotTicks), m_snapshots.size() - 1);
     const long from = long(k) * kSnapshotTicks;
-    if (m_nTicks > nTick || m_nTicks < from) {
+    // A seek to the tick reached plays it again, to draw it.
+    if (m_nTicks >= nTick || m_nTicks < from) {
         const Snapshot& snap = m_snapshots[k];
         RestoreGameState(pView, snap.game);
         m_summary = snap.summary;
