@@ -64,6 +64,10 @@ plat::Overlay CReplayViewer::Decorate(plat::Overlay overlay) const {
 }
 
 void CReplayViewer::Changed() {
+    // The sound stops while paused and at the end.
+    const bool silent = Active() && (m_bPaused || m_pSession->AtDemoEnd());
+    if (silent != m_bSoundPaused && pauseSound) pauseSound(silent);
+    m_bSoundPaused = silent;
     const plat::Overlay now = Decorate(plat::Overlay{});
     if (now.timeline == m_shown.timeline && now.timelineDone == m_shown.timelineDone) return;
     m_shown = now;
@@ -74,13 +78,13 @@ bool CReplayViewer::OnKeyDown(uint8_t code, LPARAM mods) {
     if (!Active() || (mods & (plat::kModCtrl | plat::kModAlt)) != 0) return false;
     const bool shift = (mods & plat::kModShift) != 0;
     const long step = shift ? kLongSeek : kShortSeek;
-    if (code == DIK_SPACE || (!shift && ProgramKeyOf(code) == ProgramKey::kPause)) {
+    switch (code) {
+    case DIK_SPACE:
         SetPaused(!m_bPaused);
         return true;
-    }
-    switch (code) {
     case kKeyPeriod:
-        if (m_bPaused) Step();
+        // Paused here, or by the comforts' pause (P).
+        if (m_bPaused || m_bHeld) Step();
         return true;
     case DIK_LEFT:
         SeekTo(m_pSession->Ticks() - step);
@@ -129,6 +133,7 @@ bool CReplayViewer::OnPointer(UINT message, int32_t x, int32_t y, WPARAM buttons
 
 bool CReplayViewer::OnTick(CPexaView* pView) {
     m_pView = pView;
+    m_bHeld = false;
     if (!Active()) {
         // Taken over (or never watching): the game's as before.
         if (m_bMuted) SetSpeed(kNormalSpeed);
@@ -157,7 +162,10 @@ bool CReplayViewer::OnTick(CPexaView* pView) {
     return true;
 }
 
-void CReplayViewer::OnHeld() { m_bPointerFree = false; }
+void CReplayViewer::OnHeld() {
+    m_bPointerFree = false;
+    m_bHeld = true;
+}
 
 void CReplayViewer::AfterTick() { Changed(); }
 
@@ -171,7 +179,6 @@ void CReplayViewer::SeekTo(long nTick) {
 void CReplayViewer::SetPaused(bool paused) {
     if (paused == m_bPaused) return;
     m_bPaused = paused;
-    if (pauseSound) pauseSound(paused);
     Changed();
 }
 

@@ -3,7 +3,7 @@
 // The viewer of a replay watched in a window: the timeline over the frame
 // (the time and the total), and the keys and clicks that work it, all
 // outside the game, which plays the demo's input and never sees them.
-//   Space, P      pause / go on          .        one tick (paused)
+//   Space         pause / go on          .        one tick (paused, or in P's pause)
 //   Left, Right   5 s back / on (Shift: 30 s)     Home, End  start, end
 //   [ ]           slower / faster (0.25x to 16x; sound only at 1x)
 //   T             take over: the game is the player's from this tick
@@ -94,6 +94,8 @@ private:
     bool m_bDragging = false;
     bool m_bPointerFree = false;
     bool m_bMuted = false;
+    bool m_bSoundPaused = false;
+    bool m_bHeld = false;  // the comforts hold the game (their pause)
     plat::Overlay m_shown;
 };
 

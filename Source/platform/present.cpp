@@ -570,12 +570,14 @@ constexpr int32_t kTimelineReach = 8;  // rows above and below the bar a click s
 
 void DrawTimeline(const Overlay& overlay, uint32_t* out, int32_t pitch) {
     constexpr uint32_t kDone = 0xFFFFE070u;
+    constexpr uint32_t kEdge = 0xFF8A909Cu;
+    constexpr uint32_t kRest = 0xFF262A34u;
     const int32_t width = kTimelineRight - kTimelineLeft;
     const int32_t textTop = kTimelineTop - kLineHeight - 4;
     DarkenBox(out, pitch, kTimelineLeft - 4, textTop - 3, kTimelineRight + 4, kTimelineTop + kTimelineHeight + 4);
     DrawShadowed(out, pitch, kTimelineLeft, textTop, overlay.timeline, 1);
-    FillBox(out, pitch, FrameRect{kTimelineLeft, kTimelineTop, width, kTimelineHeight}, kPanelBorder);
-    FillBox(out, pitch, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, width - 2, kTimelineHeight - 2}, kPanelFill);
+    FillBox(out, pitch, FrameRect{kTimelineLeft, kTimelineTop, width, kTimelineHeight}, kEdge);
+    FillBox(out, pitch, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, width - 2, kTimelineHeight - 2}, kRest);
     const int32_t done = std::clamp(overlay.timelineDone, 0, kTimelineWhole);
     const int32_t fill = static_cast<int32_t>(int64_t(width - 2) * done / kTimelineWhole);
     if (fill > 0) FillBox(out, pitch, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, fill, kTimelineHeight - 2}, kDone);
