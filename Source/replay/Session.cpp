@@ -492,6 +492,7 @@ bool CSession::StartWatching(CPexaView* pView, const std::string& strPath, std::
         if (std::optional<GameSummary> last = m_summary.Finish()) WriteSummary(*last);
         if (std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
         m_record.file.reset();
+        m_strRecord.clear();
     }
     m_pReader = std::move(reader);
     m_nSeed = m_pReader->Seed();

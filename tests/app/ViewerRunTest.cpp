@@ -17,6 +17,7 @@
 #include "app/Comforts.h"
 #include "app/Setup.h"
 #include "app/Viewer.h"
+#include "app/WatchReplay.h"
 #include "input/Controls.h"
 #include "input/KeyTable.h"
 #include "pexa.h"
@@ -69,6 +70,7 @@ protected:
     struct Watch {
         std::string trace;      // every tick played, as the session wrote it
         std::string takenOver;  // the replay a take-over wrote
+        std::string live;       // the recording of a live game (no demo)
     };
     Watch Run(const std::string& tag, const std::string& demo,
               const std::function<void(int call, CPexaView*, CSession&, CReplayViewer&)>& script) {
@@ -83,6 +85,7 @@ protected:
         config.bHeadless = true;
         config.strDemo = demo;
         config.strTrace = dir.File("watched.jsonl");
+        if (demo.empty()) config.strRecord = dir.File("live.demo");
         CSession session;
         session.EnableViewer(dir.File("replays"));
         fs::create_directories(dir.File("replays"));
@@ -117,6 +120,7 @@ protected:
         AfxGetResources().Clear();
         Watch watch;
         watch.trace = ReadText(dir.File("watched.jsonl"));
+        watch.live = ReadText(dir.File("live.demo"));
         if (!session.TakeOverPath().empty()) {
             watch.takenOver = ReadText(session.TakeOverPath());
             // Played by the real program, it gives the trace of the run.
@@ -274,6 +278,47 @@ TEST_F(ViewerRun, ATakeOverReplaysToWhatWasWatchedThenPlayed) {
         for (long t = 0; t < after; ++t)
             ASSERT_EQ(lines[size_t(t + 3)] + "\n", FormatDemoTick(golden.ticks[size_t(t)])) << t;
     }
+}
+
+TEST_F(ViewerRun, WatchingFromAGameInPlayStartsAtTheTickAsked) {
+    const std::vector<std::string> want = ReadLines(Golden("boss.trace.jsonl.gz"));
+    constexpr long kStart = 700;
+    long switched = -1;  // the live ticks before the replay
+    const Watch watch =
+        Run("viewer-watch", "", [&](int, CPexaView* pView, CSession& session, CReplayViewer& viewer) {
+            if (switched < 0) {
+                // A live game: Enter, a walk, then the replay from the menu.
+                if (session.Ticks() == 2) headless->PressKey(DIK_RETURN, true);
+                if (session.Ticks() == 3) headless->PressKey(DIK_RETURN, false);
+                if (session.Ticks() == 5) headless->PressKey(DIK_LEFT, true);
+                if (session.Ticks() < 12) return;
+                headless->PressKey(DIK_LEFT, false);
+                EXPECT_FALSE(viewer.Active());
+                switched = session.Ticks();
+                std::string error;
+                ASSERT_TRUE(WatchReplay(Golden("boss.demo"), kStart, &error)) << error;
+                EXPECT_TRUE(viewer.Active());
+                ASSERT_EQ(session.Ticks(), kStart);
+                EXPECT_EQ(State(FormatTraceLine(kStart, *pView, {})), State(want[size_t(kStart - 1)]));
+                std::string bad;
+                EXPECT_FALSE(WatchReplay(Golden("no such.demo"), 0, &bad));
+                EXPECT_NE(bad.find("no such.demo"), std::string::npos) << bad;
+                EXPECT_TRUE(viewer.Active());
+                return;
+            }
+            if (session.Ticks() >= kStart + 50) Key(DIK_ESCAPE);
+        });
+    ASSERT_EQ(switched, 12);
+    // The live game's recording ends where the replay began, with its summary.
+    const std::vector<std::string> live = Lines(watch.live);
+    EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const std::string& l) { return l[0] != '#'; }), 2 + 12);
+    EXPECT_TRUE(watch.takenOver.empty());
+    // The ticks played after the switch are the replay's from there.
+    const std::vector<std::string> trace = Lines(watch.trace);
+    ASSERT_GE(trace.size(), size_t(switched + 50));
+    const std::vector<std::string> after(trace.begin() + switched, trace.begin() + switched + 50);
+    EXPECT_EQ(FirstDifference(std::vector<std::string>(want.begin() + kStart, want.begin() + kStart + 50), after),
+              "");
 }
 
 }  // namespace
