@@ -42,6 +42,10 @@ TEST_P(Seek, EverySeekReachesTheRecordedState) {
     ASSERT_FALSE(want.empty());
     const long length = long(want.size());
 
+    // The first tick in play (Enter starts the music), -1 for none.
+    long firstInPlay = -1;
+    for (size_t i = 0; i < want.size() && firstInPlay < 0; ++i)
+        if (want[i].find("\"title\":0") != std::string::npos) firstInPlay = long(i) + 1;
     // Twenty ticks, the start and the end among them, in a fixed random order.
     std::mt19937 random(20260105u + uint32_t(name.size()));
     std::vector<long> targets = {0, length};
@@ -72,6 +76,11 @@ TEST_P(Seek, EverySeekReachesTheRecordedState) {
                 const long t = targets[i];
                 session.SeekTo(pView, t);
                 ASSERT_EQ(session.Ticks(), t);
+                // The music plays from the first tick in play on, never before.
+                if (const auto& music = pView->m_sndBgm.m_pBuffer) {
+                    const bool begun = firstInPlay >= 0 && t >= firstInPlay;
+                    EXPECT_EQ(music->IsPlaying(), begun) << "seek " << i << " to tick " << t;
+                }
                 if (t == 0) continue;
                 EXPECT_EQ(FormatTraceLine(t, *pView, session.SeekSounds()), want[size_t(t - 1)])
                     << "seek " << i << " to tick " << t;
