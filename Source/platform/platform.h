@@ -324,8 +324,9 @@ int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y);
 
 constexpr int32_t kTimelineWhole = 10000;
 // Where a click at frame pixel (x, y) falls on the timeline, from 0 to
-// kTimelineWhole; -1 when there is none or the click is not on it (the bar
-// and a few rows around it; y < 0: any row, for a drag).
+// kTimelineWhole (left or right of the bar: its ends); -1 when there is
+// none or the click is not on it (the bar's rows and a few around them; y <
+// 0: any row, for a drag).
 int32_t TimelineAt(const Overlay& overlay, int32_t x, int32_t y);
 
 // An outline the platform draws over the presented frame for a player who

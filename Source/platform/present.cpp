@@ -589,7 +589,6 @@ int32_t TimelineAt(const Overlay& overlay, int32_t x, int32_t y) {
     if (overlay.timeline.empty()) return -1;
     if (y >= 0 && (y < kTimelineTop - kTimelineReach || y >= kTimelineTop + kTimelineHeight + kTimelineReach))
         return -1;
-    if (x < kTimelineLeft - kTimelineReach || x >= kTimelineRight + kTimelineReach) return -1;
     const int32_t inner = std::clamp(x - (kTimelineLeft + 1), 0, kTimelineRight - kTimelineLeft - 2);
     return static_cast<int32_t>(int64_t(inner) * kTimelineWhole / (kTimelineRight - kTimelineLeft - 2));
 }
