@@ -12,3 +12,5 @@ int GameRand() {
     g_randState = g_randState * 1103515245u + 12345u;
     return static_cast<int>((g_randState / 65536u) % 32768u);
 }
+
+uint32_t GameRandState() { return g_randState; }

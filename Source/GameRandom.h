@@ -10,3 +10,5 @@
 void GameSrand(uint32_t seed);
 // state = state * 1103515245 + 12345 (mod 2^32); returns (state / 65536) % 32768.
 int GameRand();
+// The state as it is now (GameSrand of it goes back there).
+uint32_t GameRandState();

@@ -6,6 +6,7 @@
 
 #include "app/Comforts.h"
 #include "app/Screenshot.h"
+#include "app/Viewer.h"
 #include "config/RunConfig.h"
 #include "input/KeyBindings.h"
 #include "input/KeyTable.h"
@@ -38,7 +39,12 @@ BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
     }
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
         msg.message == WM_MOUSEWHEEL) {
-        // Only the free pointer is heard of: the options menu's.
+        // Only the free pointer is heard of: the options menu's, else the
+        // viewer's timeline.
+        CReplayViewer* pViewer = theApp.m_pViewer;
+        if (pViewer && !(pComforts && pComforts->MenuOpen()) &&
+            pViewer->OnPointer(msg.message, PointerX(msg.lParam), PointerY(msg.lParam), msg.wParam))
+            return TRUE;
         if (pComforts)
             pComforts->OnPointer(msg.message, PointerX(msg.lParam), PointerY(msg.lParam),
                                  static_cast<int>(static_cast<intptr_t>(msg.wParam)));
@@ -46,6 +52,10 @@ BOOL CMainFrame::PreTranslateMessage(const plat::Message& msg) {
     }
     if (msg.message == WM_KEYDOWN) {
         const LPARAM mods = msg.lParam & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
+        // A replay watched: its keys are the viewer's (the menu's while it is open).
+        if (theApp.m_pViewer && !(pComforts && pComforts->MenuOpen()) &&
+            theApp.m_pViewer->OnKeyDown(static_cast<uint8_t>(msg.wParam), mods))
+            return TRUE;
         if (pComforts && pComforts->OnKeyDown(static_cast<uint8_t>(msg.wParam), mods != 0)) return TRUE;
         if (msg.wParam == DIK_RETURN && mods == plat::kModAlt) {
             plat::Window().SetFullscreen(!plat::Window().IsFullscreen());

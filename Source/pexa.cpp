@@ -7,6 +7,7 @@
 #include "app/Comforts.h"
 #include "app/BestRunRecorder.h"
 #include "app/SummaryPanel.h"
+#include "app/Viewer.h"
 #include "replay/Session.h"
 #include "pexaDoc.h"
 #include "pexaView.h"
@@ -22,7 +23,8 @@ ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
 CPexaApp::CPexaApp()
-    : m_pConfig(nullptr), m_pSession(nullptr), m_pComforts(nullptr), m_pDrawObserver(nullptr), m_pBestRuns(nullptr) {}
+    : m_pConfig(nullptr), m_pSession(nullptr), m_pComforts(nullptr), m_pViewer(nullptr), m_pDrawObserver(nullptr),
+      m_pBestRuns(nullptr) {}
 
 BOOL CPexaApp::InitInstance() {
     AfxEnableControlContainer();
@@ -57,8 +59,15 @@ bool CPexaApp::ShouldDispatch(const plat::Message& msg) {
     if (msg.message != WM_GAME_TICK) return true;
     if (m_pComforts) {
         m_pComforts->OnTick();
-        if (m_pComforts->HoldsGame()) return false;
+        if (m_pComforts->HoldsGame()) {
+            if (m_pViewer) m_pViewer->OnHeld();
+            return false;
+        }
     }
+    // A replay watched: paused, at its end, slower or faster.
+    if (m_pViewer)
+        if (auto* pView = dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd)); pView && !m_pViewer->OnTick(pView))
+            return false;
     if (!m_pSession || !m_pSession->LimitReached()) return true;
     m_pSession->RequestEnd();
     return false;
@@ -75,6 +84,7 @@ void CPexaApp::OnAfterDispatch(const plat::Message& msg) {
     auto* pView = dynamic_cast<CPexaView*>(CWnd::FromHandle(msg.hwnd));
     if (!pView) return;
     if (m_pSession) m_pSession->AfterTick(pView);
+    if (m_pViewer) m_pViewer->AfterTick();
     if (m_pBestRuns && m_pSession) m_pBestRuns->AfterTick(*m_pSession);
     if (m_pComforts) {
         GameScreen screen{pView->m_bTitle != 0, pView->m_bGameOver != 0, pView->m_rules.bRestart != 0, {}};

@@ -8,6 +8,7 @@
 class CBestRunRecorder;
 class CComforts;
 class CDrawObserver;
+class CReplayViewer;
 class CSession;
 struct RunConfig;
 
@@ -32,6 +33,8 @@ public:
     CSession* m_pSession;
     // Pause, help and volume keys; null for none (headless runs).
     CComforts* m_pComforts;
+    // The viewer of a replay watched in a window; null for none.
+    CReplayViewer* m_pViewer;
     // The marks over the presented frame, given to the game view; null for
     // none.
     CDrawObserver* m_pDrawObserver;

@@ -171,6 +171,11 @@ public:
     // Hears of what each frame draws (the marks over the presented frame);
     // null for none. Set before the start-up; given to the display.
     CDrawObserver* m_pDrawObserver = nullptr;
+    // A replay is being watched: the quit empties the tables but leaves the
+    // timer and the window to the viewer, which stays on the last frame.
+    BOOL m_bWatched = FALSE;
+    // The quit ran while watched (the viewer ends the replay there).
+    BOOL m_bQuitWatched = FALSE;
 
     CKeyboard* m_pKeyboard;
     std::unique_ptr<plat::InputSystem> m_pMouseInput;

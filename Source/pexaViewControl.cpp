@@ -84,6 +84,11 @@ void CPexaView::LoadGun() {
 // The rest of this tick (and any tick already queued) runs over the empty
 // tables.
 void CPexaView::Quit() {
+    if (m_bWatched) {
+        m_bQuitWatched = 1;
+        EmptyTables();
+        return;
+    }
     if (m_pTimer) m_pTimer->Stop();
     EmptyTables();
     CWnd* pFrame = GetParentFrame();

@@ -34,6 +34,7 @@
 #include "app/OptionsMenu.h"
 #include "app/Render.h"
 #include "app/Setup.h"
+#include "app/Viewer.h"
 #include "input/Controls.h"
 #include "replay/BestRuns.h"
 #include "replay/Demo.h"
@@ -426,6 +427,12 @@ int RunProgram(const std::vector<std::string>& args) {
 
     std::optional<CVideoRender> render;
     CSession session;
+    // In a window a replay is watched with the viewer, and any game can turn
+    // into watching one (the menu's replays); a timed demo only plays.
+    [[maybe_unused]] const bool viewer = !options.bHeadless && !options.bAbout && !options.bTimedemo;
+#ifndef __EMSCRIPTEN__
+    if (viewer) session.EnableViewer(DefaultReplayFolder());
+#endif
     if (!session.Open(&config, &error)) return Usage(error);
 
     // --headless, else the build's own backend (a window on the desktop,
@@ -502,6 +509,14 @@ int RunProgram(const std::vector<std::string>& args) {
         ConnectMenu(&*menu, &*comforts, controls, pSaver, &*marks);
         theApp.m_pComforts = &*comforts;
     }
+    std::optional<CReplayViewer> replayViewer;
+#ifndef __EMSCRIPTEN__
+    if (viewer && comforts) {
+        replayViewer.emplace(&session);
+        ConnectViewer(&*replayViewer, &*comforts);
+        theApp.m_pViewer = &*replayViewer;
+    }
+#endif
 
     // A game played live that ends goes into the best runs, named by its
     // replay (by its name in the replays folder; a path with a space, which
@@ -588,6 +603,7 @@ int RunProgram(const std::vector<std::string>& args) {
     if (options.bTimedemo) std::printf("%s\n", session.TimedemoReport().c_str());
     if (options.bTimedemo && !options.bHeadless) std::printf("%s\n", PresentReport().c_str());
     theApp.m_pComforts = nullptr;
+    theApp.m_pViewer = nullptr;
     theApp.m_pDrawObserver = nullptr;
     theApp.m_pBestRuns = nullptr;
     plat::Reset();

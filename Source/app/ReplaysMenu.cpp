@@ -8,6 +8,8 @@
 
 #include "app/OptionsMenu.h"
 #include "app/WatchReplay.h"
+
+#include <cstdio>
 #include "replay/BestRuns.h"
 #include "replay/ReplayList.h"
 
@@ -170,8 +172,8 @@ void COptionsMenu::DoReplayAction(Action action) {
         // The one place the viewer is called from.
         if (watch) {
             watch(path, tick);
-        } else {
-            WatchReplay(path, tick);
+        } else if (std::string why; !WatchReplay(path, tick, &why)) {
+            std::fprintf(stderr, "pexa: cannot watch %s: %s\n", path.c_str(), why.c_str());
         }
         return;
     }

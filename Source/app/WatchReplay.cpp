@@ -1,11 +1,20 @@
 // SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Until the viewer is part of this build, watching only says what would be
-// watched.
 #include "app/WatchReplay.h"
 
-#include <cstdio>
+#include "app/Comforts.h"
+#include "app/Viewer.h"
+#include "pexa.h"
 
-void WatchReplay(const std::string& path, long startTick) {
-    std::fprintf(stderr, "pexa: watch %s from tick %ld: no viewer in this build\n", path.c_str(), startTick);
+bool WatchReplay(const std::string& path, long startTick, std::string* error) {
+    std::string why;
+    if (!theApp.m_pViewer) {
+        why = "replays are watched in a window";
+    } else if (theApp.m_pViewer->Watch(path, startTick, &why)) {
+        // Back from the menu to the replay.
+        if (theApp.m_pComforts) theApp.m_pComforts->CloseMenu();
+        return true;
+    }
+    if (error) *error = why;
+    return false;
 }

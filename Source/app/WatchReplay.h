@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Watching a replay from the menu's Replays page: the viewer plays the
-// replay at path from its tick startTick (1: its start; a best game's own
-// first tick otherwise).
+// Watching a replay from inside a game in a window (the options menu): the
+// game in play ends (its replay is kept as any), the replay at `path` is
+// watched in the same window from tick startTick, with the viewer's
+// timeline and keys. False with a message when there is no window session
+// or the replay cannot be read (the game then goes on).
 #pragma once
 
 #include <string>
 
-void WatchReplay(const std::string& path, long startTick);
+bool WatchReplay(const std::string& path, long startTick, std::string* error = nullptr);

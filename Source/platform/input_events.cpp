@@ -9,7 +9,8 @@ namespace plat {
 Message WindowMessage(HWND hwnd, const WindowKey& key) {
     switch (key.kind) {
     case WindowKey::Kind::kPadButton: return Message{hwnd, WM_PADBUTTONDOWN, key.code, 0};
-    case WindowKey::Kind::kPointerMove: return Message{hwnd, WM_MOUSEMOVE, 0, PointerLParam(key.x, key.y)};
+    case WindowKey::Kind::kPointerMove:
+        return Message{hwnd, WM_MOUSEMOVE, key.code, PointerLParam(key.x, key.y)};
     case WindowKey::Kind::kPointerButton:
         return Message{hwnd, key.code == 2 ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, key.code, PointerLParam(key.x, key.y)};
     case WindowKey::Kind::kPointerWheel:
@@ -42,7 +43,7 @@ std::optional<WindowKey> InputTranslator::Handle(const InputEvent& e) {
     case InputEvent::Kind::kPointer:
         pointerX_ = e.x;
         pointerY_ = e.y;
-        if (pointer) return at(WindowKey::Kind::kPointerMove, 0);
+        if (pointer) return at(WindowKey::Kind::kPointerMove, input.mouseButtons);
         return std::nullopt;
     case InputEvent::Kind::kMotion:
         input.AddMouseMotion(e.x, e.y);

@@ -94,7 +94,9 @@ private:
 // its button presses and the wheel, at the frame pixel under it.
 struct WindowKey {
     enum class Kind : uint8_t { kKey, kPadButton, kPointerMove, kPointerButton, kPointerWheel };
-    uint8_t code = 0;  // kKey: the key code; kPadButton: the button; kPointerButton: its bit
+    // kKey: the key code; kPadButton: the button; kPointerButton: its bit;
+    // kPointerMove: the buttons held (bit 0 left, bit 1 right)
+    uint8_t code = 0;
     LPARAM mods = 0;   // kKey: kModShift | kModCtrl | kModAlt
     Kind kind = Kind::kKey;
     int32_t x = 0;  // the pointer's frame pixel (kPointer*)
@@ -103,7 +105,8 @@ struct WindowKey {
 };
 
 // The message the main window gets for it: WM_KEYDOWN, WM_PADBUTTONDOWN,
-// WM_MOUSEMOVE, WM_LBUTTONDOWN or WM_RBUTTONDOWN, WM_MOUSEWHEEL.
+// WM_MOUSEMOVE (wParam: the buttons held), WM_LBUTTONDOWN or
+// WM_RBUTTONDOWN, WM_MOUSEWHEEL.
 Message WindowMessage(HWND hwnd, const WindowKey& key);
 
 class InputTranslator {

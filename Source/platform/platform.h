@@ -315,14 +315,28 @@ struct Overlay {
     int32_t summaryBottom = kSummaryNoBottom;
     static constexpr int32_t kSummaryNoBottom = 480;
 
+    // A replay's timeline across the foot of the frame (empty text: none):
+    // a bar filled to timelineDone (0 to kTimelineWhole) with the text
+    // ("01:23 / 05:00 ...") above it.
+    std::string timeline;
+    int32_t timelineDone = 0;
+
     bool Empty() const {
-        return !dim && lines.empty() && notice.empty() && caption.empty() && menu.empty() && summary.empty();
+        return !dim && lines.empty() && notice.empty() && caption.empty() && menu.empty() && summary.empty() &&
+               timeline.empty();
     }
     bool operator==(const Overlay&) const = default;
 };
 
 // The line of overlay.menu drawn at frame pixel (x, y), -1 for none.
 int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y);
+
+constexpr int32_t kTimelineWhole = 10000;
+// Where a click at frame pixel (x, y) falls on the timeline, from 0 to
+// kTimelineWhole (left or right of the bar: its ends); -1 when there is
+// none or the click is not on it (the bar's rows and a few around them; y <
+// 0: any row, for a drag).
+int32_t TimelineAt(const Overlay& overlay, int32_t x, int32_t y);
 
 // An outline the platform draws over the presented frame for a player who
 // needs help to see the game's objects: a ring around the crosshair, a box

@@ -561,7 +561,37 @@ void DrawMenu(const Overlay& overlay, uint32_t* out, int32_t pitch) {
     }
 }
 
+// The timeline's bar: across the frame near its foot.
+constexpr int32_t kTimelineLeft = 16;
+constexpr int32_t kTimelineRight = kFrameWidth - 16;
+constexpr int32_t kTimelineTop = kFrameHeight - 18;
+constexpr int32_t kTimelineHeight = 8;
+constexpr int32_t kTimelineReach = 8;  // rows above and below the bar a click still takes
+
+void DrawTimeline(const Overlay& overlay, uint32_t* out, int32_t pitch) {
+    constexpr uint32_t kDone = 0xFFFFE070u;
+    constexpr uint32_t kEdge = 0xFF8A909Cu;
+    constexpr uint32_t kRest = 0xFF262A34u;
+    const int32_t width = kTimelineRight - kTimelineLeft;
+    const int32_t textTop = kTimelineTop - kLineHeight - 4;
+    DarkenBox(out, pitch, kTimelineLeft - 4, textTop - 3, kTimelineRight + 4, kTimelineTop + kTimelineHeight + 4);
+    DrawShadowed(out, pitch, kTimelineLeft, textTop, overlay.timeline, 1);
+    FillBox(out, pitch, FrameRect{kTimelineLeft, kTimelineTop, width, kTimelineHeight}, kEdge);
+    FillBox(out, pitch, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, width - 2, kTimelineHeight - 2}, kRest);
+    const int32_t done = std::clamp(overlay.timelineDone, 0, kTimelineWhole);
+    const int32_t fill = static_cast<int32_t>(int64_t(width - 2) * done / kTimelineWhole);
+    if (fill > 0) FillBox(out, pitch, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, fill, kTimelineHeight - 2}, kDone);
+}
+
 }  // namespace
+
+int32_t TimelineAt(const Overlay& overlay, int32_t x, int32_t y) {
+    if (overlay.timeline.empty()) return -1;
+    if (y >= 0 && (y < kTimelineTop - kTimelineReach || y >= kTimelineTop + kTimelineHeight + kTimelineReach))
+        return -1;
+    const int32_t inner = std::clamp(x - (kTimelineLeft + 1), 0, kTimelineRight - kTimelineLeft - 2);
+    return static_cast<int32_t>(int64_t(inner) * kTimelineWhole / (kTimelineRight - kTimelineLeft - 2));
+}
 
 int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y) {
     if (overlay.menu.empty()) return -1;
@@ -673,6 +703,7 @@ void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch) {
 void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
     constexpr int32_t kMargin = 8;
     DrawPanel(SummaryPanel(overlay), out, outPitch);
+    if (!overlay.timeline.empty()) DrawTimeline(overlay, out, outPitch);
     DrawPanel(CaptionPanel(overlay), out, outPitch);
     DrawPanel(LinesPanel(overlay), out, outPitch);
     if (!overlay.menu.empty()) DrawMenu(overlay, out, outPitch);

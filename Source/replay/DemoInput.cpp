@@ -30,10 +30,11 @@ public:
     HRESULT SetCooperativeLevel(HWND hwnd) override {
         return m_inner ? m_inner->SetCooperativeLevel(hwnd) : S_OK;
     }
-    HRESULT Acquire() override { return S_OK; }
-    HRESULT Unacquire() override { return S_OK; }
+    HRESULT Acquire() override { return m_input->m_bLive && m_inner ? m_inner->Acquire() : S_OK; }
+    HRESULT Unacquire() override { return m_input->m_bLive && m_inner ? m_inner->Unacquire() : S_OK; }
 
     HRESULT GetDeviceState(uint32_t size, void* data) override {
+        if (m_input->m_bLive) return m_inner ? m_inner->GetDeviceState(size, data) : E_FAIL;
         if (!data) return E_INVALIDARG;
         if (m_kind == plat::DeviceKind::Keyboard) {
             if (size != sizeof m_input->m_abKeys) return E_INVALIDARG;

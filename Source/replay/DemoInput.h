@@ -21,6 +21,9 @@ public:
     // tick, or when recording only) for no key, no movement, no button.
     void StartTick(const DemoTick* pTick);
 
+    // The devices pass the live input through (a live game, or a demo
+    // taken over) instead of the demo's.
+    bool m_bLive = false;
     uint8_t m_abKeys[256] = {};
     int32_t m_dx = 0;
     int32_t m_dy = 0;

@@ -10,8 +10,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
+#include "display/CDD.h"
 #include "framework/FilePaths.h"
+#include "replay/ReplayFolder.h"
 #include "replay/Trace.h"
 #include "input/CKeyboard.h"
 #include "pexaView.h"
@@ -58,6 +62,17 @@ FILE* OpenOutput(const std::string& path, std::string* why, bool* created, std::
         *created = false;
     }
     return f;
+}
+
+// The tick lines of a demo file (up to a line that is not one).
+long CountDemoTicks(const std::string& path) {
+    CDemoReader reader;
+    std::string why;
+    if (!reader.Open(path, &why)) return 0;
+    DemoTick tick;
+    long n = 0;
+    while (reader.Next(&tick, &why) == CDemoReader::kTick) ++n;
+    return n;
 }
 
 }  // namespace
@@ -120,10 +135,15 @@ bool CSession::Open(RunConfig* pConfig, std::string* error) {
     m_bFrames = config.nFrames.has_value();
     if (m_bFrames) m_nLimit = *config.nFrames;
     if (!config.strDemo.empty()) {
-        if (!m_reader.Open(config.strDemo, error)) return false;
+        if (!m_pReader->Open(config.strDemo, error)) return false;
         m_bDemo = true;
-        pConfig->nSeed = m_reader.Seed();
-        pConfig->rules = m_reader.Rules();
+        pConfig->nSeed = m_pReader->Seed();
+        pConfig->rules = m_pReader->Rules();
+        if (m_bViewer) {
+            m_bWatch = true;
+            m_strDemoPath = config.strDemo;
+            m_nDemoLength = CountDemoTicks(config.strDemo);
+        }
         // The first tick line now, so that an empty demo ends the run at
         // once and a bad first line stops it before it starts.
         ReadAhead();
@@ -188,9 +208,16 @@ void CSession::Discard() {
 // not a tick) the ticks so far are the whole demo.
 void CSession::ReadAhead() {
     m_bHaveNext = false;
+    if (Watching()) {
+        // The end of a watched demo does not end the run: the viewer stays there.
+        ReadTicks(size_t(m_nTicks) + 1);
+        m_bHaveNext = size_t(m_nTicks) < m_ticks.size();
+        if (m_bHaveNext) m_next = m_ticks[size_t(m_nTicks)];
+        return;
+    }
     if (!m_bDemo || m_bDemoEnded || LimitReached()) return;
     std::string why;
-    switch (m_reader.Next(&m_next, &why)) {
+    switch (m_pReader->Next(&m_next, &why)) {
         case CDemoReader::kTick:
             m_bHaveNext = true;
             return;
@@ -209,14 +236,20 @@ void CSession::ReadAhead() {
 void CSession::OnSoundPlayed(const std::string& strFileName, BOOL) { m_sounds.push_back(strFileName); }
 
 void CSession::InstallInput() {
-    if (!m_bDemo && !m_record.file) return;
+    if (!m_bDemo && !m_record.file && !m_bViewer) return;
+    // With the viewer the devices can go from the demo to the live input and
+    // back, and note what the game read in either case.
+    m_input.m_bLive = !m_bDemo;
     plat::Services services = plat::Installed();
-    services.input = std::make_shared<CReplayInput>(services.input, &m_input, m_bDemo, m_record.file != nullptr);
+    services.input = std::make_shared<CReplayInput>(services.input, &m_input, m_bDemo || m_bViewer,
+                                                    m_record.file != nullptr || m_bViewer);
     plat::Install(std::move(services));
 }
 
-void CSession::BeforeTick(CPexaView*) {
+void CSession::BeforeTick(CPexaView* pView) {
     Begin();
+    if (pView) pView->m_bWatched = Watching();
+    if (Watching() && pView) KeepSnapshot(*pView);
     m_input.StartTick(m_bHaveNext ? &m_next : nullptr);
     m_sounds.clear();
     m_tickStart = std::chrono::steady_clock::now();
@@ -253,6 +286,8 @@ void CSession::AfterTick(CPexaView* pView) {
     m_lastTick = end;
     if (m_bTimedemo) m_tickTimes.Add(std::chrono::duration<double, std::milli>(end - m_tickStart).count());
     ++m_nTicks;
+    if (pView && m_nBgmStart < 0 && pView->m_sndBgm.m_bPlaying) m_nBgmStart = m_nTicks - 1;
+    if (pView) EndAtQuit(pView);
     if (pView && m_trace.file) Write(m_trace.file, FormatTraceLine(m_nTicks, *pView, m_sounds) + "\n");
     std::optional<GameSummary> ended;
     if (pView) ended = m_summary.Observe(m_nTicks, StateOfView(*pView));
@@ -283,6 +318,212 @@ void CSession::RequestEnd() {
     if (m_bEndRequested) return;
     m_bEndRequested = true;
     if (CWnd* pMain = AfxGetMainWnd()) pMain->PostMessage(WM_CLOSE);
+}
+
+void CSession::EnableViewer(std::string strReplayDir) {
+    m_bViewer = true;
+    m_strReplayDir = std::move(strReplayDir);
+}
+
+bool CSession::AtDemoEnd() const {
+    return Watching() && m_bDemoEnded && size_t(m_nTicks) >= m_ticks.size();
+}
+
+void CSession::ReadTicks(size_t nCount) {
+    while (m_ticks.size() < nCount && !m_bDemoEnded) {
+        DemoTick tick;
+        std::string why;
+        switch (m_pReader->Next(&tick, &why)) {
+            case CDemoReader::kTick:
+                m_ticks.push_back(std::move(tick));
+                break;
+            case CDemoReader::kEnd:
+                m_bDemoEnded = true;
+                break;
+            case CDemoReader::kError:
+                // The demo ends before its bad line; the error is told at the end.
+                m_bDemoEnded = true;
+                m_strDemoError = why;
+                break;
+        }
+    }
+}
+
+void CSession::KeepSnapshot(const CPexaView& view) {
+    if (m_nTicks % kSnapshotTicks != 0 || size_t(m_nTicks / kSnapshotTicks) != m_snapshots.size()) return;
+    m_snapshots.push_back(Snapshot{SaveGameState(view), m_summary, m_nBgmStart});
+}
+
+// A tick of the demo with the view's display and sound device as the caller
+// left them (SeekTo takes both away), heard by nobody.
+void CSession::PlayQuietTick(CPexaView* pView) {
+    pView->m_bWatched = TRUE;
+    KeepSnapshot(*pView);
+    m_input.StartTick(size_t(m_nTicks) < m_ticks.size() ? &m_ticks[size_t(m_nTicks)] : nullptr);
+    m_sounds.clear();
+    pView->OnGameTick(0, 0);
+    ++m_nTicks;
+    if (m_nBgmStart < 0 && pView->m_sndBgm.m_bPlaying) m_nBgmStart = m_nTicks - 1;
+    m_summary.Observe(m_nTicks, StateOfView(*pView));
+    EndAtQuit(pView);
+}
+
+// A watched demo ends with the tick its quit ran in, as its game did; the
+// lines after it were never played.
+void CSession::EndAtQuit(CPexaView* pView) {
+    if (!pView->m_bQuitWatched) return;
+    pView->m_bQuitWatched = 0;
+    if (!Watching()) return;
+    ReadTicks(size_t(m_nTicks));
+    m_ticks.resize(std::min(m_ticks.size(), size_t(m_nTicks)));
+    m_bDemoEnded = true;
+    m_nDemoLength = m_nTicks;
+}
+
+void CSession::SeekTo(CPexaView* pView, long nTick) {
+    if (!Watching() || !pView) return;
+    nTick = std::max(nTick, 0L);
+    ReadTicks(size_t(nTick));
+    nTick = std::min(nTick, long(m_ticks.size()));
+    // From the kept state before the tick to draw, unless the game is
+    // already between that state and the tick.
+    const long last = std::max(nTick - 1, 0L);
+    if (m_snapshots.empty()) KeepSnapshot(*pView);
+    const size_t k = std::min(size_t(last / kSnapshotTicks), m_snapshots.size() - 1);
+    const long from = long(k) * kSnapshotTicks;
+    // A seek to the tick reached plays it again, to draw it.
+    if (m_nTicks >= nTick || m_nTicks < from) {
+        const Snapshot& snap = m_snapshots[k];
+        RestoreGameState(pView, snap.game);
+        m_summary = snap.summary;
+        m_nBgmStart = snap.nBgmStart;
+        m_nTicks = from;
+    }
+    CDD* pDisplay = std::exchange(pView->m_pCDD, nullptr);
+    std::unique_ptr<plat::SoundDevice> device = std::move(g_pDirectSound);
+    while (m_nTicks < nTick) {
+        // The last one is drawn.
+        if (m_nTicks + 1 == nTick) pView->m_pCDD = pDisplay;
+        PlayQuietTick(pView);
+        nTick = std::min(nTick, long(m_ticks.size()));
+    }
+    pView->m_pCDD = pDisplay;
+    g_pDirectSound = std::move(device);
+    PlaceMusic(pView);
+    ReadAhead();
+}
+
+void CSession::RunTick(CPexaView* pView, bool bDraw) {
+    if (!pView) return;
+    CDD* pDisplay = pView->m_pCDD;
+    if (!bDraw) pView->m_pCDD = nullptr;
+    BeforeTick(pView);
+    pView->OnGameTick(0, 0);
+    AfterTick(pView);
+    pView->m_pCDD = pDisplay;
+}
+
+// The music where it would be after the ticks since it began (it loops).
+void CSession::PlaceMusic(CPexaView* pView) {
+    CSound& bgm = pView->m_sndBgm;
+    if (!bgm.m_pBuffer) return;
+    bgm.m_pBuffer->Stop();
+    if (!bgm.m_bPlaying || m_nBgmStart < 0) {
+        bgm.m_pBuffer->SetCurrentPosition(0);
+        return;
+    }
+    if (m_nMusicBytesPerSec == 0) {
+        CWaveFile wave;
+        if (SUCCEEDED(wave.Read(bgm.m_strFileName)) && wave.m_pwfx) {
+            m_nMusicBytesPerSec = wave.m_pwfx->avgBytesPerSec;
+            m_nMusicAlign = std::max<uint32_t>(wave.m_pwfx->blockAlign, 1);
+            m_nMusicBytes = wave.m_dwSize;
+        }
+        wave.Free();
+    }
+    uint64_t at = 0;
+    if (m_nMusicBytes > 0) {
+        const uint64_t ms = uint64_t(m_nTicks - m_nBgmStart) * uint64_t(std::max(pView->m_nFramePeriod, 0));
+        at = ms * m_nMusicBytesPerSec / 1000 % m_nMusicBytes;
+        at -= at % m_nMusicAlign;
+    }
+    bgm.m_pBuffer->SetCurrentPosition(uint32_t(at));
+    bgm.m_pBuffer->Play(true);
+}
+
+bool CSession::TakeOver(CPexaView* pView, std::string* error) {
+    if (!Watching() || !pView) return false;
+    std::string path;
+    if (m_strReplayDir.empty()) {
+        *error = "pexa: no replays folder for the game taken over";
+        return false;
+    }
+    if (!CreateReplayFile(m_strReplayDir, std::time(nullptr), &path, error)) return false;
+    File file(std::fopen(path.c_str(), "w"));
+    if (!file) {
+        *error = "pexa: " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string source = m_strDemoPath.substr(m_strDemoPath.find_last_of('/') + 1);
+    std::string text = FormatDemoHeader(m_nSeed, m_rules) + "# taken_over " + std::to_string(m_nTicks) + " " +
+                       source + "\n";
+    for (long t = 0; t < m_nTicks; ++t) text += FormatDemoTick(m_ticks[size_t(t)]);
+    m_record.file = std::move(file);
+    m_record.bCreated = false;
+    m_strRecord = path;
+    m_bRecordHeader = true;
+    m_bFlushEachTick = true;
+    Write(m_record.file, text);
+    if (std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
+    m_bTakenOver = true;
+    m_bDemo = false;
+    m_bHaveNext = false;
+    m_input.m_bLive = true;
+    m_snapshots.clear();
+    return true;
+}
+
+bool CSession::StartWatching(CPexaView* pView, const std::string& strPath, std::string* error) {
+    if (!pView || !m_bViewer) return false;
+    auto reader = std::make_unique<CDemoReader>();
+    if (!reader->Open(strPath, error)) return false;
+    // The game being played ends here, as at the end of its run.
+    if (m_record.file) {
+        WriteRecordHeader();
+        if (std::optional<GameSummary> last = m_summary.Finish()) WriteSummary(*last);
+        if (std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
+        m_record.file.reset();
+        m_strRecord.clear();
+    }
+    m_pReader = std::move(reader);
+    m_nSeed = m_pReader->Seed();
+    m_rules = m_pReader->Rules();
+    m_strDemoPath = strPath;
+    m_nDemoLength = CountDemoTicks(strPath);
+    m_bDemo = true;
+    m_bWatch = true;
+    m_bTakenOver = false;
+    m_bDemoEnded = false;
+    m_strDemoError.clear();
+    m_ticks.clear();
+    m_snapshots.clear();
+    m_summary = CSummaryCounter();
+    m_nTicks = 0;
+    m_nBgmStart = -1;
+    m_input.m_bLive = false;
+    // The view as at its start, with the demo's seed and rules.
+    pView->m_nSeed = m_nSeed;
+    pView->m_rules = m_rules;
+    pView->Restart();
+    for (CSound* pSound : {&pView->m_sndBgm, &pView->m_sndPlayerBomb}) {
+        pSound->Stop();
+        pSound->m_bPlaying = 0;
+        pSound->m_nAge = 0;
+    }
+    if (pView->m_pKeyboard) std::memset(pView->m_pKeyboard->m_abKeys, 0, sizeof pView->m_pKeyboard->m_abKeys);
+    KeepSnapshot(*pView);
+    ReadAhead();
+    return true;
 }
 
 bool CSession::Close(std::string* error) {

@@ -15,6 +15,7 @@
 
 #include "platform/signals.h"
 #include "replay/Demo.h"
+#include "replay/GameState.h"
 #include "replay/GameSummary.h"
 #include "sound/CSound.h"
 #include "replay/DemoInput.h"
@@ -101,6 +102,47 @@ public:
     bool Close(std::string* error);
 
     long Ticks() const { return m_nTicks; }
+
+    // The viewer, for a run in a window (before InstallInput): the game's
+    // devices can be handed the demo's input or the live input at any tick.
+    // A demo is then watched, not just played: it is measured once when it
+    // is opened (its tick lines counted), its ticks are kept as they are read
+    // and the game's state every kSnapshotTicks ticks, so that the run can
+    // go to any tick of it (SeekTo) and the player can take it over
+    // (TakeOver); its end does not end the run. A game taken over is
+    // recorded into strReplayDir.
+    static constexpr long kSnapshotTicks = 100;
+    void EnableViewer(std::string strReplayDir);
+    // A demo is being watched (not taken over).
+    bool Watching() const { return m_bWatch && !m_bTakenOver; }
+    // The tick lines the demo held when it was opened.
+    long DemoLength() const { return m_nDemoLength; }
+    // Every tick of the watched demo has been played.
+    bool AtDemoEnd() const;
+    // Puts the game where the demo's tick nTick (0: before the first) left
+    // it, exactly, by the nearest kept state before it and the ticks from
+    // there played without a frame drawn or a sound heard; that last tick is
+    // drawn. The music goes on at its place. nTick is taken into [0, the
+    // demo's length]. The trace gets no lines for these ticks.
+    void SeekTo(CPexaView* pView, long nTick);
+    // The sounds the last tick of a seek played.
+    const std::vector<std::string>& SeekSounds() const { return m_sounds; }
+    // One more tick of the demo at once, drawn or not (a faster speed).
+    void RunTick(CPexaView* pView, bool bDraw);
+    // The player takes over at the tick reached: from the next tick the game
+    // reads the live input, and a new replay in the replays folder holds the
+    // demo's ticks so far, then what the player does. Its header is followed
+    // by the line "# taken_over N FILE" (N: the tick it was taken over
+    // after; FILE: the demo's file name). False with a message when the
+    // replay cannot be made.
+    bool TakeOver(CPexaView* pView, std::string* error);
+    // The replay a take-over writes; empty before one.
+    const std::string& TakeOverPath() const { return m_strRecord; }
+    // Leaves the game being played (its recording is finished and closed)
+    // and watches the demo at strPath from its first tick, in the same view:
+    // the game as at the start, with the demo's seed and rules. False with a
+    // message (and the run as it was) when it cannot be read.
+    bool StartWatching(CPexaView* pView, const std::string& strPath, std::string* error);
     // The summary of each game of the run so far; after Close, of all of them
     // (the one still in play at the end included).
     const std::vector<GameSummary>& Games() const { return m_summary.Games(); }
@@ -130,13 +172,37 @@ private:
     };
 
     void ReadAhead();
+    // The demo's ticks kept up to nCount (fewer at its end).
+    void ReadTicks(size_t nCount);
+    void KeepSnapshot(const CPexaView& view);
+    void PlayQuietTick(CPexaView* pView);
+    void PlaceMusic(CPexaView* pView);
+    void EndAtQuit(CPexaView* pView);
+    // What a kept state holds besides the game's.
+    struct Snapshot {
+        GameState game;
+        CSummaryCounter summary;
+        long nBgmStart = -1;
+    };
     void Discard();
     void WriteRecordHeader();
     void WriteSummary(const GameSummary& game);
     bool Write(File& file, const std::string& text);
     void OnSoundPlayed(const std::string& strFileName, BOOL bLooping) override;
 
-    CDemoReader m_reader;
+    std::unique_ptr<CDemoReader> m_pReader = std::make_unique<CDemoReader>();
+    bool m_bViewer = false;
+    bool m_bWatch = false;
+    bool m_bTakenOver = false;
+    std::string m_strReplayDir;
+    std::string m_strDemoPath;
+    long m_nDemoLength = 0;
+    std::vector<DemoTick> m_ticks;  // watching: the demo's ticks read so far
+    std::vector<Snapshot> m_snapshots;  // at 0, kSnapshotTicks, 2 * kSnapshotTicks ...
+    long m_nBgmStart = -1;  // the tick the music began after, -1 before
+    uint64_t m_nMusicBytesPerSec = 0;  // the music's file, read at the first seek
+    uint64_t m_nMusicAlign = 1;
+    uint64_t m_nMusicBytes = 0;
     DemoTick m_next;           // the demo's line for the coming tick
     bool m_bHaveNext = false;  // false: no input (after the demo's end)
     bool m_bDemoEnded = false;

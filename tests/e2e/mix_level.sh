@@ -12,17 +12,22 @@ DATA=$(realpath "$2")
 WORK=$3
 source "$(dirname "$0")/common.bash"
 
-need_tools sox od awk
+need_tools sox od awk gzip
 fresh_workdir
 
 DEMO="$E2E_DIR/../replay/golden/bombs.demo"
 # The disk driver writes one buffer of 1024 frames, then waits this many
 # milliseconds: about the time the buffer lasts, so the sound keeps pace
 # with the game's 20 ticks a second.
-status=0
+# The viewer stays at the demo's end (its sound paused) until the program
+# is told to end: SIGTERM, once the trace holds the last tick.
+gzip -dc "$E2E_DIR/../replay/golden/bombs.trace.jsonl.gz" >want.jsonl
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" SDL_DISKAUDIODELAY=23 \
-  timeout 120 "$PEXA" --windowed --data "$DATA" --demo "$DEMO" >pexa.out 2>pexa.err || status=$?
-[ "$status" -eq 0 ] || { cat pexa.err >&2; fail "the demo ended with status $status"; }
+  "$PEXA" --windowed --data "$DATA" --demo "$DEMO" --trace played.jsonl >pexa.out 2>pexa.err &
+PEXA_PID=$!
+wait_for 120 "the demo's last tick" '[ "$(trace_lines played.jsonl)" -ge "$(trace_lines want.jsonl)" ]'
+kill -TERM "$PEXA_PID"
+ended_well pexa.err "the demo"
 [ -s out.raw ] || fail "no sound was written (is SDL's disk audio driver there?)"
 
 sox -t raw -r 44100 -e signed -b 16 -c 2 out.raw -n stats >stats.txt 2>&1 || fail "sox: $(cat stats.txt)"
