@@ -30,6 +30,7 @@ window.pexaLoader = (function () {
 
   // The bar over the canvas while the program downloads.
   function showProgress(percent) {
+    if (loader.failed) return;
     const box = overlay('loading');
     if (!box.firstChild) {
       box.style.cursor = 'default';
@@ -130,14 +131,17 @@ window.pexaLoader = (function () {
       throw [`${name} stopped downloading after ${got} of ${want.size} bytes (${error.message}).`,
              'Check the connection, then reload the page.'];
     }
-    if (got < want.size)
-      throw [`${name} is incomplete: ${got} of its ${want.size} bytes arrived.`, kReload];
     const bytes = new Uint8Array(got);
     let at = 0;
     for (const chunk of chunks) {
       bytes.set(chunk, at);
       at += chunk.length;
     }
+    // A host's "not found" page sent with 200 in the file's place.
+    if (got !== want.size && /^\s*</.test(new TextDecoder().decode(bytes.subarray(0, 64))) && !name.endsWith('.js'))
+      throw [`${name} is not on the server as it should be: a web page came in its place.`, kReload];
+    if (got < want.size)
+      throw [`${name} is incomplete: ${got} of its ${want.size} bytes arrived.`, kReload];
     let damaged = got !== want.size;
     // SHA-256 where the browser offers it (only to secure pages: https, or
     // this machine); WebAssembly's own check of the program otherwise.
