@@ -23,7 +23,8 @@ window.pexaLoader = (function () {
       box = document.createElement('div');
       box.id = id;
       box.className = 'overlay hidden';
-      $('screen').appendChild(box);
+      // Under the program's own notices and boxes.
+      $('screen').insertBefore(box, $('start'));
     }
     return box;
   }
@@ -34,6 +35,7 @@ window.pexaLoader = (function () {
     const box = overlay('loading');
     if (!box.firstChild) {
       box.style.cursor = 'default';
+      box.style.pointerEvents = 'none';
       box.innerHTML = '<div class="label" role="progressbar" aria-valuemin="0" aria-valuemax="100" ' +
         'aria-label="Loading the game" style="width: 60%; max-width: 360px">' +
         '<span id="loading-text"></span>' +
@@ -188,9 +190,17 @@ window.pexaLoader = (function () {
     Module.getPreloadedPackage = () => data.buffer;
     // The bar tells what the program's status lines told.
     Module.setStatus = () => {};
+    const hideProgress = () => $('loading').classList.add('hidden');
+    // A box the program opens before its first frame (--about, a missing
+    // picture) stands alone.
+    const messageBox = Module.pexaMessageBox;
+    Module.pexaMessageBox = (text, caption) => {
+      hideProgress();
+      return messageBox(text, caption);
+    };
     const onFirstFrame = Module.pexaOnFirstFrame;
     Module.pexaOnFirstFrame = () => {
-      $('loading').classList.add('hidden');
+      hideProgress();
       // Not again when the player has clicked or pressed a key already.
       if (!Module.pexaGestured && !loader.failed) $('start').classList.remove('hidden');
       if (onFirstFrame) onFirstFrame();

@@ -287,6 +287,10 @@
     pexaLoader.load(Module);
   }
 
+  if (!window.pexaLoader) {
+    setStatus('The game cannot start: loader.js could not be loaded (put the whole folder on the server again).');
+    return;
+  }
   const problem = pexaLoader.browserProblem();
   if (problem) {
     pexaLoader.fail(...problem);
