@@ -65,6 +65,7 @@ window.pexaLoader = (function () {
     panel.style.maxWidth = '30em';
     panel.style.fontSize = '17px';
     panel.style.textAlign = 'left';
+    panel.style.alignItems = 'flex-start';
     const caption = document.createElement('strong');
     caption.textContent = 'The game cannot start';
     const text = document.createElement('p');

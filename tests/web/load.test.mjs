@@ -17,7 +17,7 @@ import path from 'node:path';
 import { spawn, spawnSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 
-import { kRoot, kSite, launchChromium, tempDir } from './lib.mjs';
+import { kOut, kRoot, kSite, launchChromium, tempDir } from './lib.mjs';
 import { serve } from './server.mjs';
 
 let browser;
@@ -69,6 +69,7 @@ test('a bar over the canvas counts the download up to 100 %, then come the title
   assert.ok(await shown(page, 'loading'), 'the bar is shown while the program downloads');
   assert.ok(!(await shown(page, 'start')), '"Click to play" waits for the program');
   assert.match(await page.$eval('#loading', e => e.textContent), /^Loading \d+ %$/);
+  await (await page.$('#screen')).screenshot({path: path.join(kOut, 'loading.png')});
   await firstFrame(page);
   const steps = await page.evaluate(() => pexaLoader.shown);
   assert.equal(steps[0], 0);
@@ -307,6 +308,7 @@ test('a missing, short or damaged file of the program, or a demo that cannot be 
               started: !!(window.Module && Module.pexaFirstFrameAt)};
     });
     assert.match(seen.what, want, where);
+    if (where === 'pexawasm-short/') await (await page.$('#screen')).screenshot({path: path.join(kOut, 'failure.png')});
     assert.ok(seen.todo.length > 20, `${where}: what to do: ${seen.todo}`);
     assert.deepEqual([seen.inScreen, seen.prompts, seen.started], [true, [], false], where);
     assert.deepEqual(page.errors, [], where);
