@@ -6,7 +6,8 @@
 // (gzip and Brotli, written by the build), and the time from opening the
 // page to its first title frame in headless Chromium: from 127.0.0.1, and on
 // a line of 4 Mbit/s with 80 ms of latency (the DevTools protocol's
-// throttling; the compressed copies, then the files as they are), and the
+// throttling; the compressed copies, then the files as they are; and the
+// visit after, from the service worker's cache), and the
 // page's ticks per second over a few seconds of play (20 is the game's).
 //   node bench.mjs [--no-browser]
 import fs from 'node:fs';
@@ -94,14 +95,23 @@ if (!process.argv.includes('--no-browser')) {
     await page.goto(`http://127.0.0.1:${srv.address().port}/`);
     await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 120000, polling: 100});
     const at = await page.evaluate(() => Module.pexaFirstFrameAt);
+    // The next visit, from what the service worker keeps.
+    await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 120000, polling: 100});
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 120000, polling: 100});
+    const again = await page.evaluate(() => Module.pexaFirstFrameAt);
     await context.close();
-    return at;
+    return [at, again];
   };
   const slow = [];
   for (let i = 0; i < 3; ++i) slow.push(await throttled(server));
-  recordFigure('page: load to first title frame at 4 Mbit/s, 80 ms (ms, median of 3, Brotli copies)', median(slow));
+  recordFigure('page: load to first title frame at 4 Mbit/s, 80 ms (ms, median of 3, Brotli copies)',
+               median(slow.map(t => t[0])));
+  recordFigure('page: the next visit\'s load to first title frame at 4 Mbit/s, 80 ms (ms, median of 3)',
+               median(slow.map(t => t[1])));
   const plain = await serve(kSite, 0, {}, {compression: false});
-  recordFigure('page: load to first title frame at 4 Mbit/s, 80 ms (ms, the files uncompressed)', await throttled(plain));
+  recordFigure('page: load to first title frame at 4 Mbit/s, 80 ms (ms, the files uncompressed)',
+               (await throttled(plain))[0]);
   plain.close();
   await browser.close();
   server.close();
