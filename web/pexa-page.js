@@ -61,6 +61,8 @@
   // The first click or key: browsers let sound start only then.
   function onFirstGesture() {
     $('start').classList.add('hidden');
+    // Not before the program is set up (a demo still downloading, or failed).
+    if (!window.Module) return;
     if (Module.pexaGestured) return;
     Module.pexaGestured = true;
     const audio = Module.pexaAudio;

@@ -311,6 +311,11 @@ test('a missing, short or damaged file of the program, or a demo that cannot be 
     if (where === 'pexawasm-short/') await (await page.$('#screen')).screenshot({path: path.join(kOut, 'failure.png')});
     assert.ok(seen.todo.length > 20, `${where}: what to do: ${seen.todo}`);
     assert.deepEqual([seen.inScreen, seen.prompts, seen.started], [true, [], false], where);
+    // A click and a key there change nothing.
+    await page.mouse.click(300, 200);
+    await page.keyboard.press('Enter');
+    await sleep(100);
+    assert.equal(await page.$eval('#failure-what', e => e.textContent), seen.what, where);
     assert.deepEqual(page.errors, [], where);
     await page.browserContext().close();
   }
