@@ -5,8 +5,10 @@
 #   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release
 #   cmake --build build-web -j2
 #
-# builds build-web/site/ (index.html, pexa.js, pexa.wasm, pexa.data: a static
-# folder any web server can serve) and build-web/pexa-node.js, the program
+# builds build-web/site/ (index.html, pexa.js, pexa.wasm, pexa.data, the
+# page's scripts, service worker, manifest and icons, each file also
+# compressed: a static folder any web server can serve), its zip
+# build-web/pexa-web-VERSION.zip, and build-web/pexa-node.js, the program
 # for node with the headless backend and the real file system:
 #
 #   node build-web/pexa-node.js --headless --demo FILE --trace FILE --data build-web/data
@@ -107,7 +109,8 @@ target_link_options(pexa PRIVATE
   "SHELL:--preload-file ${PEXA_WEB_RESOURCES}@/resources")
 add_dependencies(pexa pexa_data)
 
-set(PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pexa-page.js)
+set(PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pexa-page.js
+  ${CMAKE_SOURCE_DIR}/web/loader.js)
 list(APPEND PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/viewport.js ${CMAKE_SOURCE_DIR}/web/touch.js
   ${CMAKE_SOURCE_DIR}/web/screen.css)
 add_custom_command(
@@ -118,6 +121,24 @@ add_custom_command(
   DEPENDS ${PEXA_PAGE_FILES}
   COMMENT "Copying the page into ${PEXA_SITE_DIR}")
 add_custom_target(pexa_page ALL DEPENDS ${CMAKE_BINARY_DIR}/page.stamp)
+
+# The finished folder: icons and manifest, the list of its files with their
+# hashes (site.js, also written into the service worker), the compressed
+# copies, and the release zip. Node runs it (Emscripten needs it anyway).
+find_program(PEXA_NODE NAMES node nodejs REQUIRED)
+set(PEXA_WEB_ZIP ${CMAKE_BINARY_DIR}/pexa-web-${PROJECT_VERSION}.zip)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/site.stamp
+  COMMAND ${PEXA_NODE} ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs --site ${PEXA_SITE_DIR}
+          --icon ${CMAKE_SOURCE_DIR}/resources/pexa.svg --sw ${CMAKE_SOURCE_DIR}/web/sw.js
+          --zip ${PEXA_WEB_ZIP} --zip-folder pexa-web-${PROJECT_VERSION}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
+  DEPENDS pexa ${CMAKE_BINARY_DIR}/page.stamp ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs
+          ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/resources/pexa.svg
+  BYPRODUCTS ${PEXA_WEB_ZIP}
+  COMMENT "Finishing the page in ${PEXA_SITE_DIR} and ${PEXA_WEB_ZIP}")
+add_custom_target(pexa_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site.stamp)
+add_dependencies(pexa_site pexa pexa_page)
 
 # The same program under node: the headless backend and the real file
 # system, without ASYNCIFY (the headless loop never waits), for comparing the

@@ -34,15 +34,6 @@
 
   function setStatus(text) { status.textContent = text; }
 
-  // A module of one function returning a v128 constant: validates only where
-  // WebAssembly has its SIMD instructions, which the program uses.
-  function haveWebAssembly() {
-    if (typeof WebAssembly !== 'object' || typeof WebAssembly.validate !== 'function') return false;
-    const simd = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1, 20,
-      0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 11]);
-    try { return WebAssembly.validate(simd); } catch (e) { return false; }
-  }
-
   // The room for the canvas in device pixels (viewport.js measures it).
   const room = () => window.pexaViewport.room();
 
@@ -63,6 +54,8 @@
   // The first click or key: browsers let sound start only then.
   function onFirstGesture() {
     $('start').classList.add('hidden');
+    // Not before the program is set up (a demo still downloading, or failed).
+    if (!window.Module) return;
     if (Module.pexaGestured) return;
     Module.pexaGestured = true;
     const audio = Module.pexaAudio;
@@ -286,17 +279,16 @@
       },
     };
     $('save-demo').disabled = !!demoBytes || wantAbout;
-    const script = document.createElement('script');
-    script.src = 'pexa.js';
-    script.onerror = () => setStatus('pexa.js could not be loaded');
-    document.body.appendChild(script);
+    pexaLoader.load(Module);
   }
 
-  if (!haveWebAssembly()) {
-    screenBox.classList.add('hidden');
-    $('bar').classList.add('hidden');
-    $('keys').classList.add('hidden');
-    $('nowasm').classList.remove('hidden');
+  if (!window.pexaLoader) {
+    setStatus('The game cannot start: loader.js could not be loaded (put the whole folder on the server again).');
+    return;
+  }
+  const problem = pexaLoader.browserProblem();
+  if (problem) {
+    pexaLoader.fail(...problem);
     return;
   }
 
@@ -319,7 +311,8 @@
         return response.arrayBuffer();
       })
       .then(buffer => start(new Uint8Array(buffer)))
-      .catch(error => setStatus('The demo ' + demoUrl + ' could not be loaded: ' + error.message));
+      .catch(error => pexaLoader.fail(`The demo ${demoUrl} could not be loaded (${error.message}).`,
+                                      'Check the demo\'s address (the demo= part of the page\'s), then reload.'));
   } else {
     start(null);
   }

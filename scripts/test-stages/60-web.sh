@@ -5,7 +5,11 @@
 #  - the page's server (scripts/serve-web.sh) serves its folder and nothing
 #    outside it;
 #  - builds it (scripts/build-web.sh: Emscripten, the page in build-web/site/
-#    and the same program for node, build-web/pexa-node.js);
+#    with its compressed copies, icons, manifest and service worker, its zip
+#    build-web/pexa-web-VERSION.zip, and the same program for node,
+#    build-web/pexa-node.js); the compressed copies unpack to their files, the
+#    build's list names every file, the zip holds the folder and is the same
+#    for the same files;
 #  - under node, every golden demo must write its golden trace byte for byte,
 #    the packed pictures and sounds must be the desktop build's, a game the
 #    node build records must replay the same in the desktop program, and it
@@ -20,14 +24,19 @@
 #    Options button and the pointer freed while the menu is open, the
 #    settings and screenshots folders kept in IndexedDB across reloads, the
 #    sound reaching Web Audio's output, the message box overlay, the page without
-#    WebAssembly, a missing or damaged picture named as the desktop program
-#    names it; a touch screen (the stick walking while a second finger
-#    fires, a drag aiming, the game replaying natively) and a game
-#    controller (a stand-in for navigator.getGamepads); the page at 1920 x
-#    1080, 1366 x 768 and on a phone upright and lying, nothing over the
-#    playfield; screenshots in build-web/test-out/;
+#    WebAssembly or its SIMD, a missing or damaged picture named as the desktop
+#    program names it; the loading bar up to 100 %, the compressed copies sent,
+#    a plain static server, the installable app, a visit offline and a changed
+#    build replacing the kept one, a missing or damaged file of the program or
+#    a demo that cannot be fetched told over the canvas; a touch screen (the
+#    stick walking while a second finger fires, a drag aiming, the game
+#    replaying natively) and a game controller (a stand-in for
+#    navigator.getGamepads); the page at 1920 x 1080, 1366 x 768 and on a
+#    phone upright and lying, nothing over the playfield; screenshots in
+#    build-web/test-out/;
 #  - the figures: node's --timedemo against the desktop program's, the page's
-#    size and its time to the first title frame (build-web/test-out/figures.json).
+#    size (raw, gzip, Brotli) and its time to the first title frame, locally
+#    and on a throttled 4 Mbit/s line (build-web/test-out/figures.json).
 # A part whose tool cannot be had says SKIPPED loudly and the rest still runs.
 source "$(dirname "$0")/../common.sh"
 
@@ -38,7 +47,8 @@ tests="$PEXA_ROOT/tests/web"
 
 # Node and npm may come from elsewhere than Debian (its npm package would
 # then conflict): only what is missing.
-packages=(emscripten chromium)
+# librsvg2-bin draws the page's icons.
+packages=(emscripten chromium librsvg2-bin)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 pexa_install_packages "${packages[@]}" || echo "web: SKIPPED installing ${packages[*]}: apt-get failed" >&2
@@ -66,8 +76,8 @@ PEXA_JOBS="$PEXA_JOBS" bash "$PEXA_ROOT/scripts/build-web.sh"
 rm -rf "$PEXA_WEB_OUT"
 mkdir -p "$PEXA_WEB_OUT"
 
-echo "== web: the node build against the golden traces and the desktop program's refusals"
-node --test --test-reporter=spec "$tests/golden.test.mjs" "$tests/inputs.test.mjs" || failed=1
+echo "== web: the node build against the golden traces and the desktop program's refusals; the page's folder and zip"
+node --test --test-reporter=spec "$tests/golden.test.mjs" "$tests/inputs.test.mjs" "$tests/site.test.mjs" || failed=1
 
 browser=1
 if ! [ -x /usr/bin/chromium ]; then
@@ -84,7 +94,7 @@ fi
 if [ "$browser" -eq 1 ]; then
   echo "== web: the page in headless Chromium"
   node --test --test-reporter=spec --test-concurrency=1 "$tests/page.test.mjs" "$tests/pictures.test.mjs" \
-    "$tests/devices.test.mjs" || failed=1
+    "$tests/devices.test.mjs" "$tests/load.test.mjs" || failed=1
   echo "== web: figures"
   (cd "$tests" && node bench.mjs) || failed=1
 else

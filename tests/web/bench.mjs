@@ -2,9 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser version's figures: the node build's --timedemo of the busiest
 // golden demo against the desktop program's (the median of several runs of
-// each, taken in turn), the page's size compressed with gzip, and the time
-// from opening the page to its first title frame in headless Chromium, and
-// the page's ticks per second over a few seconds of play (20 is the game's).
+// each, taken in turn), the page's size raw and as its compressed copies
+// (gzip and Brotli, written by the build), and the time from opening the
+// page to its first title frame in headless Chromium: from 127.0.0.1, and on
+// a line of 4 Mbit/s with 80 ms of latency (the DevTools protocol's
+// throttling; the compressed copies, then the files as they are; and the
+// visit after, from the service worker's cache), and the
+// page's ticks per second over a few seconds of play (20 is the game's).
 //   node bench.mjs [--no-browser]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -37,17 +41,21 @@ if (native.length) {
   console.log(`SKIPPED the desktop comparison: no program at ${kNativeProgram}`);
 }
 
-let total = 0;
-let totalGzip = 0;
-for (const file of ['index.html', 'pexa-page.js', 'pexa.js', 'pexa.wasm', 'pexa.data']) {
-  const bytes = fs.readFileSync(path.join(kSite, file));
-  const gz = zlib.gzipSync(bytes, {level: 9}).length;
-  total += bytes.length;
-  totalGzip += gz;
-  recordFigure(`page: ${file} (KiB, gzip)`, gz / 1024);
+// What a first visit downloads: the page, its scripts and the program.
+const kFirstVisit = ['index.html', 'site.js', 'loader.js', 'pexa-page.js', 'pexa.js', 'pexa.wasm', 'pexa.data'];
+const totals = {raw: 0, gz: 0, br: 0};
+for (const file of kFirstVisit) {
+  const size = ext => {
+    try { return fs.statSync(path.join(kSite, file + ext)).size; } catch (e) { return fs.statSync(path.join(kSite, file)).size; }
+  };
+  totals.raw += size('');
+  totals.gz += size('.gz');
+  totals.br += size('.br');
+  recordFigure(`page: ${file} (KiB raw / gzip / Brotli)`, `${(size('') / 1024).toFixed(1)} / ${(size('.gz') / 1024).toFixed(1)} / ${(size('.br') / 1024).toFixed(1)}`);
 }
-recordFigure('page: all files (KiB)', total / 1024);
-recordFigure('page: all files (KiB, gzip)', totalGzip / 1024);
+recordFigure('page: a first visit\'s files (KiB)', totals.raw / 1024);
+recordFigure('page: a first visit\'s files (KiB, gzip)', totals.gz / 1024);
+recordFigure('page: a first visit\'s files (KiB, Brotli)', totals.br / 1024);
 
 if (!process.argv.includes('--no-browser')) {
   const server = await serve(kSite);
@@ -76,6 +84,35 @@ if (!process.argv.includes('--no-browser')) {
     recordFigure('page: ticks per second over 5 s', (n1 - n0) / ((Date.now() - t0) / 1000));
     await context.close();
   }
+  // On a slow line: 4 Mbit/s, 80 ms each way's latency.
+  const throttled = async srv => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width: 1000, height: 800});
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 80, downloadThroughput: 4e6 / 8,
+                                                        uploadThroughput: 4e6 / 8});
+    await page.goto(`http://127.0.0.1:${srv.address().port}/`);
+    await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 120000, polling: 100});
+    const at = await page.evaluate(() => Module.pexaFirstFrameAt);
+    // The next visit, from what the service worker keeps.
+    await page.waitForFunction(() => navigator.serviceWorker.controller, {timeout: 120000, polling: 100});
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 120000, polling: 100});
+    const again = await page.evaluate(() => Module.pexaFirstFrameAt);
+    await context.close();
+    return [at, again];
+  };
+  const slow = [];
+  for (let i = 0; i < 3; ++i) slow.push(await throttled(server));
+  recordFigure('page: load to first title frame at 4 Mbit/s, 80 ms (ms, median of 3, Brotli copies)',
+               median(slow.map(t => t[0])));
+  recordFigure('page: the next visit\'s load to first title frame at 4 Mbit/s, 80 ms (ms, median of 3)',
+               median(slow.map(t => t[1])));
+  const plain = await serve(kSite, 0, {}, {compression: false});
+  recordFigure('page: load to first title frame at 4 Mbit/s, 80 ms (ms, the files uncompressed)',
+               (await throttled(plain))[0]);
+  plain.close();
   await browser.close();
   server.close();
   fs.rmSync(profile, {recursive: true, force: true});

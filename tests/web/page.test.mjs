@@ -11,8 +11,8 @@
 // pointer freed while the options menu is open, the settings and screenshots
 // folders kept in IndexedDB across reloads (and a browser that keeps
 // nothing), the sound reaching Web Audio's output, the message box overlay
-// and the page without WebAssembly. Keys, clicks and the wheel are real input
-// events of the browser (its DevTools protocol).
+// and the page without WebAssembly or its SIMD. Keys, clicks and the wheel
+// are real input events of the browser (its DevTools protocol).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -829,16 +829,28 @@ test('the canvas grows by whole device pixels and goes full screen from its butt
   await close(page);
 });
 
-test('without WebAssembly the page says so and loads nothing', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
-  const requests = [];
-  page.on('request', request => requests.push(request.url()));
-  await page.goto(base);
-  await sleep(300);
-  assert.ok(await page.$eval('#nowasm', e => !e.classList.contains('hidden')));
-  assert.ok(await page.$eval('#screen', e => e.classList.contains('hidden')));
-  assert.ok(!requests.some(url => /pexa\.(js|wasm|data)$/.test(url)), requests.join(' '));
-  await context.close();
+test('without WebAssembly, or without its SIMD, the page says so where the canvas is and loads nothing', async () => {
+  const cases = [
+    ['no WebAssembly', () => { delete window.WebAssembly; }, /has no WebAssembly/],
+    // The program's SIMD instructions refused, as by a browser without them.
+    ['no SIMD', () => { WebAssembly.validate = () => false; }, /lacks its SIMD instructions/],
+  ];
+  for (const [name, init, want] of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', error => errors.push(error.message));
+    await page.evaluateOnNewDocument(init);
+    const requests = [];
+    page.on('request', request => requests.push(request.url()));
+    await page.goto(base);
+    await page.waitForSelector('#failure:not(.hidden)', {timeout: 5000});
+    await sleep(300);
+    assert.match(await page.$eval('#failure-what', e => e.textContent), want, name);
+    assert.ok(await page.$eval('#failure', e => e.parentElement.id === 'screen' && e.offsetParent !== null), name);
+    assert.ok(await page.$eval('#start', e => e.classList.contains('hidden')), `${name}: no "Click to play"`);
+    assert.ok(!requests.some(url => /pexa\.(js|wasm|data)(\?|$)/.test(url)), requests.join(' '));
+    assert.deepEqual(errors, [], name);
+    await context.close();
+  }
 });

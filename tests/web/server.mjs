@@ -5,6 +5,11 @@
 // "listening on http://127.0.0.1:PORT/" and serves ROOT with the types the
 // page needs (application/wasm lets the browser compile while downloading).
 // Extra folders can be mounted: --mount /golden/=DIR serves DIR under /golden/.
+// A file's compressed copy beside it (FILE.br, FILE.gz, written by the build)
+// is sent in its place to a browser that takes that encoding. Addresses with
+// a version (?v=, the hash of the file's contents) may be kept for a year;
+// anything else is checked again at every use (its ETag answers 304 when it
+// has not changed). --no-compression sends the files as they are.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -13,7 +18,32 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.css': 'text/css',
   '.demo': 'text/plain; charset=utf-8', '.json': 'application/json', '.png': 'image/png',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json', '.txt': 'text/plain; charset=utf-8',
+  '.gz': 'application/gzip', '.zip': 'application/zip',
 };
+const kEncodings = [['br', '.br'], ['gzip', '.gz']];
+const kLongCache = 'public, max-age=31536000, immutable';
+
+// The encodings a request's Accept-Encoding takes (those not refused by q=0).
+function acceptedEncodings(header) {
+  const taken = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map(p => /^\s*q=([0-9.]+)/.exec(p)).find(Boolean);
+    if (name && !(q && Number(q[1]) === 0)) taken.add(name);
+  }
+  return taken;
+}
+
+// A regular file's stat, or null.
+function regularFile(file) {
+  try {
+    const stat = fs.statSync(file);
+    return stat.isFile() ? stat : null;
+  } catch (e) {
+    return null;
+  }
+}
 
 // The file a request's path names under one of the roots, or null when it
 // names nothing there. The path is decoded and normalised once (a ".." can
@@ -34,7 +64,7 @@ function fileFor(roots, rawPathname) {
   return real.startsWith(root.dir + path.sep) ? real : null;
 }
 
-export function serve(root, port = 0, mounts = {}) {
+export function serve(root, port = 0, mounts = {}, {compression = true} = {}) {
   // Each folder by its real path, so that the one check above covers links.
   const roots = Object.entries({'/': root, ...mounts})
     .map(([prefix, dir]) => ({prefix, dir: fs.realpathSync(path.resolve(dir))}))
@@ -47,22 +77,49 @@ export function serve(root, port = 0, mounts = {}) {
       notFound();
       return;
     }
-    fs.stat(file, (error, stat) => {
-      if (error || !stat.isFile()) {
-        notFound();
-        return;
+    const stat = regularFile(file);
+    if (!stat) {
+      notFound();
+      return;
+    }
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const headers = {
+      'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': url.searchParams.has('v') ? kLongCache : 'no-cache',
+    };
+    // The compressed copy the browser takes (its link, like the file's,
+    // must stay in the folder).
+    let sent = file;
+    let sentStat = stat;
+    if (compression && !kEncodings.some(([, ext]) => file.endsWith(ext))) {
+      const taken = acceptedEncodings(request.headers['accept-encoding']);
+      const copies = kEncodings.filter(([, ext]) => regularFile(file + ext));
+      if (copies.length) headers['Vary'] = 'Accept-Encoding';
+      for (const [encoding, ext] of copies) {
+        if (!taken.has(encoding)) continue;
+        const copy = fileFor(roots, url.pathname.replace(/\/?$/, m => m ? '/index.html' : '') + ext);
+        const copyStat = copy && regularFile(copy);
+        if (!copyStat) continue;
+        sent = copy;
+        sentStat = copyStat;
+        headers['Content-Encoding'] = encoding;
+        break;
       }
-      response.writeHead(200, {
-        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': stat.size,
-        'Cache-Control': 'no-cache',
-      });
-      if (request.method === 'HEAD') {
-        response.end();
-        return;
-      }
-      fs.createReadStream(file).pipe(response);
-    });
+    }
+    headers['Content-Length'] = sentStat.size;
+    headers['ETag'] = `"${sentStat.size.toString(16)}-${Math.floor(sentStat.mtimeMs).toString(16)}` +
+                      `${headers['Content-Encoding'] ? '-' + headers['Content-Encoding'] : ''}"`;
+    if (request.headers['if-none-match'] === headers['ETag']) {
+      delete headers['Content-Length'];
+      response.writeHead(304, headers).end();
+      return;
+    }
+    response.writeHead(200, headers);
+    if (request.method === 'HEAD') {
+      response.end();
+      return;
+    }
+    fs.createReadStream(sent).pipe(response);
   });
   return new Promise(resolve => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
@@ -71,15 +128,20 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   const args = process.argv.slice(2);
   const mounts = {};
   const plain = [];
+  let compression = true;
   for (const arg of args) {
+    if (arg === '--no-compression') {
+      compression = false;
+      continue;
+    }
     const m = /^--mount=?(\/[^=]*\/)=(.+)$/.exec(arg);
     if (m) mounts[m[1]] = m[2]; else plain.push(arg);
   }
   const [root, port] = plain;
   if (!root) {
-    console.error('usage: node server.mjs ROOT [PORT] [--mount=/PREFIX/=DIR]');
+    console.error('usage: node server.mjs ROOT [PORT] [--mount=/PREFIX/=DIR] [--no-compression]');
     process.exit(2);
   }
-  const server = await serve(root, Number(port || 0), mounts);
+  const server = await serve(root, Number(port || 0), mounts, {compression});
   console.log(`listening on http://127.0.0.1:${server.address().port}/`);
 }

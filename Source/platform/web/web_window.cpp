@@ -29,10 +29,6 @@ EM_JS(int, pexa_web_has_canvas, (), {
     return typeof document !== 'undefined' && !!document.getElementById('canvas');
 });
 
-EM_JS(void, pexa_web_set_title, (const char* title), {
-    document.title = UTF8ToString(title);
-});
-
 // Full screen needs a recent user gesture; the key that asked for it (Alt+
 // Enter) is one, and browsers count it for a few seconds.
 EM_JS(void, pexa_web_set_fullscreen, (int on), {
@@ -79,10 +75,12 @@ class WebWindow final : public WindowService {
 public:
     explicit WebWindow(std::shared_ptr<WebShared> shared) : shared_(std::move(shared)) {}
 
-    bool OpenWindow(const std::string& title, bool) override {
+    bool OpenWindow(const std::string&, bool) override {
         // The page is the window; full screen only comes from a gesture
-        // (the page's button or Alt+Enter).
-        pexa_web_set_title(title.c_str());
+        // (the page's button or Alt+Enter). The frame's caption, "Untitled -
+        // pexa" (its document's name, then the program's, as the desktop's
+        // window shows it), is not the tab's: the page keeps its own title,
+        // the game's name.
         return true;
     }
     void SetFullscreen(bool fullscreen) override { pexa_web_set_fullscreen(fullscreen ? 1 : 0); }
