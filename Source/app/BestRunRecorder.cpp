@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "GameRules.h"
 #include "replay/BestRuns.h"
 #include "replay/Session.h"
 
@@ -16,6 +17,26 @@ CBestRunRecorder::CBestRunRecorder(std::string tablePath, std::string recordingP
       m_bOptionalRules(optionalRules) {}
 
 void CBestRunRecorder::AfterTick(const CSession& session) {
+    const std::vector<GameSummary>& played = session.Games();
+    // A replay watched is nobody's run: its games never enter the tables.
+    if (session.Watching()) {
+        m_nGamesSeen = played.size();
+        m_nBossTicks = 0;
+        return;
+    }
+    // Watching began a new count of games; a take-over a new recording (in
+    // the same folder), under the replay's rules.
+    if (played.size() < m_nGamesSeen) m_nGamesSeen = 0;
+    if (const std::string& now = session.RecordPath(); !now.empty() && now != m_strRecording) {
+        const size_t slash = m_strRecording.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "" : m_strRecording.substr(0, slash + 1);
+        m_strReplay = !folder.empty() && now.compare(0, folder.size(), folder) == 0 &&
+                              m_strReplay.find('/') == std::string::npos
+                          ? now.substr(folder.size())
+                          : now;
+        m_strRecording = now;
+        m_bOptionalRules = !GameRuleNames(session.Rules()).empty();
+    }
     if (const GameSummary* game = session.GameInPlay(); game && game->bossDestroyed && m_nBossTicks == 0)
         m_nBossTicks = game->ticks;
     const std::vector<GameSummary>& games = session.Games();

@@ -148,6 +148,10 @@ public:
     const std::vector<GameSummary>& Games() const { return m_summary.Games(); }
     // The game in play so far (null between games).
     const GameSummary* GameInPlay() const { return m_summary.GameInPlay(); }
+    // The file the run records into now (a take-over starts a new one;
+    // empty while a replay is watched) and the rules the game plays by.
+    const std::string& RecordPath() const { return m_strRecord; }
+    const GameRules& Rules() const { return m_rules; }
     // The game that ended last when none is in play (GAME OVER or the title
     // shows), else null.
     const GameSummary* LastEndedGame() const {

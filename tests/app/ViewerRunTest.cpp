@@ -18,6 +18,8 @@
 #include "app/Setup.h"
 #include "app/Viewer.h"
 #include "app/WatchReplay.h"
+#include "replay/BestRuns.h"
+#include "app/BestRunRecorder.h"
 #include "input/Controls.h"
 #include "input/KeyTable.h"
 #include "pexa.h"
@@ -73,7 +75,8 @@ protected:
         std::string live;       // the recording of a live game (no demo)
     };
     Watch Run(const std::string& tag, const std::string& demo,
-              const std::function<void(int call, CPexaView*, CSession&, CReplayViewer&)>& script) {
+              const std::function<void(int call, CPexaView*, CSession&, CReplayViewer&)>& script,
+              CBestRunRecorder* pBestRuns = nullptr) {
         // A fresh backend for each run: the session's input goes round it.
         ReleaseSoundDevice();
         plat::Reset();
@@ -107,6 +110,7 @@ protected:
         app.m_pComforts = &comforts;
         app.m_pViewer = &viewer;
         app.m_pSession = &session;
+        app.m_pBestRuns = pBestRuns;
         int call = 0;
         app.script = [&](CPexaView* pView, bool) {
             script(call++, pView, session, viewer);
@@ -319,6 +323,37 @@ TEST_F(ViewerRun, WatchingFromAGameInPlayStartsAtTheTickAsked) {
     const std::vector<std::string> after(trace.begin() + switched, trace.begin() + switched + 50);
     EXPECT_EQ(FirstDifference(std::vector<std::string>(want.begin() + kStart, want.begin() + kStart + 50), after),
               "");
+}
+
+// A replay watched from the menu is nobody's game: the boss destroyed in it
+// and its GAME OVER put nothing into the best runs of the run watching it.
+TEST_F(ViewerRun, AWatchedGameNeverEntersTheBestRuns) {
+    const std::vector<std::string> want = ReadLines(Golden("boss.trace.jsonl.gz"));
+    long over = 0;
+    for (size_t i = 0; i < want.size() && !over; ++i)
+        if (want[i].find("\"over\":1") != std::string::npos) over = long(i) + 1;
+    ASSERT_GT(over, 100);
+    ScratchDir dir("viewer-best-runs");
+    CBestRunRecorder recorder(dir.File("best-runs.txt"), dir.File("live.demo"), "live.demo", false);
+    bool watching = false;
+    Run(
+        "viewer-best", "",
+        [&](int, CPexaView*, CSession& session, CReplayViewer& viewer) {
+            if (!watching) {
+                if (session.Ticks() < 5) return;
+                std::string error;
+                ASSERT_TRUE(WatchReplay(Golden("boss.demo"), over - 60, &error)) << error;
+                watching = true;
+                return;
+            }
+            if (session.Ticks() >= over + 5 || !viewer.Active()) Key(DIK_ESCAPE);
+        },
+        &recorder);
+    ASSERT_TRUE(watching);
+    int damaged = -1;
+    const BestRunTables tables = LoadBestRuns(dir.File("best-runs.txt"), &damaged);
+    EXPECT_TRUE(tables.classic.empty());
+    EXPECT_TRUE(tables.other.empty());
 }
 
 }  // namespace
