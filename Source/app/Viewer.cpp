@@ -108,7 +108,7 @@ bool CReplayViewer::OnKeyDown(uint8_t code, LPARAM mods) {
         TakeOver();
         return true;
     case DIK_ESCAPE:
-        if (close) close();
+        if (!BackToPlay() && close) close();
         return true;
     default:
         return false;
@@ -212,6 +212,25 @@ bool CReplayViewer::TakeOver() {
     m_bPointerFree = false;
     const std::string& path = m_pSession->TakeOverPath();
     if (notice) notice("Your game from here: " + path.substr(path.find_last_of('/') + 1));
+    m_shown = plat::Overlay{};
+    if (changed) changed();
+    return true;
+}
+
+bool CReplayViewer::BackToPlay() {
+    if (!Active() || !m_pSession->CanGoBackToPlay()) return false;
+    std::string error;
+    if (!m_pSession->BackToPlay(View(), &error) && !error.empty()) {
+        // The game is played unrecorded.
+        std::fprintf(stderr, "%s\n", error.c_str());
+        if (notice) notice("Not recorded: " + error);
+    }
+    if (Active()) return false;
+    SetPaused(false);
+    SetSpeed(kNormalSpeed);
+    m_bDragging = false;
+    if (m_bPointerFree && freePointer) freePointer(false);
+    m_bPointerFree = false;
     m_shown = plat::Overlay{};
     if (changed) changed();
     return true;

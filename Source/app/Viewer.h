@@ -7,7 +7,7 @@
 //   Left, Right   5 s back / on (Shift: 30 s)     Home, End  start, end
 //   [ ]           slower / faster (0.25x to 16x; sound only at 1x)
 //   T             take over: the game is the player's from this tick
-//   Esc           end
+//   Esc           end (a replay watched from the menu: back to a new game)
 // A click or a drag on the timeline goes there. At the replay's end the
 // last frame stays until Esc.
 #pragma once
@@ -72,6 +72,9 @@ public:
     void Step();
     void SetSpeed(int index);
     bool TakeOver();
+    // Leaves a replay watched from the menu for a new game of the player's
+    // own; false when it was not watched from a game.
+    bool BackToPlay();
     // Starts watching the replay at strPath from the game in play (the
     // options menu's Watch), at tick nStart.
     bool Watch(const std::string& strPath, long nStart, std::string* error);

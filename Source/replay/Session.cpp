@@ -471,6 +471,7 @@ bool CSession::TakeOver(CPexaView* pView, std::string* error) {
     m_record.file = std::move(file);
     m_record.bCreated = false;
     m_strRecord = path;
+    m_strTakeOver = path;
     m_bRecordHeader = true;
     m_bFlushEachTick = true;
     Write(m_record.file, text);
@@ -487,6 +488,12 @@ bool CSession::StartWatching(CPexaView* pView, const std::string& strPath, std::
     if (!pView || !m_bViewer) return false;
     auto reader = std::make_unique<CDemoReader>();
     if (!reader->Open(strPath, error)) return false;
+    if (!m_bWatch) {
+        m_bWatchedFromPlay = true;
+        m_bPlayRecorded = m_record.file != nullptr;
+        m_nPlaySeed = m_nSeed;
+        m_playRules = m_rules;
+    }
     // The game being played ends here, as at the end of its run.
     if (m_record.file) {
         WriteRecordHeader();
@@ -512,6 +519,13 @@ bool CSession::StartWatching(CPexaView* pView, const std::string& strPath, std::
     m_nBgmStart = -1;
     m_input.m_bLive = false;
     // The view as at its start, with the demo's seed and rules.
+    RestartView(pView);
+    KeepSnapshot(*pView);
+    ReadAhead();
+    return true;
+}
+
+void CSession::RestartView(CPexaView* pView) {
     pView->m_nSeed = m_nSeed;
     pView->m_rules = m_rules;
     pView->Restart();
@@ -521,9 +535,49 @@ bool CSession::StartWatching(CPexaView* pView, const std::string& strPath, std::
         pSound->m_nAge = 0;
     }
     if (pView->m_pKeyboard) std::memset(pView->m_pKeyboard->m_abKeys, 0, sizeof pView->m_pKeyboard->m_abKeys);
-    KeepSnapshot(*pView);
-    ReadAhead();
-    return true;
+}
+
+bool CSession::BackToPlay(CPexaView* pView, std::string* error) {
+    if (!pView || !CanGoBackToPlay()) return false;
+    m_nSeed = m_nPlaySeed;
+    m_rules = m_playRules;
+    m_bWatch = false;
+    m_bWatchedFromPlay = false;
+    m_bTakenOver = false;
+    m_bDemo = false;
+    m_bHaveNext = false;
+    m_bDemoEnded = false;
+    m_strDemoPath.clear();
+    m_nDemoLength = 0;
+    m_ticks.clear();
+    m_snapshots.clear();
+    m_summary = CSummaryCounter();
+    m_nTicks = 0;
+    m_nBgmStart = -1;
+    m_input.m_bLive = true;
+    RestartView(pView);
+    // A new replay, as a run's own game is recorded.
+    bool ok = true;
+    if (m_bPlayRecorded && !m_strReplayDir.empty()) {
+        std::string path;
+        File file;
+        if (CreateReplayFile(m_strReplayDir, std::time(nullptr), &path, error)) {
+            file.reset(std::fopen(path.c_str(), "w"));
+            if (!file) *error = "pexa: " + path + ": " + std::strerror(errno);
+        }
+        if (file) {
+            m_record.file = std::move(file);
+            m_record.bCreated = false;
+            m_strRecord = path;
+            m_bRecordHeader = true;
+            m_bFlushEachTick = true;
+            Write(m_record.file, FormatDemoHeader(m_nSeed, m_rules));
+            if (std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
+        } else {
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 bool CSession::Close(std::string* error) {

@@ -137,12 +137,20 @@ public:
     // replay cannot be made.
     bool TakeOver(CPexaView* pView, std::string* error);
     // The replay a take-over writes; empty before one.
-    const std::string& TakeOverPath() const { return m_strRecord; }
+    const std::string& TakeOverPath() const { return m_strTakeOver; }
     // Leaves the game being played (its recording is finished and closed)
     // and watches the demo at strPath from its first tick, in the same view:
     // the game as at the start, with the demo's seed and rules. False with a
     // message (and the run as it was) when it cannot be read.
     bool StartWatching(CPexaView* pView, const std::string& strPath, std::string* error);
+    // A replay watched from a game in play (StartWatching) can be left for a
+    // new game: the game as at the run's start, with the run's own seed and
+    // rules, under the live input, recorded into a new replay in the replays
+    // folder (none when the run recorded nothing). False when the replay
+    // was not watched from a game, or with a message when the new replay
+    // cannot be made (the game is then played unrecorded).
+    bool CanGoBackToPlay() const { return Watching() && m_bWatchedFromPlay; }
+    bool BackToPlay(CPexaView* pView, std::string* error);
     // The summary of each game of the run so far; after Close, of all of them
     // (the one still in play at the end included).
     const std::vector<GameSummary>& Games() const { return m_summary.Games(); }
@@ -182,6 +190,9 @@ private:
     void PlayQuietTick(CPexaView* pView);
     void PlaceMusic(CPexaView* pView);
     void EndAtQuit(CPexaView* pView);
+    // The view as at its start with the run's seed and rules, its sounds
+    // stopped and no key held.
+    void RestartView(CPexaView* pView);
     // What a kept state holds besides the game's.
     struct Snapshot {
         GameState game;
@@ -197,9 +208,16 @@ private:
     std::unique_ptr<CDemoReader> m_pReader = std::make_unique<CDemoReader>();
     bool m_bViewer = false;
     bool m_bWatch = false;
+    // The run's own game, left for a replay: its seed and rules, and whether
+    // it was recorded.
+    bool m_bWatchedFromPlay = false;
+    bool m_bPlayRecorded = false;
+    uint32_t m_nPlaySeed = 0;
+    GameRules m_playRules;
     bool m_bTakenOver = false;
     std::string m_strReplayDir;
     std::string m_strDemoPath;
+    std::string m_strTakeOver;
     long m_nDemoLength = 0;
     std::vector<DemoTick> m_ticks;  // watching: the demo's ticks read so far
     std::vector<Snapshot> m_snapshots;  // at 0, kSnapshotTicks, 2 * kSnapshotTicks ...

@@ -288,8 +288,23 @@ TEST_F(ViewerRun, WatchingFromAGameInPlayStartsAtTheTickAsked) {
     const std::vector<std::string> want = ReadLines(Golden("boss.trace.jsonl.gz"));
     constexpr long kStart = 700;
     long switched = -1;  // the live ticks before the replay
+    std::string liveFirst, backFirst;  // the state after the first tick of each live game
+    std::string backReplay;            // the recording of the game after Esc
+    bool back = false;
     const Watch watch =
         Run("viewer-watch", "", [&](int, CPexaView* pView, CSession& session, CReplayViewer& viewer) {
+            if (back) {
+                // Esc left the replay for a new game of the run's own.
+                EXPECT_FALSE(viewer.Active());
+                if (session.Ticks() == 1) backFirst = State(FormatTraceLine(1, *pView, {}));
+                if (session.Ticks() >= 3) {
+                    // Read here: the run's folder goes with it.
+                    backReplay = ReadText(session.RecordPath());
+                    CloseMainWindow();
+                }
+                return;
+            }
+            if (switched < 0 && session.Ticks() == 1) liveFirst = State(FormatTraceLine(1, *pView, {}));
             if (switched < 0) {
                 // A live game: Enter, a walk, then the replay from the menu.
                 if (session.Ticks() == 2) headless->PressKey(DIK_RETURN, true);
@@ -310,9 +325,26 @@ TEST_F(ViewerRun, WatchingFromAGameInPlayStartsAtTheTickAsked) {
                 EXPECT_TRUE(viewer.Active());
                 return;
             }
-            if (session.Ticks() >= kStart + 50) Key(DIK_ESCAPE);
+            if (session.Ticks() >= kStart + 50) {
+                Key(DIK_ESCAPE);
+                back = true;
+            }
         });
     ASSERT_EQ(switched, 12);
+    EXPECT_FALSE(liveFirst.empty());
+    EXPECT_EQ(backFirst, liveFirst);
+    // The new game is recorded as the run's own: the live game's header, no
+    // mark of a take-over, its ticks after it.
+    ASSERT_FALSE(backReplay.empty());
+    const std::vector<std::string> again = Lines(backReplay);
+    const std::vector<std::string> first = Lines(watch.live);
+    ASSERT_GE(again.size(), 5u);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 2),
+              std::vector<std::string>(first.begin(), first.begin() + 2));
+    EXPECT_EQ(std::count_if(again.begin(), again.end(),
+                            [](const std::string& l) { return l.find("taken_over") != std::string::npos; }),
+              0);
     // The live game's recording ends where the replay began, with its summary.
     const std::vector<std::string> live = Lines(watch.live);
     EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const std::string& l) { return l[0] != '#'; }), 2 + 12);
@@ -346,7 +378,11 @@ TEST_F(ViewerRun, AWatchedGameNeverEntersTheBestRuns) {
                 watching = true;
                 return;
             }
-            if (session.Ticks() >= over + 5 || !viewer.Active()) Key(DIK_ESCAPE);
+            if (!viewer.Active()) {
+                CloseMainWindow();
+                return;
+            }
+            if (session.Ticks() >= over + 5) Key(DIK_ESCAPE);
         },
         &recorder);
     ASSERT_TRUE(watching);
