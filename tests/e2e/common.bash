@@ -173,9 +173,11 @@ quit_with_escape() {
 
 # game_window: waits for the window of the program started as $PEXA_PID,
 # gives it the focus and sets WIN to it.
+# SDL may make its window again (a renderer that falls back), so the window
+# is the first one seen still there and mapped.
 game_window() {
-  wait_for 10 "the window" "xdotool search --pid $PEXA_PID"
-  WIN=$(xdotool search --pid "$PEXA_PID" | head -n 1)
+  WIN=""
+  wait_for 10 "the window" 'WIN=$(xdotool search --onlyvisible --pid "$PEXA_PID" | head -n 1) && [ -n "$WIN" ] && xdotool getwindowgeometry "$WIN"'
   xdotool windowfocus --sync "$WIN" 2>/dev/null || true
 }
 

@@ -62,7 +62,12 @@ fi
 [ -x "$PREFIX/$PROGRAM" ] || fail "$PROGRAM is not executable"
 # No folder of the build machine is compiled in: not the sources', not the
 # build's (the installed program never looks into them).
-if command -v strings >/dev/null; then
+# A sanitizer build (never installed for real) has the compiler's own record of
+# each source file, which the prefix map does not reach: not checked there.
+SANITIZE=$(sed -n 's/^PEXA_SANITIZE:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$SANITIZE" ]; then
+  echo "install: a $SANITIZE build: the build paths in the program are not checked"
+elif command -v strings >/dev/null; then
   SOURCE_ROOT=$(realpath "$(dirname "$0")/../..")
   found=$(strings -a "$PREFIX/$PROGRAM" | grep -F -e "$SOURCE_ROOT" -e "$BUILD" | head -n 3) || true
   [ -z "$found" ] || fail "the installed program holds a build path: $found"
