@@ -16,11 +16,11 @@ need_tools sox od awk
 fresh_workdir
 
 DEMO="$E2E_DIR/../replay/golden/bombs.demo"
-# The disk driver writes one buffer of 1024 frames, then waits this many
-# milliseconds: about the time the buffer lasts, so the sound keeps pace
-# with the game's 20 ticks a second.
+# The disk driver writes one buffer of the program's period (512 frames),
+# then waits this many milliseconds: about the time the buffer lasts
+# (11.6 ms), so the sound keeps pace with the game's 20 ticks a second.
 status=0
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" SDL_DISKAUDIODELAY=23 \
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" SDL_DISKAUDIODELAY=11 \
   timeout 120 "$PEXA" --windowed --data "$DATA" --demo "$DEMO" >pexa.out 2>pexa.err || status=$?
 [ "$status" -eq 0 ] || { cat pexa.err >&2; fail "the demo ended with status $status"; }
 [ -s out.raw ] || fail "no sound was written (is SDL's disk audio driver there?)"
