@@ -270,11 +270,10 @@ FrameRect FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t ds
                 }
                 continue;
             }
-            // The row widened once into a line kept in the cache, then
-            // copied into each of its k rows of the window.
-            wide_.resize(static_cast<size_t>(kFrameWidth) * k);
-            simd::Active().widen(Row(source, y, px, pw), wide_.data(), pw, k);
-            for (int32_t j = 0; j < k; ++j) std::memcpy(outRow(y * k + j) + px * k, wide_.data(), partBytes * k);
+            // The row widened straight into its first row of the window,
+            // which the copies into the other k - 1 read back from the cache.
+            simd::Active().widen(Row(source, y, px, pw), first, pw, k);
+            for (int32_t j = 1; j < k; ++j) std::memcpy(outRow(y * k + j) + px * k, first, partBytes * k);
         }
         return FrameRect{rect.x + px * k, rect.y + py * k, pw * k, ph * k};
     }

@@ -117,7 +117,6 @@ private:
     int32_t sharpNext_ = 0;  // the line to reuse next
 
     std::array<uint32_t, kFrameWidth> row_{};
-    std::vector<uint32_t> wide_;  // one frame row widened by a whole factor
     std::vector<int32_t> columns_;  // source column of each output column
     int32_t columnsFor_ = -1;       // the output width columns_ was made for
 };
