@@ -38,6 +38,10 @@ namespace {
 // The resident sounds; every other sound is loaded by name where it plays.
 constexpr const char* kSoundPlayerBomb = "Bomb_p.wav";
 constexpr const char* kSoundBgm = "BGM.wav";
+// The one-shot sounds, loaded again at every play: read and converted once
+// at the start, so that no tick pays for a sound's first load.
+constexpr const char* kOneShotSounds[] = {"011.wav", "012.wav", "013.wav", "021.wav", "022.wav", "023.wav",
+                                          "031.wav", "032.wav", "033.wav", "041.wav", "Bomb_e.wav"};
 
 RECT MakeRect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
@@ -140,6 +144,13 @@ void CPexaView::OnInitialUpdate() {
     OpenDevices(pMain ? pMain->GetSafeHwnd() : GetSafeHwnd());
     LoadPictures();
     SetStartState();
+    for (const char* name : kOneShotSounds) CSound::Warm(name);
+    WarmPictures();
+    // The title picture shown at once rather than one timer period later,
+    // at the first tick (which draws it again over the whole frame): this
+    // changes what is on the screen only, not the game.
+    Draw(m_imgOpen, 0, 0, m_rcOpen);
+    if (m_pCDD) m_pCDD->Flip();
     StartTimer();
     // The random generator: the run's seed (a demo's, else the clock's).
     GameSrand(m_nSeed);
@@ -241,6 +252,21 @@ void CPexaView::LoadPictures() {
     // A picture without a surface would be missing from the game: after the
     // messages, the start-up gives up.
     if (m_pCDD->m_nFailedPictures > 0) AfxThrowUserException();
+}
+
+void CPexaView::WarmPictures() {
+    if (!m_pCDD) return;
+    // The bomb flame's frames drawn once into the back buffer, which the
+    // title covers whole next: the keyed copy finds what it keeps for each
+    // frame now rather than in the tick of the first bomb. Nobody hears of
+    // these draws.
+    CDrawObserver* pObserver = m_pCDD->m_pDrawObserver;
+    m_pCDD->m_pDrawObserver = nullptr;
+    for (int nFrame = 0; nFrame < 3; ++nFrame) {
+        const RECT rc = MakeRect(0, 480 * nFrame, 400, 480 * nFrame + 480);
+        Draw(m_imgFire, 48, 0, rc);
+    }
+    m_pCDD->m_pDrawObserver = pObserver;
 }
 
 BOOL CPexaView::LoadPicture(int nId, const Picture& row) { return m_pCDD->LoadSurface(nId, row.file); }

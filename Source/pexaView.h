@@ -56,8 +56,9 @@ public:
     ~CPexaView() override;
 
     // CView
-    // The start-up: OpenDevices, LoadPictures, SetStartState, StartTimer and
-    // the seed of the random generator, in that order, once.
+    // The start-up: OpenDevices, LoadPictures, SetStartState, the one-shot
+    // sounds read ahead, the title picture flipped, StartTimer and the seed
+    // of the random generator, in that order, once.
     void OnInitialUpdate() override;
     void OnDraw() override;
     BOOL PreCreateWindow() override;
@@ -94,6 +95,8 @@ public:
     // the start-up fails after the rest: its later problems go to standard
     // error only (AfxHoldMessageBoxes).
     void LoadPictures();
+    // The first use of the bomb flame's pictures, out of sight.
+    void WarmPictures();
     // Makes one picture of the table as picture nId of the display: reads its
     // file. FALSE when it could not be made (LoadPictures shows the message).
     virtual BOOL LoadPicture(int nId, const Picture& row);

@@ -90,7 +90,10 @@ std::string PresentReport() {
                   static_cast<unsigned long long>(stats.frames), stats.medianMs, stats.p99Ms, stats.maxMs,
                   plat::Video().PresentPath().c_str(), reason.empty() ? "" : " (", reason.c_str(),
                   reason.empty() ? "" : ")", stats.windowShownMs, stats.firstFrameMs);
-    return buf;
+    std::string report = buf;
+    if (const uint32_t period = plat::Audio().PeriodFrames(); period > 0)
+        report += "\ntimedemo: sound mixed " + std::to_string(period) + " frames at a time";
+    return report;
 }
 
 // The summaries claimed for --verify: a JSON file as --info --json prints
@@ -470,6 +473,8 @@ int RunProgram(const std::vector<std::string>& args) {
         // A timed demo in a window runs as fast as it can: no waiting for
         // the display's refresh, ticks back to back.
         if (options.bTimedemo) backendOptions.sdl.vsync = false;
+        // Nor does it read game controllers.
+        if (options.bTimedemo) backendOptions.sdl.gamepads = false;
         std::optional<plat::Services> sdl = plat::DefaultBackend().create(backendOptions);
         if (!sdl) {
             // The backend has said why on stderr; without a display there is no

@@ -423,6 +423,9 @@ public:
     // effect, or of the music (music true), of those the game has (the ones
     // played last). For the player changing a level.
     virtual void PlaySample(bool music);
+    // The frames the device made last asks the mixer for at a time, as the
+    // device gave them (0: none open, or no such period).
+    virtual uint32_t PeriodFrames() const { return 0; }
 };
 
 class InputService {
@@ -510,6 +513,9 @@ struct SdlOptions {
     int windowScale = 0;
     // Presents wait for the display's refresh (hardware renderer only).
     bool vsync = true;
+    // Game controllers are opened (SDL's controller subsystem started); a
+    // run that reads none (a timed demo) starts without it.
+    bool gamepads = true;
 };
 // Empty (with the reason on stderr) when SDL cannot start. The window opens
 // only with OpenWindow; until then there is no primary surface.

@@ -257,7 +257,7 @@ FrameRect FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t ds
         const int32_t py = std::clamp(part.y, 0, kFrameHeight);
         const int32_t pw = std::clamp(part.w, 0, kFrameWidth - px);
         const int32_t ph = std::clamp(part.h, 0, kFrameHeight - py);
-        const size_t partBytes = static_cast<size_t>(pw) * k * sizeof(uint32_t);
+        const size_t partBytes = static_cast<size_t>(pw) * sizeof(uint32_t);
         for (int32_t y = py; y < py + ph; ++y) {
             uint32_t* first = outRow(y * k) + px * k;
             if (k == 1) {
@@ -270,14 +270,10 @@ FrameRect FrameScaler::Draw(const FrameSource& source, uint32_t* dst, int32_t ds
                 }
                 continue;
             }
-            const uint32_t* in = Row(source, y, px, pw);
-            uint32_t* out = first;
-            if (k == 2) {
-                for (int32_t x = 0; x < pw; ++x, out += 2) out[0] = out[1] = in[x];
-            } else {
-                for (int32_t x = 0; x < pw; ++x, out += k) std::fill_n(out, k, in[x]);
-            }
-            for (int32_t j = 1; j < k; ++j) std::memcpy(outRow(y * k + j) + px * k, first, partBytes);
+            // The row widened straight into its first row of the window,
+            // which the copies into the other k - 1 read back from the cache.
+            simd::Active().widen(Row(source, y, px, pw), first, pw, k);
+            for (int32_t j = 1; j < k; ++j) std::memcpy(outRow(y * k + j) + px * k, first, partBytes * k);
         }
         return FrameRect{rect.x + px * k, rect.y + py * k, pw * k, ph * k};
     }

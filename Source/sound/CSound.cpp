@@ -69,7 +69,11 @@ DWORD ReadLE32(const uint8_t* p) {
 
 // One line on standard error for a sound file that stays silent for a reason
 // the player may want to know, once for each file and reason.
+// Set while CSound::Warm runs (main thread): nothing is reported then.
+bool g_bWarming = false;
+
 void ReportSilent(const std::string& name, const char* why) {
+    if (g_bWarming) return;
     static std::mutex mutex;
     static std::set<std::pair<std::string, std::string>> reported;
     std::lock_guard<std::mutex> lock(mutex);
@@ -457,6 +461,18 @@ void CSound::Load(const std::string& strFileName) {
     }
     CreateBuffer(&wave);
     wave.Free();
+}
+
+void CSound::Warm(const std::string& strFileName) {
+    if (!g_pDirectSound) return;
+    struct Quiet {
+        Quiet() { g_bWarming = true; }
+        ~Quiet() { g_bWarming = false; }
+    } quiet;
+    // The buffer goes again; the reader's store and the mixer's conversion
+    // cache keep what it made.
+    CSound sound;
+    sound.Load(strFileName);
 }
 
 HRESULT CSound::CreateBuffer(CWaveFile* pWaveFile) {

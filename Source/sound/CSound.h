@@ -82,6 +82,11 @@ public:
     CSound& operator=(const CSound&) = delete;
 
     void Load(const std::string& strFileName);
+    // Reads and converts a sound that the game loads later by name, so that
+    // its first load finds the bytes and the samples already made (the file
+    // is opened again then, and read again if it changed). Tells nobody and
+    // says nothing: a file that cannot be read is the later load's business.
+    static void Warm(const std::string& strFileName);
     // A sound the device has no memory left for stays silent, with one line
     // on standard error naming its file.
     HRESULT CreateBuffer(CWaveFile* pWaveFile);

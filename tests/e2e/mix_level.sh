@@ -16,13 +16,13 @@ need_tools sox od awk gzip
 fresh_workdir
 
 DEMO="$E2E_DIR/../replay/golden/bombs.demo"
-# The disk driver writes one buffer of 1024 frames, then waits this many
-# milliseconds: about the time the buffer lasts, so the sound keeps pace
-# with the game's 20 ticks a second.
+# The disk driver writes one buffer of the program's period (512 frames),
+# then waits this many milliseconds: about the time the buffer lasts
+# (11.6 ms), so the sound keeps pace with the game's 20 ticks a second.
 # The viewer stays at the demo's end (its sound paused) until the program
 # is told to end: SIGTERM, once the trace holds the last tick.
 gzip -dc "$E2E_DIR/../replay/golden/bombs.trace.jsonl.gz" >want.jsonl
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" SDL_DISKAUDIODELAY=23 \
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" SDL_DISKAUDIODELAY=11 \
   "$PEXA" --windowed --data "$DATA" --demo "$DEMO" --trace played.jsonl >pexa.out 2>pexa.err &
 PEXA_PID=$!
 wait_for 120 "the demo's last tick" '[ "$(trace_lines played.jsonl)" -ge "$(trace_lines want.jsonl)" ]'

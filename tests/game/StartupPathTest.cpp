@@ -21,7 +21,9 @@
 #include "pexaDoc.h"
 #include "pexaView.h"
 #include "config/RunConfig.h"
+#include "platform/audio.h"
 #include "replay/Trace.h"
+#include "sound/CSound.h"
 #include "support/GameFixture.h"
 #include "support/WorkingDir.h"
 #include "timer/CMMTimer.h"
@@ -39,7 +41,20 @@ struct Started {
     std::vector<std::string> boxes;
     std::vector<uint8_t> pixels;
     std::vector<plat::PaletteEntry> palette;
+    // Shown by the start-up itself, before the first tick.
+    bool shownBeforeTick = false;
+    std::vector<uint8_t> pixelsBeforeTick;
+    // Conversions the mixer found made already, before the first tick and
+    // after a one-shot sound was loaded then.
+    size_t conversionHits = 0;
+    size_t conversionHitsAfterLoad = 0;
 };
+
+// The mixer's conversion cache hits, 0 without a mixer.
+size_t ConversionHits() {
+    auto* device = dynamic_cast<plat::MixerSoundDevice*>(g_pDirectSound.get());
+    return device ? device->GetMixer()->Conversions().Hits() : 0;
+}
 
 std::string Rect(const RECT& rc) {
     std::ostringstream out;
@@ -151,6 +166,14 @@ Started StartProgram() {
             EXPECT_NE(view->m_pTimer, nullptr);
             started.state = Describe(*view);
             started.boxes = headless->MessageBoxes();
+            std::vector<plat::PaletteEntry> palette;
+            started.shownBeforeTick = plat::Video().GetPresentedFrame(&started.pixelsBeforeTick, &palette);
+            started.conversionHits = ConversionHits();
+            {
+                CSound sound;
+                sound.Load("041.wav");
+            }
+            started.conversionHitsAfterLoad = ConversionHits();
             view->SendMessage(WM_GAME_TICK);
             started.state.push_back("rand " + std::to_string(GameRand()));
             TakeFrame(&started);
@@ -209,6 +232,17 @@ TEST(StartupPath, TheHarnessBuildsTheGameTheProgramStarts) {
         EXPECT_EQ(harness.palette[i].green, program.palette[i].green);
         EXPECT_EQ(harness.palette[i].blue, program.palette[i].blue);
     }
+}
+
+// The start-up shows the title at once, the very frame the first tick
+// shows, and has the one-shot sounds converted: the first load of one in a
+// tick finds its samples made.
+TEST(StartupPath, TheTitleIsShownAndTheSoundsReadBeforeTheFirstTick) {
+    const Started program = StartProgram();
+    ASSERT_TRUE(program.shownBeforeTick);
+    ASSERT_EQ(program.pixels.size(), 640u * 480u);
+    EXPECT_TRUE(program.pixelsBeforeTick == program.pixels) << "the start-up showed another frame";
+    EXPECT_EQ(program.conversionHitsAfterLoad, program.conversionHits + 1);
 }
 
 // The solid-colour pictures stand in for the files through the view's own

@@ -27,6 +27,10 @@ void SDLCALL FillAudio(void* userdata, Uint8* stream, int len) {
 
 class SdlSoundDevice final : public MixerSoundDevice {
 public:
+    // A short period, so that a sound started in a tick is heard one short
+    // period later (11.6 ms at 44.1 kHz): the mixer runs this often.
+    static constexpr Uint16 kPeriodFrames = 512;
+
     static HRESULT Open(std::unique_ptr<SoundDevice>* out) {
         auto audio = std::make_unique<SdlSubsystem>(SDL_INIT_AUDIO);
         if (!audio->Ok()) {
@@ -38,7 +42,7 @@ public:
         want.freq = kHeadlessAudioRate;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
-        want.samples = 1024;
+        want.samples = kPeriodFrames;
         want.callback = FillAudio;
         want.userdata = target.get();
         SDL_AudioSpec have{};
@@ -52,10 +56,12 @@ public:
         // mixer is in place.
         target->mixer = std::make_shared<Mixer>(DeviceFormat{have.freq, have.channels});
         target->frameBytes = 2 * have.channels;
-        out->reset(new SdlSoundDevice(std::move(audio), std::move(target), id));
+        out->reset(new SdlSoundDevice(std::move(audio), std::move(target), id, have.samples));
         SDL_PauseAudioDevice(id, 0);
         return S_OK;
     }
+
+    uint32_t PeriodFrames() const { return period_; }
 
     ~SdlSoundDevice() override {
         // Waits for a callback in progress; buffers left over keep the mixer.
@@ -63,12 +69,18 @@ public:
     }
 
 private:
-    SdlSoundDevice(std::unique_ptr<SdlSubsystem> audio, std::unique_ptr<AudioTarget> target, SDL_AudioDeviceID id)
-        : MixerSoundDevice(target->mixer, nullptr), audio_(std::move(audio)), target_(std::move(target)), id_(id) {}
+    SdlSoundDevice(std::unique_ptr<SdlSubsystem> audio, std::unique_ptr<AudioTarget> target, SDL_AudioDeviceID id,
+                   uint32_t period)
+        : MixerSoundDevice(target->mixer, nullptr),
+          audio_(std::move(audio)),
+          target_(std::move(target)),
+          id_(id),
+          period_(period) {}
 
     std::unique_ptr<SdlSubsystem> audio_;
     std::unique_ptr<AudioTarget> target_;
     SDL_AudioDeviceID id_;
+    uint32_t period_;
 };
 
 class SdlAudio final : public MixerAudioService {
@@ -77,9 +89,17 @@ public:
         if (out == nullptr) return E_INVALIDARG;
         out->reset();
         const HRESULT hr = SdlSoundDevice::Open(out);
-        if (SUCCEEDED(hr)) Attach(static_cast<SdlSoundDevice&>(**out).GetMixer());
+        if (SUCCEEDED(hr)) {
+            const auto& device = static_cast<SdlSoundDevice&>(**out);
+            Attach(device.GetMixer());
+            period_ = device.PeriodFrames();
+        }
         return hr;
     }
+    uint32_t PeriodFrames() const override { return period_; }
+
+private:
+    uint32_t period_ = 0;
 };
 
 }  // namespace

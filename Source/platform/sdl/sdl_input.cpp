@@ -16,10 +16,12 @@ SdlInput::SdlInput(std::shared_ptr<SdlShared> shared)
     // applies the focus rule to them as to the keys (SDL's own rule would
     // drop every press under the offscreen and dummy drivers).
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    controllers_ = std::make_unique<SdlSubsystem>(SDL_INIT_GAMECONTROLLER);
-    if (!controllers_->Ok()) {
-        // The keyboard and the mouse still work.
-        std::fprintf(stderr, "pexa: no game controllers: %s\n", SDL_GetError());
+    if (shared_->options.gamepads) {
+        controllers_ = std::make_unique<SdlSubsystem>(SDL_INIT_GAMECONTROLLER);
+        if (!controllers_->Ok()) {
+            // The keyboard and the mouse still work.
+            std::fprintf(stderr, "pexa: no game controllers: %s\n", SDL_GetError());
+        }
     }
     shared_->input->clockMs = [] { return static_cast<uint64_t>(SDL_GetTicks64()); };
     shared_->input->onMouseGrab = [this](bool grab) { GrabMouse(grab); };

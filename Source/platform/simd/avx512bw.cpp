@@ -231,6 +231,40 @@ PEXA_AVX512_TARGET void Spread(const uint32_t* in, const int32_t* first, const u
 
 }  // namespace
 
+// 16 output pixels a load and a permute: output block o starts at input
+// pixel o / factor, and which input pixel each of its lanes takes depends
+// only on o % factor (at most eight patterns). Loads and stores past the
+// ends are masked off.
+PEXA_AVX512_TARGET void Widen(const uint32_t* in, uint32_t* out, int32_t count, int32_t factor) {
+    if (count <= 0 || factor < 1 || factor > 8) {
+        if (count > 0) portable::Widen(in, out, count, factor);
+        return;
+    }
+    alignas(64) int32_t lanes[8][16];
+    for (int32_t phase = 0; phase < factor; ++phase)
+        for (int32_t i = 0; i < 16; ++i) lanes[phase][i] = (phase + i) / factor;
+    const int32_t total = count * factor;
+    int32_t base = 0;   // o / factor
+    int32_t phase = 0;  // o % factor
+    const int32_t stepBase = 16 / factor;
+    const int32_t stepPhase = 16 % factor;
+    for (int32_t o = 0; o < total; o += 16) {
+        const int32_t avail = count - base;
+        const __mmask16 load = avail >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << avail) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi32(load, in + base);
+        const int32_t left = total - o;
+        const __mmask16 store = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+        const __m512i w = _mm512_maskz_permutexvar_epi32(store, _mm512_load_si512(lanes[phase]), v);
+        _mm512_mask_storeu_epi32(out + o, store, w);
+        base += stepBase;
+        phase += stepPhase;
+        if (phase >= factor) {
+            phase -= factor;
+            ++base;
+        }
+    }
+}
+
 void Fill(Kernels* kernels) {
     kernels->keyedCopy = &KeyedBlocks<false>;
     kernels->keyedCopySpare = &KeyedBlocks<true>;
@@ -238,6 +272,7 @@ void Fill(Kernels* kernels) {
     kernels->windows = WindowKernels{&FindWindows, &FindKeyedRows, &CopyWindows};
     kernels->mix = &Mix;
     kernels->spread = &Spread;
+    kernels->widen = &Widen;
 }
 
 }  // namespace plat::simd::avx512bw

@@ -25,6 +25,7 @@ void Convert(uint32_t* dst, ptrdiff_t dstPitchBytes, const uint8_t* src, ptrdiff
 void Dot16(const float* c, const float* s, size_t count, int16_t* out);
 void Mix(const uint32_t* a, const uint32_t* b, const uint16_t* weights, uint32_t* out, int32_t count);
 void Spread(const uint32_t* in, const int32_t* first, const uint16_t* weights, uint32_t* out, int32_t count);
+void Widen(const uint32_t* in, uint32_t* out, int32_t count, int32_t factor);
 }  // namespace portable
 
 // Each variant's table is the one before it with that variant's kernels put

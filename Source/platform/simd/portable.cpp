@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kernels in plain C++: what every other variant must give, bit for bit.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/simd/kernels.h"
@@ -96,6 +97,14 @@ void Spread(const uint32_t* in, const int32_t* first, const uint16_t* weights, u
     }
 }
 
+void Widen(const uint32_t* in, uint32_t* out, int32_t count, int32_t factor) {
+    if (factor == 2) {
+        for (int32_t x = 0; x < count; ++x, out += 2) out[0] = out[1] = in[x];
+        return;
+    }
+    for (int32_t x = 0; x < count; ++x, out += factor) std::fill_n(out, factor, in[x]);
+}
+
 void Fill(Kernels* kernels) {
     kernels->keyedCopy = &KeyedCopy;
     kernels->keyedCopySpare = &KeyedCopy;
@@ -104,6 +113,7 @@ void Fill(Kernels* kernels) {
     kernels->dot16 = &Dot16;
     kernels->mix = &Mix;
     kernels->spread = &Spread;
+    kernels->widen = &Widen;
     kernels->windows = WindowKernels{};
 }
 

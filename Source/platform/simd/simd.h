@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The vector kernels of the shared platform pieces (keyed and opaque row
 // copies, the 8-to-32-bit conversion, the resampler's dot products, the
-// pixel mixes of sharp scaling), one
+// pixel mixes of sharp scaling, the widening of whole-multiple scaling), one
 // table of them per variant. The table used is chosen once, at the first
 // call, from the processor's features: the fastest it runs, or the variant
 // PEXA_SIMD names (`portable` for plain C++ everywhere); a value naming no
@@ -54,6 +54,10 @@ using MixFunction = void (*)(const uint32_t* a, const uint32_t* b, const uint16_
 using SpreadFunction = void (*)(const uint32_t* in, const int32_t* first, const uint16_t* weights, uint32_t* out,
                                 int32_t count);
 
+// out[i] for i < count * factor: in[i / factor], each pixel repeated
+// factor times (1 to 8).
+using WidenFunction = void (*)(const uint32_t* in, uint32_t* out, int32_t count, int32_t factor);
+
 // Keyed blits of whole rows through 64-pixel windows over a picture's
 // unkeyed pixels (see KeyedBand in surface.h); every pointer null where the
 // variant has none. The pixels have 64 bytes to spare after their last row.
@@ -89,6 +93,7 @@ struct Kernels {
     Dot16Function dot16;
     MixFunction mix;
     SpreadFunction spread;
+    WidenFunction widen;
     WindowKernels windows;
 };
 

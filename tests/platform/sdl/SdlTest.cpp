@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "input/KeyTable.h"
+#include "platform/audio.h"
 #include "platform/keytable.h"
 #include "timer/CMMTimer.h"
 #include "platform/platform.h"
@@ -274,6 +275,10 @@ TEST_F(SdlSoundTest, PlayedSoundReachesTheDevice) {
     auto sound = Square(4410);
     ASSERT_EQ(sound->Play(false), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return !sound->IsPlaying(); }, 5000));
+    // Its last frames leave the limiter's look-ahead in the periods after.
+    const uintmax_t ended = fs::file_size(output);
+    const uintmax_t period = plat::Audio().PeriodFrames();
+    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(output) >= ended + 2 * period * 4; }, 5000));
     device.reset();  // closes the device: the file is complete
     const auto samples = Written();
     size_t loud = 0;
@@ -309,6 +314,49 @@ TEST_F(SdlSoundTest, TwoSoundsAreSummed) {
     size_t doubled = 0;
     for (int16_t s : Written()) doubled += (s == 16000 || s == -16000);
     EXPECT_GT(doubled, 1000u);
+}
+
+// The device mixes a short period at a time, and a sound started between
+// two periods is in the next one the device takes: past the frames written
+// when it started, at most the period being mixed then (not yet written),
+// the next one and the limiter's look-ahead come before its first sample.
+TEST_F(SdlSoundTest, ASoundStartedIsInTheNextPeriodPulled) {
+    const uint32_t period = plat::Audio().PeriodFrames();
+    ASSERT_GT(period, 0u);
+    EXPECT_LE(period, 512u);
+    auto sound = Square(4410);
+    // Under way first, so that the start falls between two periods.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) >= 8 * period * 4; }, 5000));
+    const uint64_t writtenBefore = fs::file_size(output) / 4;
+    ASSERT_EQ(sound->Play(false), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return !sound->IsPlaying(); }, 5000));
+    device.reset();
+    const auto samples = Written();
+    size_t first = samples.size();
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] != 0) {
+            first = i / 2;
+            break;
+        }
+    }
+    ASSERT_LT(first, samples.size() / 2) << "the sound never came";
+    EXPECT_GE(first, writtenBefore);
+    EXPECT_LT(first, writtenBefore + 2 * period + 44100 * plat::Limiter::kLookAheadMs / 1000 + 1);
+}
+
+// A run that reads no game controllers does not start SDL's subsystem for them.
+TEST_F(SdlTest, ControllersAreStartedOnlyWhenAsked) {
+    for (const bool gamepads : {false, true}) {
+        SCOPED_TRACE(gamepads);
+        plat::SdlOptions options;
+        options.fullscreen = false;
+        options.gamepads = gamepads;
+        auto services = plat::CreateSdlServices(options);
+        ASSERT_TRUE(services);
+        plat::Install(std::move(*services));
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0, gamepads);
+        plat::Reset();
+    }
 }
 
 TEST_F(SdlTest, NoAudioDeviceMeansNoSoundDevice) {

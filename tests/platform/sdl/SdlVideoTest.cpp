@@ -28,6 +28,7 @@
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "platform/sdl/sdl_context.h"
+#include "platform/simd/simd.h"
 #include "support/Faults.h"
 #include "support/SdlTestSupport.h"
 #include "support/SharpCheck.h"
@@ -588,6 +589,65 @@ TEST(SharpScalingTest, WholeMultiplesAndPlainNearestAreUnchanged) {
         a.Draw(source, got.data(), w, FrameRect{0, 0, w, h}, sharp);
         b.Draw(source, want.data(), w, FrameRect{0, 0, w, h});
         EXPECT_EQ(got, want);
+    }
+}
+
+// Whole multiples drawn in one pass by every vector variant: each output
+// pixel of the part drawn is the frame pixel under it, nothing outside the
+// part is written; sharp scaling gives the plain C++ kernels' pixels.
+TEST(FrameScalerTest, EveryVariantScalesAsTheReference) {
+    const auto palette = TestPalette();
+    const auto frame = PatternFrame();
+    uint32_t lut[256];
+    plat::BuildLut(palette.data(), false, lut);
+    struct Case {
+        int w, h;
+        bool sharp;
+        FrameRect part;
+    };
+    const FrameRect whole{0, 0, 640, 480};
+    const FrameRect play{48, 0, 400, 480};
+    const FrameRect odd{17, 33, 129, 201};
+    const Case cases[] = {
+        {640, 480, false, whole},   {1280, 960, false, whole}, {1280, 960, false, play}, {1280, 960, false, odd},
+        {1920, 1440, false, whole}, {1920, 1440, false, odd},  {2560, 1920, false, play}, {3200, 2400, false, odd},
+        {1024, 768, true, whole},   {1440, 1080, true, play},  {1440, 1080, true, odd},  {1280, 960, true, odd},
+    };
+    const plat::simd::Kernels* portable = plat::simd::KernelsFor(plat::simd::Variant::Portable);
+    ASSERT_NE(portable, nullptr);
+    for (const plat::simd::Variant variant : plat::simd::kVariants) {
+        const plat::simd::Kernels* kernels = plat::simd::KernelsFor(variant);
+        if (kernels == nullptr) continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(plat::simd::VariantName(variant)) + " " + std::to_string(c.w) + "x" +
+                         std::to_string(c.h) + (c.sharp ? " sharp" : "") + " part " + std::to_string(c.part.x) +
+                         "," + std::to_string(c.part.y) + " " + std::to_string(c.part.w) + "x" +
+                         std::to_string(c.part.h));
+            // In the middle of a larger surface, at an odd place in its lines.
+            const int pitch = c.w + 13;
+            const FrameRect rect{3, 2, c.w, c.h};
+            const plat::FrameSource source{frame.data(), 640, lut, nullptr, 0};
+            std::vector<uint32_t> got(static_cast<size_t>(pitch) * (c.h + 4), 0x12345678u);
+            std::vector<uint32_t> want = got;
+            const plat::simd::Kernels* before = plat::simd::Use(kernels);
+            plat::FrameScaler scaler;
+            scaler.Draw(source, got.data(), pitch, rect, c.part, c.sharp);
+            plat::simd::Use(portable);
+            if (c.sharp) {
+                plat::FrameScaler reference;
+                reference.Draw(source, want.data(), pitch, rect, c.part, true);
+            } else {
+                const int k = c.w / 640;
+                for (int y = c.part.y * k; y < (c.part.y + c.part.h) * k; ++y)
+                    for (int x = c.part.x * k; x < (c.part.x + c.part.w) * k; ++x)
+                        want[static_cast<size_t>(rect.y + y) * pitch + rect.x + x] =
+                            lut[frame[static_cast<size_t>(y / k) * 640 + x / k]];
+            }
+            plat::simd::Use(before);
+            size_t wrong = 0;
+            for (size_t i = 0; i < got.size(); ++i) wrong += got[i] != want[i];
+            EXPECT_EQ(wrong, 0u);
+        }
     }
 }
 

@@ -392,6 +392,24 @@ TEST_P(SimdKernels, ResamplingGivesThePortableSamples) {
     }
 }
 
+// Widening repeats each pixel `factor` times and writes nothing past the
+// row.
+TEST_P(SimdKernels, WidenRepeatsEachPixel) {
+    std::mt19937 rng(9009);
+    for (int factor = 1; factor <= 8; ++factor) {
+        for (const int count : {1, 2, 3, 7, 15, 16, 17, 33, 100, 399, 400, 640}) {
+            std::vector<uint32_t> in(static_cast<size_t>(count));
+            for (uint32_t& p : in) p = static_cast<uint32_t>(rng());
+            const size_t n = static_cast<size_t>(count) * factor;
+            std::vector<uint32_t> out(n + 32, 0xDEADBEEFu);
+            std::vector<uint32_t> want = out;
+            for (size_t o = 0; o < n; ++o) want[o] = in[o / static_cast<size_t>(factor)];
+            kernels->widen(in.data(), out.data(), count, factor);
+            ASSERT_EQ(out, want) << count << " pixels widened " << factor << " times";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, SimdKernels, ::testing::ValuesIn(plat::simd::kVariants),
                          [](const ::testing::TestParamInfo<Variant>& info) {
                              return std::string(plat::simd::VariantName(info.param));
