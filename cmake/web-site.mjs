@@ -116,7 +116,8 @@ for (const name of siteFiles()) {
   files[name] = {size: bytes.length, sha256: sha256(bytes)};
 }
 const hash = sha256(Object.entries(files).map(([name, f]) => `${f.sha256}  ${name}\n`).join('')).slice(0, 20);
-const info = {hash, files};
+// The version (CMake's project version) is shown in the page's bar.
+const info = {hash, version: args.version || '', files};
 writeIfChanged(path.join(site, 'site.js'),
                '// The files of this build of the page (written by the build).\n' +
                `self.pexaSite = ${JSON.stringify(info, null, 1)};\n`);

@@ -131,7 +131,7 @@ add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/site.stamp
   COMMAND ${PEXA_NODE} ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs --site ${PEXA_SITE_DIR}
           --icon ${CMAKE_SOURCE_DIR}/resources/pexa.svg --sw ${CMAKE_SOURCE_DIR}/web/sw.js
-          --zip ${PEXA_WEB_ZIP} --zip-folder pexa-web-${PROJECT_VERSION}
+          --zip ${PEXA_WEB_ZIP} --zip-folder pexa-web-${PROJECT_VERSION} --version ${PROJECT_VERSION}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
   DEPENDS pexa ${CMAKE_BINARY_DIR}/page.stamp ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs
           ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/resources/pexa.svg

@@ -166,6 +166,8 @@ window.pexaLoader = (function () {
       fail('site.js, the list of the game\'s files, could not be loaded.', kReload);
       return;
     }
+    const version = document.getElementById('version');
+    if (version && site.version) version.textContent = `pexa ${site.version}`;
     const sizes = kProgram.map(name => site.files[name] ? site.files[name].size : 0);
     const total = sizes.reduce((a, b) => a + b, 0);
     const got = kProgram.map(() => 0);

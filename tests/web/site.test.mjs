@@ -54,6 +54,8 @@ test('each compressed copy unpacks to its file; site.js and the service worker n
     assert.deepEqual(info.files[name], {size: bytes.length, sha256: sha256(bytes)}, name);
   }
   assert.ok(fs.readFileSync(path.join(kSite, 'sw.js'), 'utf8').includes(`"hash":"${info.hash}"`));
+  // The version the page's bar shows is CMake's.
+  assert.equal(info.version, version);
 });
 
 // The zip's entries as Python's zipfile reads them: name, SHA-256, time.
