@@ -21,8 +21,11 @@ demos="$PEXA_ROOT/tests/replay/golden"
 pids=()
 names=(bombs weapon2)
 for name in "${names[@]}"; do
+  # A replay watched in a window stays at its end: --frames ends the run at
+  # the demo's last tick (its golden trace's length).
+  ticks=$(gzip -dc "$demos/$name.trace.jsonl.gz" | wc -l)
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 "$dir/pexa" --windowed --data "$dir/data" \
-    --demo "$demos/$name.demo" >"$dir/tsan-$name.out" 2>&1 &
+    --demo "$demos/$name.demo" --frames "$ticks" >"$dir/tsan-$name.out" 2>&1 &
   pids+=($!)
 done
 for i in "${!pids[@]}"; do
