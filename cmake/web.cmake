@@ -101,8 +101,8 @@ target_link_options(pexa PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
-  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_watch','_pexa_web_audio_mix','_pexa_web_resume','_pexa_web_fit','_pexa_web_touch','_pexa_web_touch_aim','_pexa_web_touch_point']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','lengthBytesUTF8','stringToUTF8']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_pexa_web_watch','_pexa_web_audio_mix','_pexa_web_resume','_pexa_web_fit','_pexa_web_touch','_pexa_web_touch_aim','_pexa_web_touch_point']"
   "SHELL:--preload-file ${PEXA_DATA_DIR}@/data"
   "SHELL:--preload-file ${PEXA_WEB_RESOURCES}@/resources")
 add_dependencies(pexa pexa_data)

@@ -71,10 +71,14 @@ window.pexaReplays = (function () {
       say(name + ' cannot be copied into the page: ' + e);
       return false;
     }
-    if (!M.ccall('pexa_web_watch', 'number', ['string'], [path])) {
-      say(name + ' cannot be watched (not a replay of this game?)');
-      return false;
-    }
+    // The program says why when it cannot. (Called straight, not through
+    // ccall, which hands back a promise while the program's loop waits.)
+    const size = M.lengthBytesUTF8(path) + 1;
+    const text = M._malloc(size);
+    M.stringToUTF8(path, text, size);
+    const watching = M._pexa_web_watch(text);
+    M._free(text);
+    if (!watching) return false;
     document.getElementById('start').classList.add('hidden');
     document.getElementById('status').textContent = 'Watching ' + name;
     document.getElementById('canvas').focus();

@@ -363,9 +363,10 @@ int RunProgram(const std::vector<std::string>& args) {
         return Usage(error);
     // The document is opened after the move into the data folder.
     for (std::string& doc : options.docArgs) doc = Absolute(doc, startDir);
-    // A game played in a window or in the page is recorded into the replays folder, unless
-    // --record names the recording; the older replays are rotated out. A
-    // folder that cannot be made or written costs the recording only.
+    // A game played in a window (or in the page) is recorded into the
+    // replays folder, unless --record names the recording; the older
+    // replays are rotated out. A folder that cannot be made or written costs
+    // the recording only.
     // The rotation leaves the replays of the best runs.
     EmptyReplay replay;
     const std::string replaysDir = DefaultReplayFolder();

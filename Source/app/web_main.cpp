@@ -17,12 +17,19 @@
 
 // The page's watching of a replay file dropped on it (already in the memory
 // file system at path): the game in play ends and the replay is watched from
-// its start with the viewer. 1 when it is, else 0 with the reason on stderr.
-// Called between two of the program's messages, while its loop waits.
+// its start with the viewer. 1 when it is, else 0 with the reason in the
+// page's message area. Called between two of the program's messages, while
+// its loop waits.
+EM_JS(void, pexa_web_watch_failed, (const char* path, const char* why), {
+    const name = UTF8ToString(path).split('/').pop();
+    if (Module.pexaNote) Module.pexaNote(name + ' cannot be watched: ' + UTF8ToString(why), 'Replay');
+});
+
 extern "C" EMSCRIPTEN_KEEPALIVE int pexa_web_watch(const char* path) {
     std::string why;
     if (WatchReplay(path, 0, &why)) return 1;
     std::fprintf(stderr, "pexa: cannot watch %s: %s\n", path, why.c_str());
+    pexa_web_watch_failed(path, why.c_str());
     return 0;
 }
 

@@ -80,20 +80,23 @@ test('a golden demo dropped on the canvas is watched and plays to its golden tra
   const context = await browser.createBrowserContext();
   const page = await open(context);
   await sleep(300);
-  await dropOnCanvas(page, 'bombs.demo', fs.readFileSync(path.join(kGolden, 'bombs.demo'), 'utf8'));
-  const golden = lines(goldenTrace('bombs'));
+  await dropOnCanvas(page, 'weapon1.demo', fs.readFileSync(path.join(kGolden, 'weapon1.demo'), 'utf8'));
+  const golden = lines(goldenTrace('weapon1'));
   // To the end of the demo: the viewer then stays on its last frame.
   await waitForWatchedTick(page, golden.length);
   await sleep(300);
   const watched = await watchedLines(page);
   assert.deepEqual(watched.map(w => w.tick), golden.map((_, i) => i + 1), 'every tick once, in order');
-  assertGolden(watched, golden, 'bombs');
-  assert.equal(await page.$eval('#status', e => e.textContent), 'Watching bombs.demo');
+  assertGolden(watched, golden, 'weapon1');
+  assert.equal(await page.$eval('#status', e => e.textContent), 'Watching weapon1.demo');
   assert.equal(await page.evaluate(() => Module.pexaEnded || false), false, 'the viewer stays at the end');
-  // A file that is no replay is refused, and the page says so.
+  // A file that is no replay is refused, and the page says so; the viewer
+  // goes on with the replay it has.
   await dropOnCanvas(page, 'notes.txt', 'not a replay\n');
-  await page.waitForFunction(() => document.getElementById('notes').textContent.includes('notes.txt is not'),
-                             {timeout: 5000});
+  await dropOnCanvas(page, 'broken.demo', 'not a replay\n');
+  await page.waitForFunction(() => /notes\.txt is not.*broken\.demo cannot be watched/s.test(
+    document.getElementById('notes').textContent), {timeout: 5000});
+  assert.equal(await page.$eval('#status', e => e.textContent), 'Watching weapon1.demo');
   assert.deepEqual(page.errors, []);
   await context.close();
 });
