@@ -24,8 +24,18 @@ window.pexaReplays = (function () {
   }
 
   // Every write into a kept folder is noted; the timer below writes the
-  // folders back (a replay stays open while its game is played).
+  // folders back (a replay stays open while its game is played). A replay
+  // the program creates (a game taken over while watching) becomes the one
+  // Save demo downloads.
   function watchWrites(FS) {
+    const open = FS.open;
+    FS.open = (path, flags, ...rest) => {
+      const stream = open(path, flags, ...rest);
+      if (typeof flags === 'number' && (flags & 0x40 /* O_CREAT */) && stream && stream.path &&
+          stream.path.startsWith(kDataHome + '/replays/') && stream.path.endsWith('.demo'))
+        onRecording(stream.path);
+      return stream;
+    };
     const write = FS.write;
     FS.write = (stream, ...rest) => {
       const result = write(stream, ...rest);

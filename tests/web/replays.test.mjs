@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's replays in headless Chromium: a golden demo dropped on the
-// canvas is watched and plays to its golden trace; the viewer's seeks
+// canvas is watched and plays to its golden trace (taken over at its end, the
+// new replay is the one Save demo downloads); the viewer's seeks
 // (forwards and back) leave the game in the golden trace's state of the tick
 // reached; a game played in the page is kept in IndexedDB while it is played,
 // listed by the menu's Replays page after a reload, and watched from there
@@ -97,6 +98,16 @@ test('a golden demo dropped on the canvas is watched and plays to its golden tra
   await page.waitForFunction(() => /notes\.txt is not.*broken\.demo cannot be watched/s.test(
     document.getElementById('notes').textContent), {timeout: 5000});
   assert.equal(await page.$eval('#status', e => e.textContent), 'Watching weapon1.demo');
+  // Taken over at the end: the new replay is the one Save demo downloads,
+  // the demo's ticks first.
+  const before = await page.evaluate(() => Module.FS.readlink('/recording.demo'));
+  await page.keyboard.press('KeyT');
+  await page.waitForFunction(before => Module.FS.readlink('/recording.demo') !== before, {timeout: 5000}, before);
+  await sleep(300);
+  const taken = lines(await page.evaluate(() => Module.FS.readFile('/recording.demo', {encoding: 'utf8'})));
+  const demo = lines(fs.readFileSync(path.join(kGolden, 'weapon1.demo'), 'utf8')).filter(l => !/^(pexa-demo|seed|#)/.test(l));
+  assert.ok(taken.some(l => /^# taken_over \d+ weapon1\.demo$/.test(l)), taken.slice(0, 4).join(' | '));
+  assert.deepEqual(taken.filter(l => !/^(pexa-demo|seed|#)/.test(l)).slice(0, demo.length), demo);
   assert.deepEqual(page.errors, []);
   await context.close();
 });
