@@ -17,6 +17,7 @@ window.pexaReplays = (function () {
   const kDropDir = '/dropped';
   const kWriteBackMs = 2000;
   let written = false;
+  let drops = 0;
 
   // Whether a stream is a file of an IndexedDB file system.
   function kept(FS, stream) {
@@ -73,9 +74,12 @@ window.pexaReplays = (function () {
       say(name + ' cannot be watched now: the game is not running');
       return false;
     }
-    const path = kDropDir + '/' + (name.replace(/[^A-Za-z0-9._-]/g, '_') || 'replay.demo');
+    // A folder of its own for each file dropped: the one being watched is
+    // never overwritten, and the replay keeps its name.
+    const dir = kDropDir + '/' + (++drops);
+    const path = dir + '/' + (name.replace(/[^A-Za-z0-9._-]/g, '_') || 'replay.demo');
     try {
-      M.FS.mkdirTree(kDropDir);
+      M.FS.mkdirTree(dir);
       M.FS.writeFile(path, bytes);
     } catch (e) {
       say(name + ' cannot be copied into the page: ' + e);
