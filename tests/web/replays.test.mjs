@@ -3,7 +3,7 @@
 // The page's replays in headless Chromium: a golden demo dropped on the
 // canvas is watched and plays to its golden trace (taken over at its end, the
 // new replay is the one Save demo downloads); the viewer's seeks
-// (forwards and back) leave the game in the golden trace's state of the tick
+// (keys forwards and back, a click on the timeline) leave the game in the golden trace's state of the tick
 // reached; a game played in the page is kept in IndexedDB while it is played,
 // listed by the menu's Replays page after a reload, and watched from there
 // plays to the trace the page wrote while it was played.
@@ -124,19 +124,25 @@ test('the viewer\'s seeks in the page leave the game in the golden state of the 
     if (shift) await page.keyboard.up('Shift');
   };
   // Each seek and the tick it must go past (or stay before): 30 s on, 5 s
-  // on, 10 s back, 30 s on, 30 s back.
+  // on, 10 s back, 30 s on, a click on the timeline, 30 s back.
   const seeks = [
     {keys: [['ArrowRight', true]], check: t => t > 600, what: 'Shift+Right'},
     {keys: [['ArrowRight']], check: t => t > 700, what: 'Right'},
     {keys: [['ArrowLeft'], ['ArrowLeft']], check: t => t < 700, what: 'Left twice'},
     {keys: [['ArrowRight', true]], check: t => t > 1100, what: 'Shift+Right again'},
+    {click: 0.75, check: t => t > 900 && t < 1100, what: 'a click at three quarters of the timeline'},
     {keys: [['ArrowLeft', true]], check: t => t < 700, what: 'Shift+Left'},
   ];
   let seen = 0;
   for (const seek of seeks) {
     const before = (await watchedLines(page)).length;
     const total = lines(await readTrace(page)).length;
-    for (const [key, shift] of seek.keys) await press(key, shift);
+    for (const [key, shift] of seek.keys || []) await press(key, shift);
+    if (seek.click) {
+      // The timeline's bar: frame pixels 17 to 622 across, rows 462 to 470.
+      const box = await (await page.$('#canvas')).boundingBox();
+      await page.mouse.click(box.x + box.width * (17 + 605 * seek.click) / 640, box.y + box.height * 466 / 480);
+    }
     // A dozen ticks played from there (a seek itself traces none).
     await page.waitForFunction(total => Module.FS.readFile('/trace.jsonl', {encoding: 'utf8'}).trim().split('\n')
       .length >= total + 12, {timeout: 10000, polling: 50}, total);
