@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's replays in headless Chromium: a golden demo dropped on the
 // canvas is watched and plays to its golden trace (taken over at its end, the
-// new replay is the one Save demo downloads); the viewer's seeks
-// (keys forwards and back, a click on the timeline) leave the game in the golden trace's state of the tick
-// reached; a game played in the page is kept in IndexedDB while it is played,
+// new replay is the one Save demo downloads); the viewer's seeks (keys
+// forwards and back, a click on the timeline) leave the game in the golden
+// trace's state of the tick reached; a game played in the page is kept in IndexedDB while it is played,
 // listed by the menu's Replays page after a reload, and watched from there
 // plays to the trace the page wrote while it was played.
 import assert from 'node:assert/strict';
