@@ -87,8 +87,8 @@ add_custom_target(pexa_data ALL DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
 # The page: pexa.js, pexa.wasm and pexa.data beside our own index.html.
 # ASYNCIFY lets the message loop block in GetMessage (and a message box wait
 # for its button) by handing control back to the browser.
-# IndexedDB's file system (IDBFS) keeps the settings and screenshots folders
-# across visits (the page mounts it).
+# IndexedDB's file system (IDBFS) keeps the settings, screenshots and replays
+# folders across visits (the page mounts it).
 set(PEXA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 add_executable(pexa ${CMAKE_SOURCE_DIR}/Source/app/web_main.cpp)
 target_compile_options(pexa PRIVATE ${PEXA_WARNINGS})
@@ -103,8 +103,8 @@ target_link_options(pexa PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS']"
-  "-sEXPORTED_FUNCTIONS=['_main','_pexa_web_audio_mix','_pexa_web_resume','_pexa_web_fit','_pexa_web_touch','_pexa_web_touch_aim','_pexa_web_touch_point']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','lengthBytesUTF8','stringToUTF8']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_pexa_web_watch','_pexa_web_audio_mix','_pexa_web_resume','_pexa_web_fit','_pexa_web_touch','_pexa_web_touch_aim','_pexa_web_touch_point']"
   "SHELL:--preload-file ${PEXA_DATA_DIR}@/data"
   "SHELL:--preload-file ${PEXA_WEB_RESOURCES}@/resources")
 add_dependencies(pexa pexa_data)
@@ -113,6 +113,7 @@ set(PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/p
   ${CMAKE_SOURCE_DIR}/web/loader.js)
 list(APPEND PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/viewport.js ${CMAKE_SOURCE_DIR}/web/touch.js
   ${CMAKE_SOURCE_DIR}/web/screen.css)
+list(APPEND PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/replays.js)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/page.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PEXA_SITE_DIR}

@@ -4,10 +4,11 @@
 // the pictures and sounds in pexa.data), tells the program how much room the
 // canvas has (the program sizes it by its scale mode), shows the program's
 // message boxes and pauses, starts the sound at the first click or key, opens
-// the game's options from its button, and keeps the settings and screenshots
-// folders in the browser's IndexedDB.
+// the game's options from its button, and keeps the settings, screenshots
+// and replays folders in the browser's IndexedDB (replays.js: the replays).
 //
-//   index.html                 plays, recording the game (Save demo downloads it)
+//   index.html                 plays, recording the game into the replays folder
+//                              (Save demo downloads it; a .demo dropped on it is watched)
 //   index.html?demo=URL        plays the demo file at URL
 //   index.html?demo=URL&trace=1  also writes the game's trace to /trace.jsonl
 //   index.html?about=1         shows the about box
@@ -28,7 +29,7 @@
   const kSettingsDir = '/home/web_user/.config/pexa';
   const kSettingsFile = kSettingsDir + '/pexa.ini';
   const kScreenshotDir = '/home/web_user/Pictures/pexa';
-  const kKeptDirs = [kSettingsDir, kScreenshotDir];
+  const kKeptDirs = [kSettingsDir, kScreenshotDir, window.pexaReplays.kDataHome];
   // The settings file as pages before IndexedDB kept it.
   const kOldSettingsItem = 'pexa.ini';
 
@@ -110,7 +111,7 @@
   function storageFailed(error) {
     if (storage.failed) return;
     storage.failed = true;
-    note('the settings and screenshots cannot be kept in this browser (' + (error && error.message || error) +
+    note('the settings, screenshots and replays cannot be kept in this browser (' + (error && error.message || error) +
          '); they last until the page is closed', 'Storage');
   }
 
@@ -181,6 +182,7 @@
     const done = () => {
       watchKeptFolders(FS);
       Module.pexaStorage = storage;
+      Module.pexaPersistSoon = persistSoon;
       Module.removeRunDependency('pexa-kept-folders');
     };
     try {
@@ -246,8 +248,6 @@
       args.push('--about');
     } else if (demoBytes) {
       args.push('--demo', '/demo.demo');
-    } else {
-      args.push('--record', kRecording);
     }
     if (wantTrace) args.push('--trace', '/trace.jsonl');
 
@@ -261,6 +261,7 @@
         const FS = Module.FS;
         if (demoBytes) FS.writeFile('/demo.demo', demoBytes);
         loadKeptFolders(FS);
+        window.pexaReplays.watchWrites(FS);
       }],
       onAbort: what => setStatus('The game stopped: ' + what),
       pexaMessageBox: messageBox,
@@ -268,6 +269,7 @@
       pexaSetFullscreen: setFullscreen,
       pexaRoom: room,
       pexaOnFirstFrame: () => setStatus(demoBytes ? 'Playing the demo' : ''),
+      pexaOnRecording: path => window.pexaReplays.onRecording(path),
       pexaOnHold: held => $('held').classList.toggle('hidden', !held),
       pexaOnEnd: exitStatus => {
         Module.pexaEnded = true;

@@ -41,6 +41,9 @@
 #include "replay/GameSummary.h"
 #include "replay/ReplayFolder.h"
 #include "replay/Session.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_backend.h"
+#endif
 
 #ifndef PEXA_DATADIR_FROM_BINDIR
 #define PEXA_DATADIR_FROM_BINDIR "../share/pexa"
@@ -363,21 +366,22 @@ int RunProgram(const std::vector<std::string>& args) {
         return Usage(error);
     // The document is opened after the move into the data folder.
     for (std::string& doc : options.docArgs) doc = Absolute(doc, startDir);
-    // A game played in a window is recorded into the replays folder, unless
-    // --record names the recording; the older replays are rotated out. A
-    // folder that cannot be made or written costs the recording only.
+    // A game played in a window (or in the page) is recorded into the
+    // replays folder, unless --record names the recording; the older
+    // replays are rotated out. A folder that cannot be made or written costs
+    // the recording only.
     // The rotation leaves the replays of the best runs.
     EmptyReplay replay;
-    std::string replaysDir;
-    std::string bestRunsPath;
-#ifndef __EMSCRIPTEN__
-    replaysDir = DefaultReplayFolder();
-    bestRunsPath = DefaultBestRunsPath();
+    const std::string replaysDir = DefaultReplayFolder();
+    const std::string bestRunsPath = DefaultBestRunsPath();
     if (!options.bHeadless && !options.bAbout && options.strDemo.empty() && options.strRecord.empty() &&
         settings.replays.bRecord) {
         const std::string& dir = replaysDir;
         if (CreateReplayFile(dir, std::time(nullptr), &replay.path, &error)) {
             options.strRecord = replay.path;
+#ifdef __EMSCRIPTEN__
+            plat::web::NotifyRecording(replay.path);
+#endif
             int damaged = 0;
             std::string why;
             const BestRunTables best = LoadBestRuns(bestRunsPath, &damaged, &why);
@@ -392,7 +396,6 @@ int RunProgram(const std::vector<std::string>& args) {
             error.clear();
         }
     }
-#endif
     // Before any output is created (and so emptied).
     if (std::string shared = SharedFile(options, configPath, dataDir); !shared.empty()) return Usage(shared);
     // --render hands the frames to ffmpeg, found as a shell would find it.
@@ -432,10 +435,14 @@ int RunProgram(const std::vector<std::string>& args) {
     CSession session;
     // In a window a replay is watched with the viewer, and any game can turn
     // into watching one (the menu's replays); a timed demo only plays.
-    [[maybe_unused]] const bool viewer = !options.bHeadless && !options.bAbout && !options.bTimedemo;
-#ifndef __EMSCRIPTEN__
-    if (viewer) session.EnableViewer(DefaultReplayFolder());
+    // In the page a demo named at start-up (the address's demo=) is played
+    // to its end as before; the menu and a file dropped on the page watch.
+#ifdef __EMSCRIPTEN__
+    const bool viewer = !options.bHeadless && !options.bAbout && !options.bTimedemo && options.strDemo.empty();
+#else
+    const bool viewer = !options.bHeadless && !options.bAbout && !options.bTimedemo;
 #endif
+    if (viewer) session.EnableViewer(DefaultReplayFolder());
     if (!session.Open(&config, &error)) return Usage(error);
 
     // --headless, else the build's own backend (a window on the desktop,
@@ -515,13 +522,11 @@ int RunProgram(const std::vector<std::string>& args) {
         theApp.m_pComforts = &*comforts;
     }
     std::optional<CReplayViewer> replayViewer;
-#ifndef __EMSCRIPTEN__
     if (viewer && comforts) {
         replayViewer.emplace(&session);
         ConnectViewer(&*replayViewer, &*comforts);
         theApp.m_pViewer = &*replayViewer;
     }
-#endif
 
     // A game played live that ends goes into the best runs, named by its
     // replay (by its name in the replays folder; a path with a space, which

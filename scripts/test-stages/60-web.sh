@@ -32,7 +32,10 @@
 #    stick walking while a second finger fires, a drag aiming, the game
 #    replaying natively) and a game controller (a stand-in for
 #    navigator.getGamepads); the page at 1920 x 1080, 1366 x 768 and on a
-#    phone upright and lying, nothing over the playfield; screenshots in
+#    phone upright and lying, nothing over the playfield; a golden demo
+#    dropped on the canvas watched to its golden trace, the viewer's seeks
+#    giving the golden state, a game played in the page kept in IndexedDB and
+#    watched from the Replays page after a reload; screenshots in
 #    build-web/test-out/;
 #  - the figures: node's --timedemo against the desktop program's, the page's
 #    size (raw, gzip, Brotli) and its time to the first title frame, locally
@@ -94,7 +97,7 @@ fi
 if [ "$browser" -eq 1 ]; then
   echo "== web: the page in headless Chromium"
   node --test --test-reporter=spec --test-concurrency=1 "$tests/page.test.mjs" "$tests/pictures.test.mjs" \
-    "$tests/devices.test.mjs" "$tests/load.test.mjs" || failed=1
+    "$tests/devices.test.mjs" "$tests/load.test.mjs" "$tests/replays.test.mjs" || failed=1
   echo "== web: figures"
   (cd "$tests" && node bench.mjs) || failed=1
 else

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -22,6 +23,9 @@ namespace web {
 
 // Tells the page that the program has ended, with its exit status.
 void NotifyEnded(int status);
+
+// Tells the page where this run's game is recorded (its Save demo button).
+void NotifyRecording(const std::string& path);
 
 }  // namespace web
 

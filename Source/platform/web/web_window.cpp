@@ -48,6 +48,10 @@ EM_JS(void, pexa_web_notify_end, (int status), {
     if (Module.pexaOnEnd) Module.pexaOnEnd(status);
 });
 
+EM_JS(void, pexa_web_notify_recording, (const char* path), {
+    if (Module.pexaOnRecording) Module.pexaOnRecording(UTF8ToString(path));
+});
+
 EM_ASYNC_JS(void, pexa_web_message_box, (const char* text, const char* caption), {
     const t = UTF8ToString(text);
     const c = UTF8ToString(caption);
@@ -65,6 +69,8 @@ void WakeLoop() { pexa_web_wake(); }
 bool HasCanvas() { return pexa_web_has_canvas() != 0; }
 
 void NotifyEnded(int status) { pexa_web_notify_end(status); }
+
+void NotifyRecording(const std::string& path) { pexa_web_notify_recording(path.c_str()); }
 
 namespace {
 
