@@ -64,15 +64,6 @@ bool IsDir(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string CurrentDir() {
-    std::vector<char> buf(4096);
-    for (int tries = 0; tries < 8; ++tries) {
-        if (getcwd(buf.data(), buf.size())) return buf.data();
-        if (errno != ERANGE) break;
-        buf.resize(buf.size() * 2);
-    }
-    return ".";
-}
 
 
 // A path given on the command line, made independent of the working

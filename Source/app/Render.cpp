@@ -35,15 +35,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string CurrentDir() {
-    std::vector<char> buf(4096);
-    for (int tries = 0; tries < 8; ++tries) {
-        if (getcwd(buf.data(), buf.size())) return buf.data();
-        if (errno != ERANGE) break;
-        buf.resize(buf.size() * 2);
-    }
-    return ".";
-}
 
 std::string AbsoluteFromHere(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;

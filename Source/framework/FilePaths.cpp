@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +25,16 @@ fs::path Canonical(const fs::path& p) {
 }
 
 }  // namespace
+
+std::string CurrentDir() {
+    std::vector<char> buf(4096);
+    for (int tries = 0; tries < 8; ++tries) {
+        if (getcwd(buf.data(), buf.size())) return buf.data();
+        if (errno != ERANGE) break;
+        buf.resize(buf.size() * 2);
+    }
+    return ".";
+}
 
 std::string ResolvePath(const std::string& path) {
     std::error_code ec;

@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The working directory ("." when it cannot be read).
+std::string CurrentDir();
+
 // The absolute path that opening `path` reaches, or would create: every
 // symbolic link followed (a dangling one to the path it names), "." and ".."
 // taken out. A relative path is taken from the working directory.

@@ -3,6 +3,7 @@
 #include "replay/GameState.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "GameRandom.h"
 #include "input/CKeyboard.h"
@@ -46,50 +47,72 @@ void RestoreSounds(CSound** table, int nSlots, const GameState::SoundTable& save
     }
 }
 
+// Copies one plain field (a whole array too).
+template <typename T>
+void CopyField(T& to, const T& from) {
+    if constexpr (std::is_array_v<T>)
+        std::memcpy(&to, &from, sizeof to);
+    else
+        to = from;
+}
+
+// Every field a kept state holds, beside the view's field it is kept from:
+// one list for saving and for restoring, so that the two cannot drift apart.
+// plain(viewField, stateField); tables(viewTable, stateTable);
+// sounds(viewSlots, slotCount, stateTable).
+template <typename View, typename State, typename Plain, typename Tables, typename Sounds>
+void EachField(View& v, State& s, Plain plain, Tables tables, Sounds sounds) {
+    plain(v.m_nFramePeriod, s.nFramePeriod);
+    plain(v.m_bTitle, s.bTitle);
+    plain(v.m_bGameOver, s.bGameOver);
+    plain(v.m_nFrame, s.nFrame);
+    plain(v.m_nMoveStep, s.nMoveStep);
+    plain(v.m_bBlink, s.bBlink);
+    plain(v.m_nBlinkCount, s.nBlinkCount);
+    plain(v.m_nBackHeight, s.nBackHeight);
+    plain(v.m_rcGun, s.rcGun);
+    plain(v.m_rcOpen, s.rcOpen);
+    plain(v.m_rcBack, s.rcBack);
+    plain(v.m_rcLeftP, s.rcLeftP);
+    plain(v.m_rcRightP, s.rcRightP);
+    plain(v.m_rcLife, s.rcLife);
+    plain(v.m_rcOver, s.rcOver);
+    plain(v.m_rcNumber, s.rcNumber);
+    plain(v.m_player, s.player);
+    tables(v.m_enemy, s.enemies);
+    tables(v.m_enemyBlast, s.enemyBlasts);
+    tables(v.m_playerBlast, s.playerBlasts);
+    tables(v.m_splinter, s.splinters);
+    tables(v.m_item, s.items);
+    tables(v.m_shot, s.shots);
+    tables(v.m_fire, s.fires);
+    sounds(v.m_sndEnemyBomb, kEnemySlots, s.sndEnemyBomb);
+    sounds(v.m_sndFire0, kWeapon0SoundSlots, s.sndFire0);
+    sounds(v.m_sndHit0, kWeapon0SoundSlots, s.sndHit0);
+    sounds(v.m_sndReload0, kWeapon0SoundSlots, s.sndReload0);
+    sounds(v.m_sndFire2, kWeapon2SoundSlots, s.sndFire2);
+    sounds(v.m_sndHit2, kWeapon2SoundSlots, s.sndHit2);
+    sounds(v.m_sndReload2, kWeapon2SoundSlots, s.sndReload2);
+    sounds(v.m_sndBomb, kBombSoundSlots, s.sndBomb);
+    sounds(&v.m_sndFire1, 1, s.sndFire1);
+    sounds(&v.m_sndHit1, 1, s.sndHit1);
+    sounds(&v.m_sndReload1, 1, s.sndReload1);
+    // The resident sounds: only whether they play and how long they have.
+    plain(v.m_sndBgm.m_bPlaying, s.bBgmPlaying);
+    plain(v.m_sndBgm.m_nAge, s.nBgmAge);
+    plain(v.m_sndPlayerBomb.m_bPlaying, s.bPlayerBombPlaying);
+    plain(v.m_sndPlayerBomb.m_nAge, s.nPlayerBombAge);
+}
+
 }  // namespace
 
 GameState SaveGameState(const CPexaView& v) {
     GameState s;
     s.nRand = GameRandState();
-    s.nFramePeriod = v.m_nFramePeriod;
-    s.bTitle = v.m_bTitle;
-    s.bGameOver = v.m_bGameOver;
-    s.nFrame = v.m_nFrame;
-    s.nMoveStep = v.m_nMoveStep;
-    s.bBlink = v.m_bBlink;
-    s.nBlinkCount = v.m_nBlinkCount;
-    s.nBackHeight = v.m_nBackHeight;
-    std::memcpy(s.rcGun, v.m_rcGun, sizeof s.rcGun);
-    s.rcOpen = v.m_rcOpen;
-    s.rcBack = v.m_rcBack;
-    s.rcLeftP = v.m_rcLeftP;
-    s.rcRightP = v.m_rcRightP;
-    s.rcLife = v.m_rcLife;
-    s.rcOver = v.m_rcOver;
-    s.rcNumber = v.m_rcNumber;
-    s.player = v.m_player;
-    SaveTable(v.m_enemy, &s.enemies);
-    SaveTable(v.m_enemyBlast, &s.enemyBlasts);
-    SaveTable(v.m_playerBlast, &s.playerBlasts);
-    SaveTable(v.m_splinter, &s.splinters);
-    SaveTable(v.m_item, &s.items);
-    SaveTable(v.m_shot, &s.shots);
-    SaveTable(v.m_fire, &s.fires);
-    SaveSounds(v.m_sndEnemyBomb, kEnemySlots, &s.sndEnemyBomb);
-    SaveSounds(v.m_sndFire0, kWeapon0SoundSlots, &s.sndFire0);
-    SaveSounds(v.m_sndHit0, kWeapon0SoundSlots, &s.sndHit0);
-    SaveSounds(v.m_sndReload0, kWeapon0SoundSlots, &s.sndReload0);
-    SaveSounds(v.m_sndFire2, kWeapon2SoundSlots, &s.sndFire2);
-    SaveSounds(v.m_sndHit2, kWeapon2SoundSlots, &s.sndHit2);
-    SaveSounds(v.m_sndReload2, kWeapon2SoundSlots, &s.sndReload2);
-    SaveSounds(v.m_sndBomb, kBombSoundSlots, &s.sndBomb);
-    SaveSounds(&v.m_sndFire1, 1, &s.sndFire1);
-    SaveSounds(&v.m_sndHit1, 1, &s.sndHit1);
-    SaveSounds(&v.m_sndReload1, 1, &s.sndReload1);
-    s.bBgmPlaying = v.m_sndBgm.m_bPlaying;
-    s.nBgmAge = v.m_sndBgm.m_nAge;
-    s.bPlayerBombPlaying = v.m_sndPlayerBomb.m_bPlaying;
-    s.nPlayerBombAge = v.m_sndPlayerBomb.m_nAge;
+    EachField(
+        v, s, [](const auto& from, auto& to) { CopyField(to, from); },
+        [](const auto& table, auto& out) { SaveTable(table, &out); },
+        [](auto table, int nSlots, auto& out) { SaveSounds(table, nSlots, &out); });
     s.bKeyboard = v.m_pKeyboard != nullptr;
     if (v.m_pKeyboard) std::memcpy(s.abKeys, v.m_pKeyboard->m_abKeys, sizeof s.abKeys);
     return s;
@@ -98,51 +121,16 @@ GameState SaveGameState(const CPexaView& v) {
 void RestoreGameState(CPexaView* pView, const GameState& s) {
     CPexaView& v = *pView;
     GameSrand(s.nRand);
-    v.m_nFramePeriod = s.nFramePeriod;
-    v.m_bTitle = s.bTitle;
-    v.m_bGameOver = s.bGameOver;
-    v.m_nFrame = s.nFrame;
-    v.m_nMoveStep = s.nMoveStep;
-    v.m_bBlink = s.bBlink;
-    v.m_nBlinkCount = s.nBlinkCount;
-    v.m_nBackHeight = s.nBackHeight;
-    std::memcpy(v.m_rcGun, s.rcGun, sizeof s.rcGun);
-    v.m_rcOpen = s.rcOpen;
-    v.m_rcBack = s.rcBack;
-    v.m_rcLeftP = s.rcLeftP;
-    v.m_rcRightP = s.rcRightP;
-    v.m_rcLife = s.rcLife;
-    v.m_rcOver = s.rcOver;
-    v.m_rcNumber = s.rcNumber;
-    v.m_player = s.player;
-    RestoreTable(v.m_enemy, s.enemies);
-    RestoreTable(v.m_enemyBlast, s.enemyBlasts);
-    RestoreTable(v.m_playerBlast, s.playerBlasts);
-    RestoreTable(v.m_splinter, s.splinters);
-    RestoreTable(v.m_item, s.items);
-    RestoreTable(v.m_shot, s.shots);
-    RestoreTable(v.m_fire, s.fires);
     CSoundObserver* pObserver = v.m_pSoundObserver;
-    RestoreSounds(v.m_sndEnemyBomb, kEnemySlots, s.sndEnemyBomb, pObserver);
-    RestoreSounds(v.m_sndFire0, kWeapon0SoundSlots, s.sndFire0, pObserver);
-    RestoreSounds(v.m_sndHit0, kWeapon0SoundSlots, s.sndHit0, pObserver);
-    RestoreSounds(v.m_sndReload0, kWeapon0SoundSlots, s.sndReload0, pObserver);
-    RestoreSounds(v.m_sndFire2, kWeapon2SoundSlots, s.sndFire2, pObserver);
-    RestoreSounds(v.m_sndHit2, kWeapon2SoundSlots, s.sndHit2, pObserver);
-    RestoreSounds(v.m_sndReload2, kWeapon2SoundSlots, s.sndReload2, pObserver);
-    RestoreSounds(v.m_sndBomb, kBombSoundSlots, s.sndBomb, pObserver);
-    RestoreSounds(&v.m_sndFire1, 1, s.sndFire1, pObserver);
-    RestoreSounds(&v.m_sndHit1, 1, s.sndHit1, pObserver);
-    RestoreSounds(&v.m_sndReload1, 1, s.sndReload1, pObserver);
+    EachField(
+        v, s, [](auto& to, const auto& from) { CopyField(to, from); },
+        [](auto& table, const auto& saved) { RestoreTable(table, saved); },
+        [pObserver](auto table, int nSlots, const auto& saved) { RestoreSounds(table, nSlots, saved, pObserver); });
     // The resident sounds keep their buffers: the player's blast is cut
     // short, the music goes on where the caller puts it.
     if (v.m_sndPlayerBomb.m_pBuffer) {
         v.m_sndPlayerBomb.m_pBuffer->Stop();
         v.m_sndPlayerBomb.m_pBuffer->SetCurrentPosition(0);
     }
-    v.m_sndPlayerBomb.m_bPlaying = s.bPlayerBombPlaying;
-    v.m_sndPlayerBomb.m_nAge = s.nPlayerBombAge;
-    v.m_sndBgm.m_bPlaying = s.bBgmPlaying;
-    v.m_sndBgm.m_nAge = s.nBgmAge;
     if (v.m_pKeyboard) std::memcpy(v.m_pKeyboard->m_abKeys, s.abKeys, sizeof s.abKeys);
 }
