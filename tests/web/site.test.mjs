@@ -97,7 +97,8 @@ test('the release zip holds the folder under pexa-web-VERSION/, and the same fil
   const r = spawnSync(process.execPath, [path.join(kRoot, 'cmake/web-site.mjs'), '--site', copy,
                                          '--icon', path.join(kRoot, 'resources/pexa.svg'),
                                          '--sw', path.join(kRoot, 'web/sw.js'),
-                                         '--zip', again, '--zip-folder', `pexa-web-${version}`], {encoding: 'utf8'});
+                                         '--zip', again, '--zip-folder', `pexa-web-${version}`,
+                                         '--version', version], {encoding: 'utf8'});
   assert.equal(r.status, 0, r.stderr);
   assert.ok(fs.readFileSync(again).equals(fs.readFileSync(zipFile)), 'the same zip');
   fs.rmSync(dir, {recursive: true, force: true});
