@@ -54,9 +54,10 @@ void CheckRoundTrip(const Demo& demo) {
 void Play(const Demo& demo) {
     GameOptions options;
     options.seed = demo.seed;
+    // The demo's input outlives the view: its devices are released with it.
+    CDemoInput input;
     GameHarness game(options);
     CPexaView* view = game.view;
-    CDemoInput input;
     if (view->m_pKeyboard && view->m_pKeyboard->m_pDevice)
         view->m_pKeyboard->m_pDevice =
             MakePlaybackDevice(plat::DeviceKind::Keyboard, std::move(view->m_pKeyboard->m_pDevice), &input);
