@@ -35,8 +35,17 @@
     const fs = require('fs');
     const kNonBlock = 0o4000, kCreate = 0o100, kExclusive = 0o200, kAccess = 0o3;  // Emscripten's libc
     const kDirectory = 0o200000;
+    // Emscripten works the flags out afresh at every open, walking a table.
     const flagsForNode = NODEFS.flagsForNode;
-    NODEFS.flagsForNode = flags => flagsForNode(flags) | (flags & kNonBlock ? fs.constants.O_NONBLOCK : 0);
+    const known = new Map();
+    NODEFS.flagsForNode = flags => {
+      let forNode = known.get(flags);
+      if (forNode === undefined) {
+        forNode = flagsForNode(flags) | (flags & kNonBlock ? fs.constants.O_NONBLOCK : 0);
+        known.set(flags, forNode);
+      }
+      return forNode;
+    };
     const errnoOf = e => (e && e.code in ERRNO_CODES ? new FS.ErrnoError(ERRNO_CODES[e.code]) : e);
     FS.open = function (path, flags, mode, suggestFD) {
       if (typeof flags === 'string') flags = VFS.modeStringToFlags(flags);
@@ -73,4 +82,38 @@
       return stream;
     };
   });
+  // Emscripten's fstat looks the open file's name up again (a stat by name),
+  // which is another file once the name has been replaced or removed; a file
+  // the program opened is asked by its descriptor, as natively, and once
+  // instead of walking the path. The standard streams keep Emscripten's.
+  Module.instantiateWasm = function (info, receive) {
+    const fs = require('fs');
+    const byName = ___syscall_fstat64;
+    const byDescriptor = function (fd, buf) {
+      try {
+        const stream = SYSCALLS.getStreamFromFD(fd);
+        if (!stream.path || stream.nfd === undefined || stream.stream_ops) return byName(fd, buf);
+        let st;
+        try {
+          st = fs.fstatSync(stream.nfd);
+        } catch (e) {
+          if (e && e.code in ERRNO_CODES) return -ERRNO_CODES[e.code];
+          throw e;
+        }
+        return SYSCALLS.doStat(() => st, stream.path, buf);
+      } catch (e) {
+        if (!(e instanceof FS.ErrnoError)) throw e;
+        return -e.errno;
+      }
+    };
+    for (const imports of Object.values(info)) {
+      for (const name of Object.keys(imports)) {
+        if (imports[name] === byName) imports[name] = byDescriptor;
+      }
+    }
+    const module = new WebAssembly.Module(getBinary(wasmBinaryFile));
+    const instance = new WebAssembly.Instance(module, info);
+    receive(instance, module);
+    return instance.exports;
+  };
 })();
