@@ -141,8 +141,12 @@ void CPexaView::OnInitialUpdate() {
 
     // All devices are bound to the main frame window.
     CWnd* pMain = AfxGetMainWnd();
+    // The page gets its turn between the long steps (the music's
+    // conversion, the pictures, the warm-up).
     OpenDevices(pMain ? pMain->GetSafeHwnd() : GetSafeHwnd());
+    plat::Window().YieldToHost();
     LoadPictures();
+    plat::Window().YieldToHost();
     SetStartState();
     for (const char* name : kOneShotSounds) CSound::Warm(name);
     WarmPictures();

@@ -177,6 +177,18 @@ window.pexaLoader = (function () {
       if (percent !== last) showProgress(last = percent);
     };
     progress();
+    // The audio context takes tens of milliseconds to make: made while the
+    // files download instead of in the program's start-up, which takes it
+    // over (for the rate the program asks, the desktop's).
+    setTimeout(() => {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextClass || Module.pexaAudio || Module.pexaAudioContext) return;
+      try {
+        Module.pexaAudioContext = new AudioContextClass({sampleRate: 44100, latencyHint: 'interactive'});
+      } catch (e) {
+        // The program makes its own.
+      }
+    }, 0);
     let files;
     try {
       files = await Promise.all(kProgram.map((name, i) => {

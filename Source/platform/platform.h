@@ -255,6 +255,10 @@ public:
     // Queues WM_QUIT behind the messages already posted.
     virtual void PostQuit(int exitCode) = 0;
     virtual void HideCursor() = 0;
+    // Between long steps of the start-up: the page's own work (its drawing,
+    // its events) runs before the next step, so that the steps do not make
+    // one long task. Nothing on the other backends.
+    virtual void YieldToHost() {}
     // The display's settings changed while the program runs: the scaling and
     // vsync apply from the next frame, and a window (not full screen) takes
     // the size of the new window scale. options.fullscreen is not looked at

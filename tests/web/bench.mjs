@@ -7,7 +7,8 @@
 // page to its first title frame in headless Chromium: from 127.0.0.1, and on
 // a line of 4 Mbit/s with 80 ms of latency (the DevTools protocol's
 // throttling; the compressed copies, then the files as they are; and the
-// visit after, from the service worker's cache), and the
+// visit after, from the service worker's cache), the main thread's longest
+// task while the page loads (and with the processor slowed 4x), and the
 // page's ticks per second over a few seconds of play (20 is the game's).
 //   node bench.mjs [--no-browser]
 import fs from 'node:fs';
@@ -61,14 +62,49 @@ if (!process.argv.includes('--no-browser')) {
   const server = await serve(kSite);
   const profile = tempDir('bench-chromium');
   const browser = await launchChromium(profile);
+  // The main thread's long tasks (over 50 ms, the browser's own measure)
+  // from the page's start to half a second after its first title frame.
+  const watchLongTasks = page => page.evaluateOnNewDocument(() => {
+    window.pexaLongTasks = [];
+    new PerformanceObserver(list => {
+      for (const e of list.getEntries()) window.pexaLongTasks.push(e.duration);
+    }).observe({type: 'longtask', buffered: true});
+  });
+  const longTasks = async page => {
+    await new Promise(resolve => setTimeout(resolve, 500));
+    return page.evaluate(() => window.pexaLongTasks);
+  };
   const times = [];
+  const tasks = [];
   for (let i = 0; i < 5; ++i) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({width: 1000, height: 800});
+    await watchLongTasks(page);
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
     times.push(await page.evaluate(() => Module.pexaFirstFrameAt));
+    tasks.push(await longTasks(page));
+    await context.close();
+  }
+  const longest = list => Math.max(0, ...list);
+  recordFigure('page: the longest main-thread task during load (ms, median of 5, from 127.0.0.1)',
+               median(tasks.map(longest)));
+  recordFigure('page: main-thread tasks over 50 ms during load (median of 5)', median(tasks.map(t => t.length)));
+  {
+    // The same with the processor slowed four times (a slower machine).
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width: 1000, height: 800});
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+    await watchLongTasks(page);
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 60000});
+    const at = await page.evaluate(() => Module.pexaFirstFrameAt);
+    const slowTasks = await longTasks(page);
+    recordFigure('page, processor 4x slower: load to first title frame (ms)', at);
+    recordFigure('page, processor 4x slower: the longest main-thread task during load (ms)', longest(slowTasks));
     await context.close();
   }
   {

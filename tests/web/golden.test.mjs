@@ -27,6 +27,25 @@ for (const name of goldenNames()) {
   });
 }
 
+test('a data folder of symbolic links plays as the files themselves do', () => {
+  // Each file a link to the build's, the background through two links: what
+  // a package sharing its data folder may install. The node build opens them
+  // through its own file layer, which takes the opened file's status; a
+  // picture it could not open would end the run with a message.
+  const dir = tempDir('linked-data');
+  const data = path.join(dir, 'data');
+  fs.mkdirSync(data);
+  for (const file of fs.readdirSync(kData)) fs.symlinkSync(path.join(kData, file), path.join(data, file));
+  fs.renameSync(path.join(data, 'back.bmp'), path.join(dir, 'back.bmp'));
+  fs.symlinkSync(path.join(dir, 'back.bmp'), path.join(data, 'back.bmp'));
+  const trace = path.join(dir, 'trace.jsonl');
+  const r = runNode(['--headless', '--demo', path.join(kGolden, 'bombs.demo'), '--trace', trace, '--data', data]);
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal(r.stderr, '');
+  assert.equal(firstDifference(goldenTrace('bombs'), fs.readFileSync(trace, 'utf8')), '');
+  fs.rmSync(dir, {recursive: true});
+});
+
 test('the node build writes every golden trace with the crosshair outline and shot markers on', () => {
   const marks = ['--set', 'accessibility.crosshair_outline=true', '--set', 'accessibility.enemy_shot_markers=true'];
   for (const name of goldenNames()) {

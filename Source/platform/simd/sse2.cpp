@@ -67,10 +67,19 @@ void KeyedCopy(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
 // Opaque rows narrower than 64 bytes in 16-byte blocks, the last one ending
 // at the row's end (a memcpy call a row costs more than such a row: the
 // game's digits are 20 pixels wide, its left panel 48); wider rows by
-// memcpy. Rows under 16 bytes go byte by byte.
+// memcpy. Rows under 16 bytes go byte by byte. In WebAssembly every row up
+// to the frame's width goes in blocks: memcpy is the memory.copy instruction
+// there, which V8 runs as a call out of the compiled code (the game's
+// 400-byte rows took a tenth longer that way, the whole tick counted).
+#if defined(__EMSCRIPTEN__)
+constexpr int32_t kMemcpyFromWidth = 1024;
+#else
+constexpr int32_t kMemcpyFromWidth = 64;
+#endif
+
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int32_t width,
               int32_t height) {
-    if (width >= 64 || width < 16) {
+    if (width >= kMemcpyFromWidth || width < 16) {
         portable::Copy(dst, dstPitch, src, srcPitch, width, height);
         return;
     }

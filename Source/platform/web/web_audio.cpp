@@ -16,14 +16,20 @@
 
 // Opens (or reuses) the page's audio context; its rate, or 0 without Web
 // Audio. The graph: the mixer's node -> an analyser (what the page shows and
-// tests read) -> the output.
+// tests read) -> the output. A context the page made while the program
+// downloaded (Module.pexaAudioContext) is taken when it has the rate asked.
 EM_JS(int, pexa_web_audio_open, (int rate, int frames), {
     if (Module.pexaAudio) return Module.pexaAudio.context.sampleRate;
     const AudioContextClass = globalThis.AudioContext || globalThis.webkitAudioContext;
     if (!AudioContextClass) return 0;
-    let context;
+    let context = Module.pexaAudioContext;
+    Module.pexaAudioContext = null;
+    if (context && context.sampleRate !== rate) {
+        context.close();
+        context = null;
+    }
     try {
-        context = new AudioContextClass({sampleRate: rate, latencyHint: 'interactive'});
+        if (!context) context = new AudioContextClass({sampleRate: rate, latencyHint: 'interactive'});
     } catch (e) {
         try { context = new AudioContextClass(); } catch (e2) { return 0; }
     }

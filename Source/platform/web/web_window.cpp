@@ -115,6 +115,8 @@ public:
 
     void HideCursor() override { pexa_web_hide_cursor(); }
 
+    void YieldToHost() override { pexa_web_wait(0); }
+
 private:
     std::shared_ptr<WebShared> shared_;
 };
