@@ -453,34 +453,39 @@ void CSession::PlaceMusic(CPexaView* pView) {
 
 bool CSession::TakeOver(CPexaView* pView, std::string* error) {
     if (!Watching() || !pView) return false;
-    std::string path;
     if (m_strReplayDir.empty()) {
         *error = "pexa: no replays folder for the game taken over";
-        return false;
-    }
-    if (!CreateReplayFile(m_strReplayDir, std::time(nullptr), &path, error)) return false;
-    File file(std::fopen(path.c_str(), "w"));
-    if (!file) {
-        *error = "pexa: " + path + ": " + std::strerror(errno);
         return false;
     }
     const std::string source = m_strDemoPath.substr(m_strDemoPath.find_last_of('/') + 1);
     std::string text = FormatDemoHeader(m_nSeed, m_rules) + "# taken_over " + std::to_string(m_nTicks) + " " +
                        source + "\n";
     for (long t = 0; t < m_nTicks; ++t) text += FormatDemoTick(m_ticks[size_t(t)]);
-    m_record.file = std::move(file);
-    m_record.bCreated = false;
-    m_strRecord = path;
-    m_strTakeOver = path;
-    m_bRecordHeader = true;
-    m_bFlushEachTick = true;
-    Write(m_record.file, text);
-    if (std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
+    if (!RecordIntoNewReplay(text, error)) return false;
+    m_strTakeOver = m_strRecord;
     m_bTakenOver = true;
     m_bDemo = false;
     m_bHaveNext = false;
     m_input.m_bLive = true;
     m_snapshots.clear();
+    return true;
+}
+
+bool CSession::RecordIntoNewReplay(const std::string& text, std::string* error) {
+    std::string path;
+    if (!CreateReplayFile(m_strReplayDir, std::time(nullptr), &path, error)) return false;
+    File file(std::fopen(path.c_str(), "w"));
+    if (!file) {
+        *error = "pexa: " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    m_record.file = std::move(file);
+    m_record.bCreated = false;
+    m_strRecord = path;
+    m_bRecordHeader = true;
+    m_bFlushEachTick = true;
+    Write(m_record.file, text);
+    if (std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
     return true;
 }
 
@@ -557,27 +562,9 @@ bool CSession::BackToPlay(CPexaView* pView, std::string* error) {
     m_input.m_bLive = true;
     RestartView(pView);
     // A new replay, as a run's own game is recorded.
-    bool ok = true;
-    if (m_bPlayRecorded && !m_strReplayDir.empty()) {
-        std::string path;
-        File file;
-        if (CreateReplayFile(m_strReplayDir, std::time(nullptr), &path, error)) {
-            file.reset(std::fopen(path.c_str(), "w"));
-            if (!file) *error = "pexa: " + path + ": " + std::strerror(errno);
-        }
-        if (file) {
-            m_record.file = std::move(file);
-            m_record.bCreated = false;
-            m_strRecord = path;
-            m_bRecordHeader = true;
-            m_bFlushEachTick = true;
-            Write(m_record.file, FormatDemoHeader(m_nSeed, m_rules));
-            if (std::fflush(m_record.file.get()) != 0) m_bWriteFailed = true;
-        } else {
-            ok = false;
-        }
-    }
-    return ok;
+    if (m_bPlayRecorded && !m_strReplayDir.empty())
+        return RecordIntoNewReplay(FormatDemoHeader(m_nSeed, m_rules), error);
+    return true;
 }
 
 bool CSession::Close(std::string* error) {

@@ -193,6 +193,9 @@ private:
     // The view as at its start with the run's seed and rules, its sounds
     // stopped and no key held.
     void RestartView(CPexaView* pView);
+    // From now on the run records into a new replay of the replays folder,
+    // which starts with `text`; false with a message when it cannot be made.
+    bool RecordIntoNewReplay(const std::string& text, std::string* error);
     // What a kept state holds besides the game's.
     struct Snapshot {
         GameState game;
