@@ -62,11 +62,7 @@ protected:
     // pad button choose a weapon).
     Run Play(const std::string& tag, bool withMenu) {
         // A fresh backend for each game: the session's input goes round it.
-        ReleaseSoundDevice();
-        plat::Reset();
-        FaultyHeadless installed = InstallHeadlessWithFaults();
-        headless = installed.headless;
-        faults = std::move(installed.faults);
+        ReinstallBackend();
         ScratchDir dir(tag);
         RunConfig config;
         config.bHeadless = true;

@@ -67,11 +67,7 @@ protected:
     // before tick shotTick; each tick's end handed to the recorders too.
     Run Play(const std::string& tag, const std::string& demo, long frames, bool withComforts, long shotTick,
              CBestRunRecorder* pBestRuns = nullptr, const std::vector<CBestRunRecorder*>& others = {}) {
-        ReleaseSoundDevice();
-        plat::Reset();
-        FaultyHeadless installed = InstallHeadlessWithFaults();
-        headless = installed.headless;
-        faults = std::move(installed.faults);
+        ReinstallBackend();
         ScratchDir dir(tag);
         RunConfig config;
         config.bHeadless = true;

@@ -78,11 +78,7 @@ protected:
               const std::function<void(int call, CPexaView*, CSession&, CReplayViewer&)>& script,
               CBestRunRecorder* pBestRuns = nullptr) {
         // A fresh backend for each run: the session's input goes round it.
-        ReleaseSoundDevice();
-        plat::Reset();
-        FaultyHeadless installed = InstallHeadlessWithFaults();
-        headless = installed.headless;
-        faults = std::move(installed.faults);
+        ReinstallBackend();
         ScratchDir dir(tag);
         RunConfig config;
         config.bHeadless = true;

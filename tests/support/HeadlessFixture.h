@@ -31,6 +31,16 @@ protected:
         faults.reset();
     }
 
+    // A fresh backend in place of the test's, the sound device released
+    // first (a test that runs the application more than once).
+    void ReinstallBackend() {
+        ReleaseSoundDevice();
+        plat::Reset();
+        FaultyHeadless installed = InstallHeadlessWithFaults();
+        headless = installed.headless;
+        faults = std::move(installed.faults);
+    }
+
     // A display of the installed backend.
     std::unique_ptr<plat::Display> MakeDisplay() {
         std::unique_ptr<plat::Display> d;
