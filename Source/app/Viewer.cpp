@@ -205,14 +205,9 @@ bool CReplayViewer::TakeOver() {
         if (notice) notice("No take-over: " + error);
         return false;
     }
-    SetPaused(false);
-    SetSpeed(kNormalSpeed);
-    m_bDragging = false;
-    if (m_bPointerFree && freePointer) freePointer(false);
-    m_bPointerFree = false;
+    HandOverToPlayer();
     const std::string& path = m_pSession->TakeOverPath();
     if (notice) notice("Your game from here: " + path.substr(path.find_last_of('/') + 1));
-    m_shown = plat::Overlay{};
     if (changed) changed();
     return true;
 }
@@ -226,14 +221,18 @@ bool CReplayViewer::BackToPlay() {
         if (notice) notice("Not recorded: " + error);
     }
     if (Active()) return false;
+    HandOverToPlayer();
+    if (changed) changed();
+    return true;
+}
+
+void CReplayViewer::HandOverToPlayer() {
     SetPaused(false);
     SetSpeed(kNormalSpeed);
     m_bDragging = false;
     if (m_bPointerFree && freePointer) freePointer(false);
     m_bPointerFree = false;
     m_shown = plat::Overlay{};
-    if (changed) changed();
-    return true;
 }
 
 bool CReplayViewer::Watch(const std::string& strPath, long nStart, std::string* error) {

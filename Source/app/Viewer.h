@@ -88,6 +88,9 @@ public:
 private:
     CPexaView* View() const;
     void Changed();
+    // No longer watching (taken over, or back to a game): normal speed, no
+    // pause, the pointer the game's again, no timeline shown.
+    void HandOverToPlayer();
 
     CSession* m_pSession;
     CPexaView* m_pView = nullptr;
