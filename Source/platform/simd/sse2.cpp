@@ -70,7 +70,8 @@ void KeyedCopy(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
 // memcpy. Rows under 16 bytes go byte by byte. In WebAssembly every row up
 // to the frame's width goes in blocks: memcpy is the memory.copy instruction
 // there, which V8 runs as a call out of the compiled code (the game's
-// 400-byte rows took a tenth longer that way, the whole tick counted).
+// 400-byte rows took a tenth longer that way, the whole tick counted), and
+// four blocks a step, since V8 does not unroll the loop itself.
 #if defined(__EMSCRIPTEN__)
 constexpr int32_t kMemcpyFromWidth = 1024;
 #else
@@ -86,7 +87,16 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
     const int32_t last = width - 16;
     for (int32_t row = 0; row < height; ++row) {
         const __m128i tail = Load16(src + last);
-        for (int32_t i = 0; i < last; i += 16) Store16(dst + i, Load16(src + i));
+        int32_t i = 0;
+        for (; i + 64 <= last; i += 64) {
+            const __m128i a = Load16(src + i), b = Load16(src + i + 16);
+            const __m128i c = Load16(src + i + 32), d = Load16(src + i + 48);
+            Store16(dst + i, a);
+            Store16(dst + i + 16, b);
+            Store16(dst + i + 32, c);
+            Store16(dst + i + 48, d);
+        }
+        for (; i < last; i += 16) Store16(dst + i, Load16(src + i));
         Store16(dst + last, tail);
         dst += dstPitch;
         src += srcPitch;
