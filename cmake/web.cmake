@@ -23,8 +23,9 @@ set(PEXA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 add_compile_options(-msimd128 -msse2 -mbulk-memory)
 add_link_options(-msimd128 -mbulk-memory)
 # C++ exceptions caught as on the desktop (a missing or damaged picture is
-# reported by the catch blocks of its loading): Emscripten's own exceptions,
-# since ASYNCIFY cannot unwind through WebAssembly's.
+# reported by the catch blocks of its loading): in the page Emscripten's own
+# exceptions, since ASYNCIFY cannot unwind through WebAssembly's; node's
+# program has its own copy of the code with WebAssembly's (pexa_core_node).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # The page is downloaded: no debug information in it unless asked for (the
@@ -143,10 +144,34 @@ add_dependencies(pexa_site pexa pexa_page)
 
 # The same program under node: the headless backend and the real file
 # system, without ASYNCIFY (the headless loop never waits), for comparing the
-# game tick for tick with the desktop build and timing it.
+# game tick for tick with the desktop build and timing it. Without ASYNCIFY
+# it can have WebAssembly's exceptions: with Emscripten's, every call that
+# may throw past a catch or a destructor goes out to JavaScript and back
+# (the game's tick took a quarter longer). So the core is compiled a second
+# time, in one library, for node alone.
+function(pexa_use_wasm_exceptions target)
+  foreach(kind COMPILE_OPTIONS LINK_OPTIONS)
+    get_target_property(options ${target} ${kind})
+    if(options)
+      list(REMOVE_ITEM options -fexceptions)
+    else()
+      set(options "")
+    endif()
+    set_target_properties(${target} PROPERTIES ${kind} "${options};-fwasm-exceptions")
+  endforeach()
+endfunction()
+add_library(pexa_core_node STATIC ${PEXA_GAME_SOURCES} ${PEXA_BMP_WRITER_SOURCES} ${PEXA_PLATFORM_SOURCES}
+  ${PEXA_HEADLESS_SOURCES} ${PEXA_WEB_SOURCES})
+target_include_directories(pexa_core_node PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+target_compile_options(pexa_core_node PRIVATE ${PEXA_WARNINGS})
+target_compile_definitions(pexa_core_node PUBLIC
+  PEXA_VERSION="${PROJECT_VERSION}"
+  PEXA_INSTALL_DATADIR="/data")
+pexa_use_wasm_exceptions(pexa_core_node)
 add_executable(pexa-node ${CMAKE_SOURCE_DIR}/Source/app/web_main.cpp)
 target_compile_options(pexa-node PRIVATE ${PEXA_WARNINGS})
-target_link_libraries(pexa-node PRIVATE pexa_core)
+target_link_libraries(pexa-node PRIVATE pexa_core_node)
+pexa_use_wasm_exceptions(pexa-node)
 set_target_properties(pexa-node PROPERTIES SUFFIX ".js")
 target_link_options(pexa-node PRIVATE
   -sENVIRONMENT=node
