@@ -13,6 +13,10 @@
 
 #include "platform/pcm_resample.h"
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -116,6 +120,25 @@ void MemoryCharge::Reset() {
 // ConversionCache
 
 namespace {
+// Whether two blocks hold the same bytes. WebAssembly's memcmp compares four
+// bytes a step; its vector instructions take 64 (the game compares a sound's
+// whole file at each load, 46 KB for the largest).
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t bytes) {
+#if defined(__wasm_simd128__)
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const v128_t d0 = wasm_v128_xor(wasm_v128_load(a + i), wasm_v128_load(b + i));
+        const v128_t d1 = wasm_v128_xor(wasm_v128_load(a + i + 16), wasm_v128_load(b + i + 16));
+        const v128_t d2 = wasm_v128_xor(wasm_v128_load(a + i + 32), wasm_v128_load(b + i + 32));
+        const v128_t d3 = wasm_v128_xor(wasm_v128_load(a + i + 48), wasm_v128_load(b + i + 48));
+        if (wasm_v128_any_true(wasm_v128_or(wasm_v128_or(d0, d1), wasm_v128_or(d2, d3)))) return false;
+    }
+    return std::memcmp(a + i, b + i, bytes - i) == 0;
+#else
+    return std::memcmp(a, b, bytes) == 0;
+#endif
+}
+
 bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
     return a.formatTag == b.formatTag && a.channels == b.channels && a.samplesPerSec == b.samplesPerSec &&
            a.bitsPerSample == b.bitsPerSample;
@@ -131,7 +154,7 @@ SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* 
         std::lock_guard<std::mutex> lock(mutex_);
         for (Entry& e : entries_) {
             if (SameFormat(e.format, format) && e.raw->size() == bytes &&
-                (bytes == 0 || std::memcmp(e.raw->data(), data, bytes) == 0)) {
+                (bytes == 0 || SameBytes(e.raw->data(), data, bytes))) {
                 e.used = ++clock_;
                 ++hits_;
                 if (kept != nullptr) *kept = e.raw;
