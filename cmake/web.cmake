@@ -87,7 +87,12 @@ add_custom_target(pexa_data ALL DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
 
 # The page: pexa.js, pexa.wasm and pexa.data beside our own index.html.
 # ASYNCIFY lets the message loop block in GetMessage (and a message box wait
-# for its button) by handing control back to the browser.
+# for its button) by handing control back to the browser. It instruments every
+# function that may be on the stack then, which is any that calls through a
+# pointer or allocates (operator new calls the new handler through one); the
+# pieces that never reach a wait are left as they are (the allocation, the
+# vector kernels, the surfaces' copies, the sounds' conversion cache, the
+# game's summary; their ticks' work took a twentieth longer instrumented).
 # IndexedDB's file system (IDBFS) keeps the settings, screenshots and replays
 # folders across visits (the page mounts it).
 set(PEXA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
@@ -100,6 +105,7 @@ target_link_options(pexa PRIVATE
   -sENVIRONMENT=web
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=65536
+  "-sASYNCIFY_REMOVE=['operator.new*','plat::simd::*','plat::MemorySurface::*','plat::ConversionCache::*','CSummaryCounter::*']"
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
