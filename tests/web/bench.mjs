@@ -9,7 +9,9 @@
 // throttling; the compressed copies, then the files as they are; and the
 // visit after, from the service worker's cache), the main thread's longest
 // task while the page loads (and with the processor slowed 4x), and the
-// page's ticks per second over a few seconds of play (20 is the game's).
+// page's ticks per second over a few seconds of play (20 is the game's),
+// and the same timed demo as node's run in the page, against the desktop
+// program's.
 //   node bench.mjs [--no-browser]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -153,4 +155,53 @@ if (!process.argv.includes('--no-browser')) {
   server.close();
   fs.rmSync(profile, {recursive: true, force: true});
   recordFigure('page: load to first title frame (ms, median of 5, from 127.0.0.1)', median(times));
+}
+
+// The timed demo in the page: the page's own program given --timedemo and
+// --headless besides the arguments the page gives it (set as the page makes
+// its Module), the golden demo through ?demo=, and its report read from the
+// console; in turn with the desktop program. Twice: as a visitor's browser
+// runs it (V8 compiles each function at its first call with its baseline
+// compiler and again with the optimising one once it is busy, so a short run
+// is mostly baseline code), and with the optimising compiler from the start
+// (V8's --no-liftoff through Chromium's --js-flags), what the page's code
+// costs once compiled. The page's clock is Chromium's, to 0.1 ms.
+if (!process.argv.includes('--no-browser') && fs.existsSync(kNativeProgram)) {
+  const server = await serve(kSite, 0, {'/golden/': kGolden});
+  const nativeTicks = () =>
+    ticksPerSecond(runNative(['--timedemo', '--demo', demo, '--data', path.join(kNativeBuild, 'data')]));
+  const inPage = async browser => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    let report = null;
+    page.on('console', message => {
+      if (report === null && message.text().startsWith('timedemo:')) report = message.text();
+    });
+    await page.evaluateOnNewDocument(() => {
+      let module;
+      Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: value => {
+        if (value && Array.isArray(value.arguments)) value.arguments.push('--timedemo', '--headless');
+        module = value;
+      }});
+    });
+    await page.goto(`http://127.0.0.1:${server.address().port}/?demo=/golden/bombs.demo`);
+    for (const t0 = Date.now(); report === null && Date.now() - t0 < 60000;) await new Promise(r => setTimeout(r, 50));
+    await context.close();
+    return ticksPerSecond({status: 0, stdout: report || '', stderr: 'no timedemo report from the page'});
+  };
+  for (const [label, flags] of [['as it loads', []], ['optimising compiler only', ['--js-flags=--no-liftoff --no-wasm-lazy-compilation']]]) {
+    const profile = tempDir('bench-timedemo');
+    const browser = await launchChromium(profile, flags);
+    const ticks = [];
+    const desktop = [];
+    for (let i = 0; i < kRuns; ++i) {
+      ticks.push(await inPage(browser));
+      desktop.push(nativeTicks());
+    }
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+    recordFigure(`page (${label}): bombs --timedemo (ticks/s, median)`, median(ticks));
+    recordFigure(`page (${label}) / desktop program (medians, in turn)`, median(ticks) / median(desktop));
+  }
+  server.close();
 }

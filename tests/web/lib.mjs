@@ -114,10 +114,10 @@ export function recordFigure(name, value) {
 
 // Headless Chromium for the page's tests: Debian's browser, a new empty
 // profile, nothing fetched from outside.
-export async function launchChromium(userDataDir) {
+export async function launchChromium(userDataDir, extraArgs = []) {
   const puppeteer = (await import('puppeteer-core')).default;
   const args = ['--headless=new', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--no-first-run'];
+                '--disable-sync', '--no-first-run', ...extraArgs];
   // Chromium's sandbox cannot start as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({executablePath: kChromium, userDataDir, args, headless: true});
