@@ -39,7 +39,8 @@
 #    build-web/test-out/;
 #  - the figures: node's --timedemo against the desktop program's, the page's
 #    size (raw, gzip, Brotli) and its time to the first title frame, locally
-#    and on a throttled 4 Mbit/s line (build-web/test-out/figures.json).
+#    and on a throttled 4 Mbit/s line, the same timed demo in the page
+#    against the desktop program's (build-web/test-out/figures.json).
 # A part whose tool cannot be had says SKIPPED loudly and the rest still runs.
 source "$(dirname "$0")/../common.sh"
 
