@@ -153,7 +153,7 @@ add_dependencies(pexa_site pexa pexa_page)
 # game tick for tick with the desktop build and timing it. Without ASYNCIFY
 # it can have WebAssembly's exceptions: with Emscripten's, every call that
 # may throw past a catch or a destructor goes out to JavaScript and back
-# (the game's tick took a quarter longer). So the core is compiled a second
+# (the game's ticks took a third longer). So the core is compiled a second
 # time, in one library, for node alone.
 function(pexa_use_wasm_exceptions target)
   foreach(kind COMPILE_OPTIONS LINK_OPTIONS)
