@@ -171,23 +171,31 @@ if (!process.argv.includes('--no-browser')) {
     }
     if (!times.length) times.push(...r.first);
   }
-  for (const [tag, srv] of sites) if (tag) srv.close();
-  {
-    // The same with the processor slowed four times (a slower machine).
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({width: 1000, height: 800});
-    const cdp = await page.createCDPSession();
-    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
-    await watchLongTasks(page);
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 60000});
-    const at = await page.evaluate(() => Module.pexaFirstFrameAt);
-    const slowTasks = (await longTasks(page)).map(t => t.duration);
-    recordFigure('page, processor 4x slower: load to first title frame (ms)', at);
-    recordFigure('page, processor 4x slower: the longest main-thread task during load (ms)', longest(slowTasks));
-    await context.close();
+  // The same with the processor slowed four times (a slower machine): two
+  // first visits of each build, in turn.
+  const slow = new Map(sites.map(([tag]) => [tag, {at: [], tasks: []}]));
+  for (let i = 0; i < 2; ++i) {
+    for (const [tag, srv] of sites) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({width: 1000, height: 800});
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+      await watchLongTasks(page);
+      await page.goto(`http://127.0.0.1:${srv.address().port}/`);
+      await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 60000});
+      const at = await page.evaluate(() => Module.pexaFirstFrameAt);
+      slow.get(tag).at.push(at);
+      slow.get(tag).tasks.push(during(await longTasks(page), at));
+      await context.close();
+    }
   }
+  for (const [tag, r] of slow) {
+    recordFigure(`page${tag}, processor 4x slower: load to first title frame (ms, two runs)`, r.at.map(v => v.toFixed(0)).join(', '));
+    recordFigure(`page${tag}, processor 4x slower: main-thread tasks over 50 ms before the first title frame (two runs)`,
+                 r.tasks.map(t => t.map(v => v.toFixed(0)).join(' + ') || 'none').join(', '));
+  }
+  for (const [tag, srv] of sites) if (tag) srv.close();
   {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -220,12 +228,12 @@ if (!process.argv.includes('--no-browser')) {
     await context.close();
     return [at, again];
   };
-  const slow = [];
-  for (let i = 0; i < 3; ++i) slow.push(await throttled(server));
+  const line = [];
+  for (let i = 0; i < 3; ++i) line.push(await throttled(server));
   recordFigure('page: load to first title frame at 4 Mbit/s, 80 ms (ms, median of 3, Brotli copies)',
-               median(slow.map(t => t[0])));
+               median(line.map(t => t[0])));
   recordFigure('page: the next visit\'s load to first title frame at 4 Mbit/s, 80 ms (ms, median of 3)',
-               median(slow.map(t => t[1])));
+               median(line.map(t => t[1])));
   const plain = await serve(kSite, 0, {}, {compression: false});
   recordFigure('page: load to first title frame at 4 Mbit/s, 80 ms (ms, the files uncompressed)',
                (await throttled(plain))[0]);
