@@ -175,58 +175,10 @@
     }
   }
 
-  // The kept folders' databases, opened while the program downloads (a
-  // first visit creates them, which takes tens of milliseconds): the file
-  // system's own open, its version and its store and index, which it then
-  // takes over. Null where one cannot be opened: the file system tries
-  // again and says why.
-  const kKeptVersion = 21;
-  const kKeptStore = 'FILE_DATA';
-  function openKeptDatabase(name) {
-    return new Promise(resolve => {
-      let request;
-      try {
-        request = indexedDB.open(name, kKeptVersion);
-      } catch (e) {
-        resolve(null);
-        return;
-      }
-      request.onupgradeneeded = event => {
-        const db = event.target.result;
-        const store = db.objectStoreNames.contains(kKeptStore) ? event.target.transaction.objectStore(kKeptStore)
-                                                                : db.createObjectStore(kKeptStore);
-        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', {unique: false});
-      };
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = event => {
-        event.preventDefault();
-        resolve(null);
-      };
-    });
-  }
-  let keptDatabases = null;
-  function openKeptDatabases() {
-    if (typeof indexedDB === 'undefined') return;
-    keptDatabases = Promise.all(kKeptDirs.map(openKeptDatabase)).catch(() => null);
-  }
-
   // Before the program starts (a run dependency holds it back).
   function loadKeptFolders(FS) {
     storage.idbfs = FS.filesystems.IDBFS;
     Module.addRunDependency('pexa-kept-folders');
-    const early = storage.idbfs && storage.idbfs.dbs && storage.idbfs.DB_VERSION === kKeptVersion &&
-                  storage.idbfs.DB_STORE_NAME === kKeptStore ? keptDatabases : null;
-    if (!early) {
-      mountKeptFolders(FS);
-      return;
-    }
-    early.then(dbs => {
-      if (dbs) kKeptDirs.forEach((dir, i) => { if (dbs[i] && !storage.idbfs.dbs[dir]) storage.idbfs.dbs[dir] = dbs[i]; });
-      mountKeptFolders(FS);
-    });
-  }
-
-  function mountKeptFolders(FS) {
     const done = () => {
       watchKeptFolders(FS);
       Module.pexaStorage = storage;
@@ -329,7 +281,6 @@
       },
     };
     $('save-demo').disabled = !!demoBytes || wantAbout;
-    openKeptDatabases();
     pexaLoader.load(Module);
   }
 
