@@ -191,8 +191,10 @@ test('a click and Enter start the game; the arrow keys and the mouse change the 
 });
 
 test('a click and Enter the moment "Click to play" shows, before the game\'s first tick, start a game', async () => {
-  // The program's timers (its ticks) are held from its first frame, the
-  // title, until the keys are in: the game has not read the keyboard yet.
+  // The program's ticks are held from its first frame, the title, until
+  // the keys are in: its timers wait, and so does its loop when an event
+  // would wake it (the click's, on a slow machine, could run a due tick
+  // before Enter). The game has not read the keyboard yet.
   const page = await open('?trace=1', null, {}, null, () => {
     const realSetTimeout = window.setTimeout;
     const held = [];
@@ -204,6 +206,13 @@ test('a click and Enter the moment "Click to play" shows, before the game\'s fir
       }
       return realSetTimeout(callback, ms, ...rest);
     };
+    let module;
+    Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: value => {
+      module = value;
+      let wake = value.pexaWake || null;
+      Object.defineProperty(value, 'pexaWake', {configurable: true, get: () => holding && wake ? () => {} : wake,
+                                                set: f => { wake = f; }});
+    }});
     window.pexaLetTicksGo = () => {
       holding = false;
       for (const run of held.splice(0)) realSetTimeout(run, 0);
