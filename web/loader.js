@@ -105,8 +105,11 @@ window.pexaLoader = (function () {
                   'the build on the server again.';
 
   // One file of the program, its bytes counted as they arrive, checked
-  // against the build's list.
-  async function download(name, want, onBytes) {
+  // against the build's list. The program (pexa.wasm) is compiled as it
+  // arrives, from a copy of the response (which keeps it for the browser's
+  // cache of compiled code); the module goes into `modules` once the bytes
+  // are checked, or stays out if the browser could not compile it so.
+  async function download(name, want, onBytes, modules) {
     const url = name + '?v=' + want.sha256.slice(0, 16);
     let response;
     try {
@@ -118,6 +121,14 @@ window.pexaLoader = (function () {
     if (!response.ok) {
       const why = response.status === 404 ? 'it is missing on the server' : 'the server answered';
       throw [`${name} could not be downloaded: ${why} (${response.status} ${response.statusText}).`, kReload];
+    }
+    let compiling = null;
+    if (name.endsWith('.wasm') && typeof WebAssembly.compileStreaming === 'function') {
+      try {
+        compiling = WebAssembly.compileStreaming(response.clone()).catch(() => null);
+      } catch (e) {
+        compiling = null;
+      }
     }
     const chunks = [];
     let got = 0;
@@ -148,13 +159,16 @@ window.pexaLoader = (function () {
     let damaged = got !== want.size;
     // SHA-256 where the browser offers it (only to secure pages: https, or
     // this machine); WebAssembly's own check of the program otherwise.
-    if (!damaged && window.crypto && crypto.subtle) {
+    const hashed = !damaged && !!(window.crypto && crypto.subtle);
+    if (hashed) {
       const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
       damaged = Array.from(digest, b => b.toString(16).padStart(2, '0')).join('') !== want.sha256;
     }
-    if (!damaged && name.endsWith('.wasm')) damaged = !WebAssembly.validate(bytes);
+    const module = compiling && !damaged ? await compiling : null;
+    if (!damaged && name.endsWith('.wasm') && !hashed && !module) damaged = !WebAssembly.validate(bytes);
     if (damaged)
       throw [`${name} is damaged or from another build of the game: its contents are not this page's.`, kReload];
+    if (module) modules[name] = module;
     return bytes;
   }
 
@@ -177,23 +191,12 @@ window.pexaLoader = (function () {
       if (percent !== last) showProgress(last = percent);
     };
     progress();
-    // The audio context takes tens of milliseconds to make: made while the
-    // files download instead of in the program's start-up, which takes it
-    // over (for the rate the program asks, the desktop's).
-    setTimeout(() => {
-      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContextClass || Module.pexaAudio || Module.pexaAudioContext) return;
-      try {
-        Module.pexaAudioContext = new AudioContextClass({sampleRate: 44100, latencyHint: 'interactive'});
-      } catch (e) {
-        // The program makes its own.
-      }
-    }, 0);
     let files;
+    const modules = {};
     try {
       files = await Promise.all(kProgram.map((name, i) => {
         if (!site.files[name]) throw [`${name} is not in this build's list of files.`, kReload];
-        return download(name, site.files[name], bytes => { got[i] = bytes; progress(); });
+        return download(name, site.files[name], bytes => { got[i] = bytes; progress(); }, modules);
       }));
     } catch (failure) {
       if (Array.isArray(failure)) fail(failure[0], failure[1]);
@@ -201,7 +204,17 @@ window.pexaLoader = (function () {
       return;
     }
     const [script, wasm, data] = files;
-    Module.wasmBinary = wasm;
+    const module = modules['pexa.wasm'];
+    if (module) {
+      // Compiled already: the program's start-up only instantiates it.
+      Module.instantiateWasm = (imports, receive) => {
+        WebAssembly.instantiate(module, imports).then(instance => receive(instance, module),
+          error => fail('The game could not start: ' + error.message, kReload));
+        return {};
+      };
+    } else {
+      Module.wasmBinary = wasm;
+    }
     Module.getPreloadedPackage = () => data.buffer;
     // The bar tells what the program's status lines told.
     Module.setStatus = () => {};

@@ -59,8 +59,8 @@
     if (!window.Module) return;
     if (Module.pexaGestured) return;
     Module.pexaGestured = true;
-    const audio = Module.pexaAudio;
-    if (audio && !Module.pexaHeld) audio.context.resume();
+    // The program's sound, opened already, is made now (it resumes itself).
+    if (Module.pexaMakeAudio) Module.pexaMakeAudio();
     canvas.focus();
   }
 

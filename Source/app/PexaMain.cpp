@@ -487,6 +487,10 @@ int RunProgram(const std::vector<std::string>& args) {
         plat::SetInputControls(controls);
     }
     session.InstallInput();
+    // In the browser the page gets its turn between the long steps of the
+    // start-up (here, the options menu and the resources, the game's own);
+    // nothing happens on the desktop.
+    plat::Window().YieldToHost();
 
     // Pause, help, the options menu and the volume keys, for a player at a
     // window; the volume and mute set with the keys and every change made in
@@ -553,6 +557,7 @@ int RunProgram(const std::vector<std::string>& args) {
             status = 1;
         } else {
             ClearPictureFailures();
+            plat::Window().YieldToHost();
             status = RunApplication(options, config, &session);
             ReportPictureFailures(options, dataDir);
             ClearPictureFailures();

@@ -43,8 +43,9 @@ after(async () => {
 
 // A page in a fresh browser context (its own storage) at `query`, once the
 // program has shown its first frame; `settings`: the settings file it starts
-// with.
-async function open(query = '', viewport = {width: 1000, height: 800}, contextOptions = {}, settings = null) {
+// with; `init`: a script run in the page before its own.
+async function open(query = '', viewport = {width: 1000, height: 800}, contextOptions = {}, settings = null,
+                    init = null) {
   viewport = viewport || {width: 1000, height: 800};
   const context = await browser.createBrowserContext(contextOptions);
   const page = await context.newPage();
@@ -52,6 +53,7 @@ async function open(query = '', viewport = {width: 1000, height: 800}, contextOp
   page.on('pageerror', error => page.errors.push(error.message));
   page.on('console', message => { if (message.type() === 'error') page.errors.push(message.text()); });
   if (settings !== null) await page.evaluateOnNewDocument(text => localStorage.setItem('pexa.ini', text), settings);
+  if (init) await page.evaluateOnNewDocument(init);
   await page.setViewport(viewport);
   await page.goto(base + query);
   await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
@@ -185,6 +187,53 @@ test('a click and Enter start the game; the arrow keys and the mouse change the 
             `the crosshair moves: ${walked.player.slice(4, 6)} -> ${aimed.player.slice(4, 6)}`);
   assert.ok(!(await canvasPixels(page)).equals(frameBefore), 'the frame changed');
   await screenshot(page, 'play.png');
+  await close(page);
+});
+
+test('a click and Enter the moment "Click to play" shows, before the game\'s first tick, start a game', async () => {
+  // The program's ticks are held from its first frame, the title, until
+  // the keys are in: its timers wait, and so does its loop when an event
+  // would wake it (the click's, on a slow machine, could run a due tick
+  // before Enter). The game has not read the keyboard yet.
+  const page = await open('?trace=1', null, {}, null, () => {
+    const realSetTimeout = window.setTimeout;
+    const held = [];
+    let holding = true;
+    window.setTimeout = (callback, ms, ...rest) => {
+      if (holding && ms > 0 && window.Module && Module.pexaFrames >= 1) {
+        held.push(() => callback(...rest));
+        return 0;
+      }
+      return realSetTimeout(callback, ms, ...rest);
+    };
+    let module;
+    Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: value => {
+      module = value;
+      let wake = value.pexaWake || null;
+      Object.defineProperty(value, 'pexaWake', {configurable: true, get: () => holding && wake ? () => {} : wake,
+                                                set: f => { wake = f; }});
+    }});
+    window.pexaLetTicksGo = () => {
+      holding = false;
+      for (const run of held.splice(0)) realSetTimeout(run, 0);
+    };
+    window.pexaFramesAtEnter = null;
+    window.addEventListener('keydown', event => {
+      if (event.code === 'Enter' && window.pexaFramesAtEnter === null) window.pexaFramesAtEnter = Module.pexaFrames;
+    }, true);
+  });
+  assert.ok(await page.$eval('#start', e => !e.classList.contains('hidden')), '"Click to play" is shown');
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => window.pexaFramesAtEnter), 1, 'Enter came while the title was the only frame');
+  assert.equal((await readTrace(page)).trim(), '', 'no tick before the keys');
+  await page.evaluate(() => window.pexaLetTicksGo());
+  await waitForTick(page, 't.title === 0');
+  // The game starts at the first tick that reads the keyboard's state (the
+  // first takes it).
+  const ticks = lines(await readTrace(page)).map(l => JSON.parse(l));
+  assert.equal(ticks.findIndex(t => t.title === 0), 1, 'the game starts at the second tick');
   await close(page);
 });
 

@@ -34,6 +34,11 @@ after(async () => {
   fs.rmSync(userDataDir, {recursive: true, force: true});
 });
 
+// The title comes before the game's first tick: a replay is watched over a
+// game that has begun, as a player's would be.
+const gameBegun = page => page.waitForFunction(
+  () => Module.FS.readFile('/trace.jsonl', {encoding: 'utf8'}).trim() !== '', {timeout: 10000, polling: 50});
+
 async function open(context) {
   const page = await context.newPage();
   page.errors = [];
@@ -42,6 +47,7 @@ async function open(context) {
   await page.setViewport({width: 1000, height: 800});
   await page.goto(base + '?trace=1');
   await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
+  await gameBegun(page);
   return page;
 }
 
@@ -187,6 +193,7 @@ test('a game played in the page is kept while it is played, and after a reload t
 
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 30000});
+  await gameBegun(page);
   const name = path.basename(replay);
   const names = await page.evaluate(dir => Module.FS.readdir(dir), kReplays);
   assert.ok(names.includes(name), names.join(' '));

@@ -66,6 +66,10 @@ class WebInput final : public StateInputService {
 public:
     explicit WebInput(std::shared_ptr<WebShared> shared);
     ~WebInput() override;
+    // The game's devices; its keyboard keeps the keys pressed before the
+    // game first takes it (the page asks for a key as soon as the title is
+    // shown, before the game's first read).
+    HRESULT CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) override;
 
     // The game's keyboard and mouse read these (for the page's callbacks).
     WebShared& Shared() { return *shared_; }

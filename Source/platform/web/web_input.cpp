@@ -11,14 +11,16 @@
 // is not the game's. Losing the focus, hiding the page or losing the pointer
 // capture releases every key and button and holds the game until the player
 // comes back with a click or a key (which capture the pointer again); Esc
-// then quits. While an overlay is to be pointed at (the options menu), the
-// program frees the pointer: the capture ends without a hold, the cursor
-// shows, and its moves, clicks and wheel go to the window at the frame pixel
-// under it. The game controllers (web_gamepad.cpp) and the page's touch
+// then quits. Keys pressed before the game first takes the keyboard (at
+// once at the title) are kept for it. While an overlay is to be pointed at
+// (the options menu), the program frees the pointer: the capture ends
+// without a hold, the cursor shows, and its moves, clicks and wheel go to
+// the window at the frame pixel under it. The game controllers (web_gamepad.cpp) and the page's touch
 // controls (web_touch.cpp) go through the same translator.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -250,7 +252,63 @@ EM_BOOL OnPointerLockError(int, const void*, void* user) {
     return EM_FALSE;
 }
 
+// The state's keyboard, but its first acquire keeps the presses made before
+// it (the state's own drops them: they are not the game's on the desktop,
+// where nothing asks for a key before the game reads one). On the page the
+// title and its "Click to play" come at the end of the start-up, and a key
+// pressed at once reaches the program before the game's first tick takes
+// the keyboard. A focus loss in between still lets go of them.
+class PageKeyboard final : public InputDevice {
+public:
+    PageKeyboard(std::unique_ptr<InputDevice> inner, std::shared_ptr<InputState> state)
+        : inner_(std::move(inner)), state_(std::move(state)) {}
+
+    HRESULT SetDataFormat() override { return inner_->SetDataFormat(); }
+    HRESULT SetCooperativeLevel(HWND hwnd) override { return inner_->SetCooperativeLevel(hwnd); }
+    HRESULT Acquire() override {
+        if (taken_) return inner_->Acquire();
+        const std::array<uint8_t, 256> early = state_->keysPressed;
+        const HRESULT hr = inner_->Acquire();
+        if (SUCCEEDED(hr)) {
+            taken_ = true;
+            for (size_t i = 0; i < early.size(); ++i) state_->keysPressed[i] |= early[i];
+        }
+        return hr;
+    }
+    HRESULT Unacquire() override { return inner_->Unacquire(); }
+    HRESULT GetDeviceState(uint32_t size, void* data) override { return inner_->GetDeviceState(size, data); }
+
+private:
+    std::unique_ptr<InputDevice> inner_;
+    std::shared_ptr<InputState> state_;
+    bool taken_ = false;
+};
+
+class PageInputSystem final : public InputSystem {
+public:
+    PageInputSystem(std::unique_ptr<InputSystem> inner, std::shared_ptr<InputState> state)
+        : inner_(std::move(inner)), state_(std::move(state)) {}
+
+    HRESULT CreateDevice(DeviceKind kind, std::unique_ptr<InputDevice>* out) override {
+        const HRESULT hr = inner_->CreateDevice(kind, out);
+        if (FAILED(hr) || kind != DeviceKind::Keyboard || !*out) return hr;
+        out->reset(new (std::nothrow) PageKeyboard(std::move(*out), state_));
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    std::unique_ptr<InputSystem> inner_;
+    std::shared_ptr<InputState> state_;
+};
+
 }  // namespace
+
+HRESULT WebInput::CreateInputSystem(uint32_t version, std::unique_ptr<InputSystem>* out) {
+    const HRESULT hr = StateInputService::CreateInputSystem(version, out);
+    if (FAILED(hr) || !*out) return hr;
+    out->reset(new (std::nothrow) PageInputSystem(std::move(*out), state_));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
 
 void WebShared::Hold() {
     const bool wasHeld = held;

@@ -36,10 +36,10 @@ EM_JS(void, pexa_web_present, (const uint8_t* rgba, int width, int height), {
     }
     s.context.putImageData(s.image, 0, 0);
     Module.pexaFrames = (Module.pexaFrames || 0) + 1;
-    // The page's "first frame" (its prompt, its figures) is the first tick's:
-    // the title drawn at start-up comes before the game reads any input, and
-    // a key pressed then would be lost.
-    if (!Module.pexaFirstFrameAt && Module.pexaFrames >= 2) {
+    // The page's first frame (its prompt, its figures): the title, drawn at
+    // the end of the start-up. The keys pressed from then on are the game's
+    // (web_input.cpp keeps those made before its first read).
+    if (!Module.pexaFirstFrameAt) {
         Module.pexaFirstFrameAt = performance.now();
         if (Module.pexaOnFirstFrame) Module.pexaOnFirstFrame();
     }
