@@ -72,6 +72,70 @@ bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, Dev
 }
 
 // ---------------------------------------------------------------------------
+// SampleBlock
+
+SampleBlock::SampleBlock() = default;
+SampleBlock::~SampleBlock() = default;
+
+bool SampleBlock::ConvertNow(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device) {
+    if (!ConvertPcm(format, data, bytes, device, &samples_)) return false;
+    data_ = samples_.data();
+    size_ = samples_.size();
+    return true;
+}
+
+bool SampleBlock::ConvertLater(const WaveFormat& format, std::shared_ptr<const std::vector<uint8_t>> source,
+                               size_t bytes, DeviceFormat device) {
+    if (!CanConvertPcm(format, device) || !source || bytes > source->size()) return false;
+    if (SameAsDevice(format, device)) return ConvertNow(format, source->data(), bytes, device);
+    auto resampler = std::make_unique<PcmResampler>();
+    if (!resampler->Begin(format, source->data(), bytes, device)) return false;
+    size_ = resampler->OutFrames() * static_cast<size_t>(device.channels);
+    // Not cleared: every sample is written by its piece before it is read,
+    // and pages never reached are never touched.
+    lazy_.reset(new int16_t[size_ == 0 ? 1 : size_]);
+    data_ = lazy_.get();
+    done_.assign(resampler->Pieces(), false);
+    pending_.store(resampler->Pieces(), std::memory_order_release);
+    resampler_ = std::move(resampler);
+    source_ = std::move(source);
+    return true;
+}
+
+const int16_t* SampleBlock::Frames(uint64_t from, uint64_t to, size_t channels) const {
+    if (pending_.load(std::memory_order_acquire) == 0 || to <= prefix_.load(std::memory_order_acquire) ||
+        from >= to || channels == 0) {
+        return data_;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!resampler_) return data_;
+    const size_t pieces = resampler_->Pieces();
+    // The pieces holding [from, to): the last piece starting at or before
+    // `from`, up to the first starting at or after `to`.
+    size_t lo = 0;
+    size_t hi = pieces;
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        (resampler_->PieceStart(mid) <= from ? lo : hi) = mid;
+    }
+    for (size_t k = lo; k < pieces && resampler_->PieceStart(k) < to; ++k) {
+        if (done_[k]) continue;
+        resampler_->Convert(k, lazy_.get());
+        done_[k] = true;
+        pending_.fetch_sub(1, std::memory_order_release);
+    }
+    size_t whole = static_cast<size_t>(0);
+    while (whole < pieces && done_[whole]) ++whole;
+    prefix_.store(resampler_->PieceStart(whole), std::memory_order_release);
+    if (pending_.load(std::memory_order_relaxed) == 0) {
+        // All made: the source and the tables can go.
+        resampler_.reset();
+        source_.reset();
+    }
+    return data_;
+}
+
+// ---------------------------------------------------------------------------
 // Sound memory
 
 bool SoundMemory::Reserve(size_t bytes) {
@@ -146,8 +210,8 @@ SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* 
     } else if (!block->charge.Reserve(memory_, need)) {
         return nullptr;
     }
-    if (!ConvertPcm(format, data, bytes, device, &block->samples)) return nullptr;
-    block->charge.ShrinkTo(block->samples.capacity() * sizeof(int16_t));
+    if (!block->ConvertNow(format, data, bytes, device)) return nullptr;
+    block->charge.ShrinkTo(block->Bytes());
     if (!keep) return block;
 
     Entry entry{format, {}, block, {}, 0};
@@ -347,14 +411,14 @@ namespace {
 // Plays `frames` frames of a voice into `out` (null: advances it only).
 void PlayVoice(Voice* v, float* out, uint32_t frames, size_t channels, float gain) {
     uint64_t done = 0;
-    const std::vector<int16_t>* samples = v->samples ? &v->samples->samples : nullptr;
-    const uint64_t have = samples ? samples->size() / channels : 0;
+    const SampleBlock* samples = v->samples.get();
+    const uint64_t have = samples ? samples->Size() / channels : 0;
     while (done < frames && v->playing) {
         const uint64_t n = std::min<uint64_t>(frames - done, v->frames - v->position);
         // Frames past the converted samples are silent.
         if (out != nullptr && v->position < have) {
             const uint64_t m = std::min<uint64_t>(n, have - v->position);
-            const int16_t* s = samples->data() + v->position * channels;
+            const int16_t* s = samples->Frames(v->position, v->position + m, channels) + v->position * channels;
             float* a = out + done * channels;
             const size_t e = static_cast<size_t>(m) * channels;
             if (gain == 1.0f) {
@@ -537,14 +601,37 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     previous.reset();
     SharedSamples samples;
     std::shared_ptr<const std::vector<uint8_t>> kept;
-    try {
-        samples = mixer_->Conversions().Convert(format_, data, used, mixer_->Format(), &conversion_, &kept);
-    } catch (const std::bad_alloc&) {
-        samples.reset();
+    kept_.reset();
+    if (scratch_ == nullptr && used > ConversionCache::kMaxRawBytes) {
+        // A long sound (the music), which the cache does not keep: its bytes
+        // go to its samples, made as the mixer reaches them, and the buffer
+        // shares them (a later Lock copies them out again).
+        try {
+            auto source = std::make_shared<const std::vector<uint8_t>>(std::move(raw_));
+            raw_ = {};
+            kept_ = source;
+            auto block = std::make_shared<SampleBlock>();
+            if (block->ConvertLater(format_, std::move(source), used, mixer_->Format())) {
+                if (conversion_.Bytes() >= block->Bytes()) {
+                    block->charge = std::move(conversion_);
+                    block->charge.ShrinkTo(block->Bytes());
+                    samples = std::move(block);
+                } else if (block->charge.Reserve(mixer_->Memory(), block->Bytes())) {
+                    samples = std::move(block);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            samples.reset();
+        }
+    } else {
+        try {
+            samples = mixer_->Conversions().Convert(format_, data, used, mixer_->Format(), &conversion_, &kept);
+        } catch (const std::bad_alloc&) {
+            samples.reset();
+        }
     }
     // The cache holds the same bytes: the buffer keeps those instead of its
     // own copy, when what follows them is silence it can make again.
-    kept_.reset();
     if (kept && kept->size() == used &&
         std::all_of(data + whole, data + size_, [silence](uint8_t b) { return b == silence; })) {
         kept_ = std::move(kept);
@@ -563,7 +650,7 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     }
     conversion_.Reset();  // a later Unlock reserves afresh
     const auto channels = static_cast<size_t>(mixer_->Format().channels);
-    const size_t have = samples ? samples->samples.size() / channels : 0;
+    const size_t have = samples ? samples->Size() / channels : 0;
     std::lock_guard<std::mutex> lock(mixer_->Mutex());
     voice_.samples = std::move(samples);
     if (used < whole) {

@@ -72,11 +72,49 @@ private:
     size_t bytes_ = 0;
 };
 
+class PcmResampler;
+
 // Converted samples in the device format, shared by every buffer holding the
-// same sound, with the memory they are charged to.
-struct SampleBlock {
-    std::vector<int16_t> samples;
+// same sound, with the memory they are charged to. A long sound is converted
+// in pieces as the mixer reaches them (Frames), so that loading it costs
+// nothing but its bytes; the samples are the same either way.
+class SampleBlock {
+public:
+    SampleBlock();
+    ~SampleBlock();
+    SampleBlock(const SampleBlock&) = delete;
+    SampleBlock& operator=(const SampleBlock&) = delete;
+
+    // Converts all of `bytes` now (false: the format cannot be converted).
+    bool ConvertNow(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device);
+    // Keeps `source` and converts it when asked (false: the format cannot be
+    // converted, or no memory).
+    bool ConvertLater(const WaveFormat& format, std::shared_ptr<const std::vector<uint8_t>> source, size_t bytes,
+                      DeviceFormat device);
+
+    // The number of samples (not frames).
+    size_t Size() const { return size_; }
+    // Bytes of memory the samples take.
+    size_t Bytes() const { return size_ * sizeof(int16_t); }
+    // All the samples, with frames [from, to) converted (of `channels` a
+    // frame). Safe from any thread.
+    const int16_t* Frames(uint64_t from, uint64_t to, size_t channels) const;
+    // Whether every piece is converted.
+    bool Complete() const { return pending_.load(std::memory_order_acquire) == 0; }
+
     MemoryCharge charge;
+
+private:
+    std::vector<int16_t> samples_;            // converted at once
+    std::unique_ptr<int16_t[]> lazy_;         // converted in pieces
+    const int16_t* data_ = nullptr;
+    size_t size_ = 0;
+    mutable std::shared_ptr<const std::vector<uint8_t>> source_;  // while pieces are left
+    mutable std::unique_ptr<PcmResampler> resampler_;
+    mutable std::mutex mutex_;                // the resampler's and done_'s
+    mutable std::vector<bool> done_;
+    mutable std::atomic<size_t> pending_{0};  // pieces not converted yet
+    mutable std::atomic<uint64_t> prefix_{0}; // frames from the start all converted
 };
 using SharedSamples = std::shared_ptr<const SampleBlock>;
 
@@ -123,7 +161,7 @@ private:
         uint64_t used = 0;  // when it was last asked for
     };
     static size_t Bytes(const Entry& e) {
-        return (e.raw ? e.raw->size() : 0) + e.converted->samples.size() * sizeof(int16_t);
+        return (e.raw ? e.raw->size() : 0) + e.converted->Bytes();
     }
 
     const std::shared_ptr<SoundMemory> memory_;
