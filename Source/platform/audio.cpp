@@ -71,6 +71,10 @@ bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, Dev
     return ResamplePcm(format, data, usable, device, out);
 }
 
+void SamplesToFloat(const int16_t* in, size_t count, float* out) {
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>(in[i]) / 32767.0f;
+}
+
 // ---------------------------------------------------------------------------
 // SampleBlock
 
@@ -210,13 +214,17 @@ SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* 
     } else if (!block->charge.Reserve(memory_, need)) {
         return nullptr;
     }
-    if (!block->ConvertNow(format, data, bytes, device)) return nullptr;
-    block->charge.ShrinkTo(block->Bytes());
-    if (!keep) return block;
-
+    // A sound the cache keeps is converted from the kept bytes when the
+    // mixer first plays it; any other at once.
     Entry entry{format, {}, block, {}, 0};
-    if (Bytes(entry) + bytes > kMaxTotalBytes || !entry.rawCharge.Reserve(memory_, bytes)) return block;
-    entry.raw = std::make_shared<const std::vector<uint8_t>>(data, data + bytes);
+    if (keep && need + bytes <= kMaxTotalBytes && entry.rawCharge.Reserve(memory_, bytes))
+        entry.raw = std::make_shared<const std::vector<uint8_t>>(data, data + bytes);
+    if (entry.raw ? !block->ConvertLater(format, entry.raw, bytes, device)
+                  : !block->ConvertNow(format, data, bytes, device)) {
+        return nullptr;
+    }
+    block->charge.ShrinkTo(block->Bytes());
+    if (!entry.raw) return block;
     if (kept != nullptr) *kept = entry.raw;
     std::lock_guard<std::mutex> lock(mutex_);
     entry.used = ++clock_;
