@@ -28,6 +28,10 @@ struct DeviceFormat {
 // False for a format that cannot be converted.
 bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
                 std::vector<int16_t>* out);
+// The mixer's samples as 32-bit floats of full scale 1, for a device that
+// takes floats: x / 32767, so that SDL's conversion back to 16 bits (x times
+// 32767, rounded) gives x again for every sample the limiter lets out.
+void SamplesToFloat(const int16_t* in, size_t count, float* out);
 // True when ConvertPcm accepts the format.
 bool CanConvertPcm(const WaveFormat& format, DeviceFormat device);
 // The number of samples (not frames) ConvertPcm makes of `bytes` bytes.
