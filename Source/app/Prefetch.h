@@ -15,7 +15,3 @@
 // a named pipe or a device, is left alone and never opened). Returns how
 // many were asked for.
 size_t PrefetchFiles(const std::vector<std::string>& paths);
-
-// Asks for the parts of the program's own file that are loaded to be read
-// ahead (its code and data, not its debugging information).
-void PrefetchProgram();
