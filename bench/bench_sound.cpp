@@ -236,6 +236,31 @@ void BM_SoundLatency(benchmark::State& state) {
     }
 }
 
+// What the float device format adds to a period of 512 frames: the mixer's
+// 16-bit samples made floats (range(0) 0), and, on a card that takes 16 bits,
+// SDL's conversion back (1, both).
+void BM_FloatPeriod(benchmark::State& state) {
+    const size_t count = 512 * 2;
+    std::vector<int16_t> mixed(count);
+    for (size_t i = 0; i < count; ++i) mixed[i] = static_cast<int16_t>((i * 7919) % 58000) - 29000;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 2, 44100, AUDIO_S16SYS, 2, 44100) < 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    std::vector<Uint8> buffer(count * sizeof(float) * static_cast<size_t>(cvt.len_mult));
+    const bool back = state.range(0) != 0;
+    for (auto _ : state) {
+        plat::SamplesToFloat(mixed.data(), count, reinterpret_cast<float*>(buffer.data()));
+        if (back) {
+            cvt.buf = buffer.data();
+            cvt.len = static_cast<int>(count * sizeof(float));
+            SDL_ConvertAudio(&cvt);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
 void BM_Resample(benchmark::State& state, const char* file) {
     bench::WorkingDir cd(bench::DataDir());
     CWaveFile wave;
@@ -273,6 +298,7 @@ BENCHMARK(BM_MixAPeriod)->Args({0, 512})->Args({14, 512})->Args({0, 1024})->Args
     ->Name("Sound/mix one period: music and copies of Bomb_e.wav, frames");
 BENCHMARK(BM_SoundLatency)->Args({1024, 0})->Args({512, 0})->Args({512, 1})->Iterations(60)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Name("Sound/from Play to the disk driver's file, period asked, floats");
+BENCHMARK(BM_FloatPeriod)->Arg(0)->Arg(1)->Name("Sound/a period of 512 frames as floats, and back to 16 bits by SDL");
 BENCHMARK(BM_LoadMusic)->Unit(benchmark::kMillisecond)->Name("Sound/CSound::Load BGM.wav");
 BENCHMARK_CAPTURE(BM_Resample, shot, "031.wav")->Name("Sound/ResamplePcm 031.wav");
 BENCHMARK_CAPTURE(BM_Resample, bomb, "Bomb_e.wav")->Name("Sound/ResamplePcm Bomb_e.wav");
