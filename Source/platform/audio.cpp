@@ -78,7 +78,11 @@ void SamplesToFloat(const int16_t* in, size_t count, float* out) {
 // ---------------------------------------------------------------------------
 // SampleBlock
 
-SampleBlock::SampleBlock() = default;
+namespace {
+std::atomic<uint64_t> g_nextSampleBlock{1};
+}  // namespace
+
+SampleBlock::SampleBlock() : serial_(g_nextSampleBlock.fetch_add(1, std::memory_order_relaxed)) {}
 SampleBlock::~SampleBlock() = default;
 
 bool SampleBlock::ConvertNow(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device) {
@@ -444,6 +448,8 @@ void PlayVoice(Voice* v, float* out, uint32_t frames, size_t channels, float gai
     }
 }
 
+uint64_t SerialOf(const Voice* v) { return v->samples ? v->samples->Serial() : 0; }
+
 bool SameSound(const Voice* a, const Voice* b) {
     return a->samples == b->samples && a->position == b->position && a->frames == b->frames &&
            a->looping == b->looping;
@@ -465,7 +471,7 @@ void Mixer::MixVoicesLocked(float* out, uint32_t frames) {
     }
     // Copies of one sound at one place side by side.
     std::sort(active_.begin(), active_.end(), [](const Voice* a, const Voice* b) {
-        if (a->samples != b->samples) return std::less<const SampleBlock*>()(a->samples.get(), b->samples.get());
+        if (a->samples != b->samples) return SerialOf(a) < SerialOf(b);
         if (a->position != b->position) return a->position < b->position;
         if (a->frames != b->frames) return a->frames < b->frames;
         return a->looping < b->looping;

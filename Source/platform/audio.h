@@ -105,10 +105,15 @@ public:
     const int16_t* Frames(uint64_t from, uint64_t to, size_t channels) const;
     // Whether every piece is converted.
     bool Complete() const { return pending_.load(std::memory_order_acquire) == 0; }
+    // Blocks in the order they were made (from 1): the mixer sums its voices
+    // in this order, so that the rounding of the sum does not hang on where
+    // the blocks happen to lie in memory.
+    uint64_t Serial() const { return serial_; }
 
     MemoryCharge charge;
 
 private:
+    const uint64_t serial_;
     std::vector<int16_t> samples_;            // converted at once
     std::unique_ptr<int16_t[]> lazy_;         // converted in pieces
     const int16_t* data_ = nullptr;
