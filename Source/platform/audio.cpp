@@ -110,11 +110,9 @@ bool SampleBlock::ConvertLater(const WaveFormat& format, std::shared_ptr<const s
     return true;
 }
 
-const int16_t* SampleBlock::Frames(uint64_t from, uint64_t to, size_t channels) const {
-    if (pending_.load(std::memory_order_acquire) == 0 || to <= prefix_.load(std::memory_order_acquire) ||
-        from >= to || channels == 0) {
+const int16_t* SampleBlock::Frames(uint64_t from, uint64_t to) const {
+    if (pending_.load(std::memory_order_acquire) == 0 || to <= prefix_.load(std::memory_order_acquire) || from >= to)
         return data_;
-    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (!resampler_) return data_;
     const size_t pieces = resampler_->Pieces();
@@ -132,7 +130,7 @@ const int16_t* SampleBlock::Frames(uint64_t from, uint64_t to, size_t channels) 
         done_[k] = true;
         pending_.fetch_sub(1, std::memory_order_release);
     }
-    size_t whole = static_cast<size_t>(0);
+    size_t whole = 0;
     while (whole < pieces && done_[whole]) ++whole;
     prefix_.store(resampler_->PieceStart(whole), std::memory_order_release);
     if (pending_.load(std::memory_order_relaxed) == 0) {
@@ -430,7 +428,7 @@ void PlayVoice(Voice* v, float* out, uint32_t frames, size_t channels, float gai
         // Frames past the converted samples are silent.
         if (out != nullptr && v->position < have) {
             const uint64_t m = std::min<uint64_t>(n, have - v->position);
-            const int16_t* s = samples->Frames(v->position, v->position + m, channels) + v->position * channels;
+            const int16_t* s = samples->Frames(v->position, v->position + m) + v->position * channels;
             float* a = out + done * channels;
             const size_t e = static_cast<size_t>(m) * channels;
             if (gain == 1.0f) {

@@ -100,11 +100,9 @@ public:
     size_t Size() const { return size_; }
     // Bytes of memory the samples take.
     size_t Bytes() const { return size_ * sizeof(int16_t); }
-    // All the samples, with frames [from, to) converted (of `channels` a
-    // frame). Safe from any thread.
-    const int16_t* Frames(uint64_t from, uint64_t to, size_t channels) const;
-    // Whether every piece is converted.
-    bool Complete() const { return pending_.load(std::memory_order_acquire) == 0; }
+    // All the samples, with those of frames [from, to) converted. Safe from
+    // any thread.
+    const int16_t* Frames(uint64_t from, uint64_t to) const;
     // Blocks in the order they were made (from 1): the mixer sums its voices
     // in this order, so that the rounding of the sum does not hang on where
     // the blocks happen to lie in memory.

@@ -20,7 +20,7 @@ const plat::DeviceFormat kDevice{plat::kHeadlessAudioRate, 2};
 
 // Every sample of a block (converting what is left).
 std::vector<int16_t> SamplesOf(const plat::SampleBlock& block) {
-    const int16_t* p = block.Frames(0, block.Size() / 2, 2);
+    const int16_t* p = block.Frames(0, block.Size() / 2);
     return std::vector<int16_t>(p, p + block.Size());
 }
 
