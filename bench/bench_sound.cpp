@@ -117,14 +117,16 @@ void BM_MixAPeriod(benchmark::State& state) {
 
 // From a sound started to its first sample written by SDL's disk driver
 // (real-time paced: it waits about one period between periods), with the
-// device opened asking for `state.range(0)` frames a period: 1,024 as the
-// program asked before, 512 as it does now. The same mixer as the program's,
-// fed by SDL's audio thread. Each start comes at a random moment, as a
-// tick's sound does; timed from the Play call to the moment the sample is
-// in the file (which the disk driver writes through a stdio buffer of 4 KiB,
-// two periods of 512 frames), and to the end of the mixing of the period
-// that first holds it (what a sound card's driver would take). Counters:
-// the period obtained and those times of the starts, in ms.
+// device opened asking for `state.range(0)` frames a period (1,024 as the
+// program asked once, 512 as it does now) of 16-bit samples (range(1) 0, as
+// before) or of 32-bit floats (1, as now: the program's 16-bit mix over
+// 32767). The same mixer as the program's, fed by SDL's audio thread. Each
+// start comes at a random moment, as a tick's sound does; timed from the
+// Play call to the moment the sample is in the file (which the disk driver
+// writes through a stdio buffer of 4 KiB: two periods of 512 frames of 16
+// bits, one of floats), and to the end of the mixing of the period that
+// first holds it (what a sound card's driver would take). Counters: the
+// period obtained and those times of the starts, in ms.
 void BM_SoundLatency(benchmark::State& state) {
     const std::string file = "/tmp/pexa-bench-latency-" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -137,21 +139,25 @@ void BM_SoundLatency(benchmark::State& state) {
     auto mixer = std::make_shared<plat::Mixer>(plat::DeviceFormat{44100, 2});
     SDL_AudioSpec want{};
     want.freq = 44100;
-    want.format = AUDIO_S16SYS;
+    const bool floats = state.range(1) != 0;
+    want.format = floats ? AUDIO_F32SYS : AUDIO_S16SYS;
     want.channels = 2;
     want.samples = static_cast<Uint16>(state.range(0));
     // The audio thread notes when a period it mixes first holds a sample.
     struct Target {
         plat::Mixer* mixer;
+        bool floats;
+        std::vector<int16_t> mixed;
         std::atomic<bool> armed{false};
         std::atomic<int64_t> mixedAt{0};
-    } target{mixer.get()};
+    } target{mixer.get(), floats, std::vector<int16_t>(size_t(8192) * 2)};
     want.userdata = &target;
     want.callback = [](void* user, Uint8* stream, int len) {
         auto* t = static_cast<Target*>(user);
-        auto* out = reinterpret_cast<int16_t*>(stream);
-        const auto count = static_cast<size_t>(len / 2);
+        const size_t count = static_cast<size_t>(len) / (t->floats ? sizeof(float) : sizeof(int16_t));
+        int16_t* out = t->floats ? t->mixed.data() : reinterpret_cast<int16_t*>(stream);
         t->mixer->Mix(out, static_cast<uint32_t>(count / 2));
+        if (t->floats) plat::SamplesToFloat(out, count, reinterpret_cast<float*>(stream));
         if (t->armed && std::any_of(out, out + count, [](int16_t v) { return v != 0; })) {
             t->mixedAt = std::chrono::steady_clock::now().time_since_epoch().count();
             t->armed = false;
@@ -179,26 +185,28 @@ void BM_SoundLatency(benchmark::State& state) {
     std::mt19937 rng(77);
     std::vector<double> ms;       // to the file
     std::vector<double> mixedMs;  // to the period that holds it, mixed
-    std::vector<int16_t> chunk(1 << 16);
+    std::vector<uint8_t> chunk(1 << 17);
+    const off_t frameBytes = floats ? 8 : 4;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         // Silence in between, and a start at any moment of a period.
         std::this_thread::sleep_for(std::chrono::microseconds(40000 + rng() % 50000));
         struct stat st {};
         ::fstat(fd, &st);
-        off_t at = st.st_size & ~off_t{3};
+        off_t at = st.st_size / frameBytes * frameBytes;
         target.mixedAt = 0;
         target.armed = true;
         sound->Play(false);
         const auto start = Clock::now();
         bool heard = false;
         while (!heard && Clock::now() - start < std::chrono::seconds(2)) {
-            const ssize_t got = ::pread(fd, chunk.data(), chunk.size() * 2, at);
+            const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
             if (got > 0) {
-                const auto count = static_cast<size_t>(got) / 2;
-                heard = std::any_of(chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(count),
-                                    [](int16_t v) { return v != 0; });
-                at += static_cast<off_t>(count * 2);
+                // Silence is zero bytes in either format.
+                const off_t whole = got / frameBytes * frameBytes;
+                heard = std::any_of(chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(whole),
+                                    [](uint8_t v) { return v != 0; });
+                at += whole;
             }
             if (!heard) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -225,6 +233,31 @@ void BM_SoundLatency(benchmark::State& state) {
         state.counters["file_max_ms"] = ms.back();
         state.counters["mixed_median_ms"] = mixedMs[mixedMs.size() / 2];
         state.counters["mixed_max_ms"] = mixedMs.back();
+    }
+}
+
+// What the float device format adds to a period of 512 frames: the mixer's
+// 16-bit samples made floats (range(0) 0), and, on a card that takes 16 bits,
+// SDL's conversion back (1, both).
+void BM_FloatPeriod(benchmark::State& state) {
+    const size_t count = 512 * 2;
+    std::vector<int16_t> mixed(count);
+    for (size_t i = 0; i < count; ++i) mixed[i] = static_cast<int16_t>((i * 7919) % 58000) - 29000;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 2, 44100, AUDIO_S16SYS, 2, 44100) < 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    std::vector<Uint8> buffer(count * sizeof(float) * static_cast<size_t>(cvt.len_mult));
+    const bool back = state.range(0) != 0;
+    for (auto _ : state) {
+        plat::SamplesToFloat(mixed.data(), count, reinterpret_cast<float*>(buffer.data()));
+        if (back) {
+            cvt.buf = buffer.data();
+            cvt.len = static_cast<int>(count * sizeof(float));
+            SDL_ConvertAudio(&cvt);
+        }
+        benchmark::DoNotOptimize(buffer.data());
     }
 }
 
@@ -263,8 +296,9 @@ BENCHMARK_CAPTURE(BM_CopiesInAFrame, bomb, "Bomb_e.wav")->Arg(14)->Name("Sound/f
 BENCHMARK(BM_MixAFrame)->Arg(0)->Arg(14)->Name("Sound/mix 50 ms: music and copies of Bomb_e.wav");
 BENCHMARK(BM_MixAPeriod)->Args({0, 512})->Args({14, 512})->Args({0, 1024})->Args({14, 1024})
     ->Name("Sound/mix one period: music and copies of Bomb_e.wav, frames");
-BENCHMARK(BM_SoundLatency)->Arg(1024)->Arg(512)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Name("Sound/from Play to the disk driver's file, period asked");
+BENCHMARK(BM_SoundLatency)->Args({1024, 0})->Args({512, 0})->Args({512, 1})->Iterations(60)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Name("Sound/from Play to the disk driver's file, period asked, floats");
+BENCHMARK(BM_FloatPeriod)->Arg(0)->Arg(1)->Name("Sound/a period of 512 frames as floats, and back to 16 bits by SDL");
 BENCHMARK(BM_LoadMusic)->Unit(benchmark::kMillisecond)->Name("Sound/CSound::Load BGM.wav");
 BENCHMARK_CAPTURE(BM_Resample, shot, "031.wav")->Name("Sound/ResamplePcm 031.wav");
 BENCHMARK_CAPTURE(BM_Resample, bomb, "Bomb_e.wav")->Name("Sound/ResamplePcm Bomb_e.wav");

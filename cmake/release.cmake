@@ -184,6 +184,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL and Xlib are loaded by the program when it opens a window, not linked,
+# so the library scan does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), libx11-6")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The source archive: the tree without its build folders and version control.
 set(CPACK_SOURCE_GENERATOR TXZ)

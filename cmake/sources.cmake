@@ -32,6 +32,7 @@ set(PEXA_HEADLESS_SOURCES
 # backends (SDL by default).
 set(PEXA_SDL_SOURCES
   ${PEXA_PLATFORM_DIR}/sdl/sdl.cpp
+  ${PEXA_PLATFORM_DIR}/sdl/sdl_api.cpp
   ${PEXA_PLATFORM_DIR}/sdl/sdl_audio.cpp
   ${PEXA_PLATFORM_DIR}/sdl/sdl_backends.cpp
   ${PEXA_PLATFORM_DIR}/sdl/sdl_gamepad.cpp

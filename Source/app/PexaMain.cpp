@@ -32,6 +32,7 @@
 #include "platform/input.h"
 #include "platform/signals.h"
 #include "app/OptionsMenu.h"
+#include "app/Prefetch.h"
 #include "app/Render.h"
 #include "app/Setup.h"
 #include "app/Viewer.h"
@@ -349,6 +350,16 @@ int RunProgram(const std::vector<std::string>& args) {
     std::string dataDir = options.strDataDir.empty() ? PexaDefaultDataDir()
                                                      : Absolute(options.strDataDir, startDir);
     if (!IsDir(dataDir)) return Usage("--data " + options.strDataDir + ": not a directory");
+    if (!options.bAbout) {
+        // What the start-up reads next, asked of the disk at once.
+        std::vector<std::string> reads;
+        for (const std::string& name : DataFiles(dataDir)) reads.push_back(dataDir + "/" + name);
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(AfxFindResourceFolder(), ec), end; !ec && it != end;
+             it.increment(ec))
+            reads.push_back(it->path().string());
+        PrefetchFiles(reads);
+    }
     for (std::string* path : {&options.strDemo, &options.strTrace, &options.strRecord, &options.strOutput})
         *path = Absolute(*path, startDir);
     // The summaries a --verify run must find, read before the replay is played.

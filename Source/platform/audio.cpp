@@ -75,6 +75,76 @@ bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, Dev
     return ResamplePcm(format, data, usable, device, out);
 }
 
+void SamplesToFloat(const int16_t* in, size_t count, float* out) {
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>(in[i]) / 32767.0f;
+}
+
+// ---------------------------------------------------------------------------
+// SampleBlock
+
+namespace {
+std::atomic<uint64_t> g_nextSampleBlock{1};
+}  // namespace
+
+SampleBlock::SampleBlock() : serial_(g_nextSampleBlock.fetch_add(1, std::memory_order_relaxed)) {}
+SampleBlock::~SampleBlock() = default;
+
+bool SampleBlock::ConvertNow(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device) {
+    if (!ConvertPcm(format, data, bytes, device, &samples_)) return false;
+    data_ = samples_.data();
+    size_ = samples_.size();
+    return true;
+}
+
+bool SampleBlock::ConvertLater(const WaveFormat& format, std::shared_ptr<const std::vector<uint8_t>> source,
+                               size_t bytes, DeviceFormat device) {
+    if (!CanConvertPcm(format, device) || !source || bytes > source->size()) return false;
+    if (SameAsDevice(format, device)) return ConvertNow(format, source->data(), bytes, device);
+    auto resampler = std::make_unique<PcmResampler>();
+    if (!resampler->Begin(format, source->data(), bytes, device)) return false;
+    size_ = resampler->OutFrames() * static_cast<size_t>(device.channels);
+    // Not cleared: every sample is written by its piece before it is read,
+    // and pages never reached are never touched.
+    lazy_.reset(new int16_t[size_ == 0 ? 1 : size_]);
+    data_ = lazy_.get();
+    done_.assign(resampler->Pieces(), false);
+    pending_.store(resampler->Pieces(), std::memory_order_release);
+    resampler_ = std::move(resampler);
+    source_ = std::move(source);
+    return true;
+}
+
+const int16_t* SampleBlock::Frames(uint64_t from, uint64_t to) const {
+    if (pending_.load(std::memory_order_acquire) == 0 || to <= prefix_.load(std::memory_order_acquire) || from >= to)
+        return data_;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!resampler_) return data_;
+    const size_t pieces = resampler_->Pieces();
+    // The pieces holding [from, to): the last piece starting at or before
+    // `from`, up to the first starting at or after `to`.
+    size_t lo = 0;
+    size_t hi = pieces;
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        (resampler_->PieceStart(mid) <= from ? lo : hi) = mid;
+    }
+    for (size_t k = lo; k < pieces && resampler_->PieceStart(k) < to; ++k) {
+        if (done_[k]) continue;
+        resampler_->Convert(k, lazy_.get());
+        done_[k] = true;
+        pending_.fetch_sub(1, std::memory_order_release);
+    }
+    size_t whole = 0;
+    while (whole < pieces && done_[whole]) ++whole;
+    prefix_.store(resampler_->PieceStart(whole), std::memory_order_release);
+    if (pending_.load(std::memory_order_relaxed) == 0) {
+        // All made: the source and the tables can go.
+        resampler_.reset();
+        source_.reset();
+    }
+    return data_;
+}
+
 // ---------------------------------------------------------------------------
 // Sound memory
 
@@ -169,13 +239,17 @@ SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* 
     } else if (!block->charge.Reserve(memory_, need)) {
         return nullptr;
     }
-    if (!ConvertPcm(format, data, bytes, device, &block->samples)) return nullptr;
-    block->charge.ShrinkTo(block->samples.capacity() * sizeof(int16_t));
-    if (!keep) return block;
-
+    // A sound the cache keeps is converted from the kept bytes when the
+    // mixer first plays it; any other at once.
     Entry entry{format, {}, block, {}, 0};
-    if (Bytes(entry) + bytes > kMaxTotalBytes || !entry.rawCharge.Reserve(memory_, bytes)) return block;
-    entry.raw = std::make_shared<const std::vector<uint8_t>>(data, data + bytes);
+    if (keep && need + bytes <= kMaxTotalBytes && entry.rawCharge.Reserve(memory_, bytes))
+        entry.raw = std::make_shared<const std::vector<uint8_t>>(data, data + bytes);
+    if (entry.raw ? !block->ConvertLater(format, entry.raw, bytes, device)
+                  : !block->ConvertNow(format, data, bytes, device)) {
+        return nullptr;
+    }
+    block->charge.ShrinkTo(block->Bytes());
+    if (!entry.raw) return block;
     if (kept != nullptr) *kept = entry.raw;
     std::lock_guard<std::mutex> lock(mutex_);
     entry.used = ++clock_;
@@ -370,14 +444,14 @@ namespace {
 // Plays `frames` frames of a voice into `out` (null: advances it only).
 void PlayVoice(Voice* v, float* out, uint32_t frames, size_t channels, float gain) {
     uint64_t done = 0;
-    const std::vector<int16_t>* samples = v->samples ? &v->samples->samples : nullptr;
-    const uint64_t have = samples ? samples->size() / channels : 0;
+    const SampleBlock* samples = v->samples.get();
+    const uint64_t have = samples ? samples->Size() / channels : 0;
     while (done < frames && v->playing) {
         const uint64_t n = std::min<uint64_t>(frames - done, v->frames - v->position);
         // Frames past the converted samples are silent.
         if (out != nullptr && v->position < have) {
             const uint64_t m = std::min<uint64_t>(n, have - v->position);
-            const int16_t* s = samples->data() + v->position * channels;
+            const int16_t* s = samples->Frames(v->position, v->position + m) + v->position * channels;
             float* a = out + done * channels;
             const size_t e = static_cast<size_t>(m) * channels;
             if (gain == 1.0f) {
@@ -394,6 +468,8 @@ void PlayVoice(Voice* v, float* out, uint32_t frames, size_t channels, float gai
         }
     }
 }
+
+uint64_t SerialOf(const Voice* v) { return v->samples ? v->samples->Serial() : 0; }
 
 bool SameSound(const Voice* a, const Voice* b) {
     return a->samples == b->samples && a->position == b->position && a->frames == b->frames &&
@@ -416,7 +492,7 @@ void Mixer::MixVoicesLocked(float* out, uint32_t frames) {
     }
     // Copies of one sound at one place side by side.
     std::sort(active_.begin(), active_.end(), [](const Voice* a, const Voice* b) {
-        if (a->samples != b->samples) return std::less<const SampleBlock*>()(a->samples.get(), b->samples.get());
+        if (a->samples != b->samples) return SerialOf(a) < SerialOf(b);
         if (a->position != b->position) return a->position < b->position;
         if (a->frames != b->frames) return a->frames < b->frames;
         return a->looping < b->looping;
@@ -560,14 +636,37 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     previous.reset();
     SharedSamples samples;
     std::shared_ptr<const std::vector<uint8_t>> kept;
-    try {
-        samples = mixer_->Conversions().Convert(format_, data, used, mixer_->Format(), &conversion_, &kept);
-    } catch (const std::bad_alloc&) {
-        samples.reset();
+    kept_.reset();
+    if (scratch_ == nullptr && used > ConversionCache::kMaxRawBytes) {
+        // A long sound (the music), which the cache does not keep: its bytes
+        // go to its samples, made as the mixer reaches them, and the buffer
+        // shares them (a later Lock copies them out again).
+        try {
+            auto source = std::make_shared<const std::vector<uint8_t>>(std::move(raw_));
+            raw_ = {};
+            kept_ = source;
+            auto block = std::make_shared<SampleBlock>();
+            if (block->ConvertLater(format_, std::move(source), used, mixer_->Format())) {
+                if (conversion_.Bytes() >= block->Bytes()) {
+                    block->charge = std::move(conversion_);
+                    block->charge.ShrinkTo(block->Bytes());
+                    samples = std::move(block);
+                } else if (block->charge.Reserve(mixer_->Memory(), block->Bytes())) {
+                    samples = std::move(block);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            samples.reset();
+        }
+    } else {
+        try {
+            samples = mixer_->Conversions().Convert(format_, data, used, mixer_->Format(), &conversion_, &kept);
+        } catch (const std::bad_alloc&) {
+            samples.reset();
+        }
     }
     // The cache holds the same bytes: the buffer keeps those instead of its
     // own copy, when what follows them is silence it can make again.
-    kept_.reset();
     if (kept && kept->size() == used &&
         std::all_of(data + whole, data + size_, [silence](uint8_t b) { return b == silence; })) {
         kept_ = std::move(kept);
@@ -586,7 +685,7 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     }
     conversion_.Reset();  // a later Unlock reserves afresh
     const auto channels = static_cast<size_t>(mixer_->Format().channels);
-    const size_t have = samples ? samples->samples.size() / channels : 0;
+    const size_t have = samples ? samples->Size() / channels : 0;
     std::lock_guard<std::mutex> lock(mixer_->Mutex());
     voice_.samples = std::move(samples);
     if (used < whole) {

@@ -28,6 +28,10 @@ struct DeviceFormat {
 // False for a format that cannot be converted.
 bool ConvertPcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
                 std::vector<int16_t>* out);
+// The mixer's samples as 32-bit floats of full scale 1, for a device that
+// takes floats: x / 32767, so that SDL's conversion back to 16 bits (x times
+// 32767, rounded) gives x again for every sample the limiter lets out.
+void SamplesToFloat(const int16_t* in, size_t count, float* out);
 // True when ConvertPcm accepts the format.
 bool CanConvertPcm(const WaveFormat& format, DeviceFormat device);
 // The number of samples (not frames) ConvertPcm makes of `bytes` bytes.
@@ -72,11 +76,52 @@ private:
     size_t bytes_ = 0;
 };
 
+class PcmResampler;
+
 // Converted samples in the device format, shared by every buffer holding the
-// same sound, with the memory they are charged to.
-struct SampleBlock {
-    std::vector<int16_t> samples;
+// same sound, with the memory they are charged to. A long sound is converted
+// in pieces as the mixer reaches them (Frames), so that loading it costs
+// nothing but its bytes; the samples are the same either way.
+class SampleBlock {
+public:
+    SampleBlock();
+    ~SampleBlock();
+    SampleBlock(const SampleBlock&) = delete;
+    SampleBlock& operator=(const SampleBlock&) = delete;
+
+    // Converts all of `bytes` now (false: the format cannot be converted).
+    bool ConvertNow(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device);
+    // Keeps `source` and converts it when asked (false: the format cannot be
+    // converted, or no memory).
+    bool ConvertLater(const WaveFormat& format, std::shared_ptr<const std::vector<uint8_t>> source, size_t bytes,
+                      DeviceFormat device);
+
+    // The number of samples (not frames).
+    size_t Size() const { return size_; }
+    // Bytes of memory the samples take.
+    size_t Bytes() const { return size_ * sizeof(int16_t); }
+    // All the samples, with those of frames [from, to) converted. Safe from
+    // any thread.
+    const int16_t* Frames(uint64_t from, uint64_t to) const;
+    // Blocks in the order they were made (from 1): the mixer sums its voices
+    // in this order, so that the rounding of the sum does not hang on where
+    // the blocks happen to lie in memory.
+    uint64_t Serial() const { return serial_; }
+
     MemoryCharge charge;
+
+private:
+    const uint64_t serial_;
+    std::vector<int16_t> samples_;            // converted at once
+    std::unique_ptr<int16_t[]> lazy_;         // converted in pieces
+    const int16_t* data_ = nullptr;
+    size_t size_ = 0;
+    mutable std::shared_ptr<const std::vector<uint8_t>> source_;  // while pieces are left
+    mutable std::unique_ptr<PcmResampler> resampler_;
+    mutable std::mutex mutex_;                // the resampler's and done_'s
+    mutable std::vector<bool> done_;
+    mutable std::atomic<size_t> pending_{0};  // pieces not converted yet
+    mutable std::atomic<uint64_t> prefix_{0}; // frames from the start all converted
 };
 using SharedSamples = std::shared_ptr<const SampleBlock>;
 
@@ -123,7 +168,7 @@ private:
         uint64_t used = 0;  // when it was last asked for
     };
     static size_t Bytes(const Entry& e) {
-        return (e.raw ? e.raw->size() : 0) + e.converted->samples.size() * sizeof(int16_t);
+        return (e.raw ? e.raw->size() : 0) + e.converted->Bytes();
     }
 
     const std::shared_ptr<SoundMemory> memory_;

@@ -147,173 +147,192 @@ void UpsampleInterior(const float* c, const float* s, int64_t origin, int64_t i0
 
 }  // namespace
 
-bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
-                 std::vector<int16_t>* out) {
-    out->clear();
+bool PcmResampler::Begin(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device) {
+    *this = PcmResampler();
     if (format.formatTag != kFormatPcm || (format.bitsPerSample != 8 && format.bitsPerSample != 16) ||
         format.channels < 1 || format.channels > 8 || format.samplesPerSec < 1 || device.channels < 1 ||
         device.channels > 8 || device.rate < 1)
         return false;
-    const size_t frameBytes = size_t(format.channels) * (format.bitsPerSample / 8u);
-    const size_t frames = bytes / frameBytes;
-    if (frames == 0) return true;
-    const uint64_t inRate = format.samplesPerSec;
-    const uint64_t outRate = uint64_t(device.rate);
-    const size_t channels = size_t(device.channels);
-    const size_t outFrames = size_t(uint64_t(frames) * outRate / inRate);
-    const size_t planeCount = size_t(std::min<int>(format.channels, device.channels));
-    // Device channel c plays plane c % planeCount (mono repeated on both sides).
-    auto store = [&](size_t frame, size_t plane, float v) {
-        for (size_t c = plane; c < channels; c += planeCount) (*out)[frame * channels + c] = ToSample(v);
-    };
-    out->resize(outFrames * channels);
-
-    // The source as planes of floats, one piece at a time (all of the music
-    // at once would take megabytes): frames [winFrom, winFrom + piece). A
-    // piece is small enough to come from memory the heap already has.
-    std::vector<std::vector<float>> planes;
-    int64_t winFrom = 0;
-    auto window = [&](int64_t from, int64_t to) {
-        from = std::max<int64_t>(0, from);
-        to = std::min<int64_t>(int64_t(frames), to);
-        SplitChannels(format, data + size_t(from) * frameBytes, size_t(to - from), device.channels, &planes);
-        winFrom = from;
-    };
-    auto plane = [&](size_t p) -> const float* { return planes[p].data(); };
-    constexpr int64_t kPiece = 16384;  // source frames a piece
-
-    if (inRate == outRate) {
-        for (int64_t c0 = 0; c0 < int64_t(frames); c0 += kPiece) {
-            const int64_t c1 = std::min<int64_t>(int64_t(frames), c0 + kPiece);
-            window(c0, c1);
-            for (int64_t i = c0; i < c1; ++i)
-                for (size_t p = 0; p < planeCount; ++p) store(size_t(i), p, plane(p)[i - winFrom]);
-        }
-        return true;
-    }
+    format_ = format;
+    device_ = device;
+    data_ = data;
+    frameBytes_ = size_t(format.channels) * (format.bitsPerSample / 8u);
+    frames_ = bytes / frameBytes_;
+    inRate_ = format.samplesPerSec;
+    outRate_ = uint64_t(device.rate);
+    channels_ = size_t(device.channels);
+    outFrames_ = size_t(uint64_t(frames_) * outRate_ / inRate_);
+    planeCount_ = size_t(std::min<int>(format.channels, device.channels));
+    pieces_ = size_t((frames_ + kPiece - 1) / kPiece);
+    if (frames_ == 0 || inRate_ == outRate_) return true;
 
     // Output frame j sits at source position j * inRate / outRate: a whole
     // frame and a fraction of outRate / g possible values (the phases).
-    const uint64_t g = std::gcd(inRate, outRate);
-    const uint64_t phases = outRate / g;
-    const double scale = std::min(1.0, double(outRate) / double(inRate));
-    const double halfWidth = kZeroCrossings / scale;
-    const int reach = int(std::ceil(halfWidth));
-    const int taps = 2 * reach;  // source offsets -reach + 1 .. reach
-
-    // Coefficients of one phase, normalised to a gain of exactly 1 at DC.
-    auto coefficients = [&](double frac, float* c) {
-        std::vector<double> k(static_cast<size_t>(taps));
-        double sum = 0;
-        for (int t = 0; t < taps; ++t) {
-            k[size_t(t)] = Kernel(frac - double(t - reach + 1), scale, halfWidth);
-            sum += k[size_t(t)];
-        }
-        for (int t = 0; t < taps; ++t) c[t] = float(sum != 0 ? k[size_t(t)] / sum : k[size_t(t)]);
-    };
-    const bool tabled = phases <= kMaxTabledPhases;
-    std::vector<float> table(tabled ? size_t(phases) * size_t(taps) : size_t(taps));
-    if (tabled)
-        for (uint64_t p = 0; p < phases; ++p)
-            coefficients(double(p * g) / double(outRate), table.data() + p * size_t(taps));
-
-    const int64_t last = int64_t(frames) - 1;
+    const uint64_t g = std::gcd(inRate_, outRate_);
+    phases_ = outRate_ / g;
+    scale_ = std::min(1.0, double(outRate_) / double(inRate_));
+    halfWidth_ = kZeroCrossings / scale_;
+    reach_ = int(std::ceil(halfWidth_));
+    taps_ = 2 * reach_;  // source offsets -reach + 1 .. reach
+    tabled_ = phases_ <= kMaxTabledPhases;
+    table_.resize(tabled_ ? size_t(phases_) * size_t(taps_) : size_t(taps_));
+    if (tabled_)
+        for (uint64_t p = 0; p < phases_; ++p)
+            Coefficients(double(p * g) / double(outRate_), table_.data() + p * size_t(taps_));
     // Output frame j sits at base + phase / phases source frames; both are
     // stepped along, without a division per frame.
-    const uint64_t inSteps = inRate / g;
-    const int64_t baseStep = int64_t(inSteps / phases);
-    const uint64_t phaseStep = inSteps % phases;
-    // Output frame j: `phase` / phases source frames past source frame `base`,
-    // whose taps the window holds.
-    auto frameAt = [&](size_t j, int64_t base, uint64_t phase) {
-        if (phase == 0 && scale == 1.0) {
-            // On a source sample, upsampling: the sample itself.
-            for (size_t p = 0; p < planeCount; ++p) store(j, p, plane(p)[base - winFrom]);
-            return;
-        }
-        const float* c = table.data();
-        if (tabled) {
-            c += phase * uint64_t(taps);
+    inSteps_ = inRate_ / g;
+    baseStep_ = int64_t(inSteps_ / phases_);
+    phaseStep_ = inSteps_ % phases_;
+    wholeFactor_ = scale_ == 1.0 && tabled_ && inSteps_ == 1 && taps_ == 2 * kZeroCrossings;
+    if (wholeFactor_) values_.resize(size_t(std::min<int64_t>(kPiece, int64_t(frames_))));
+    return true;
+}
+
+size_t PcmResampler::PieceStart(size_t k) const {
+    if (k >= pieces_) return outFrames_;
+    const uint64_t c0 = uint64_t(k) * uint64_t(kPiece);
+    if (inRate_ == outRate_) return size_t(c0);
+    if (wholeFactor_) return size_t(c0 * phases_);
+    // The first output frame whose source frame (j * inSteps / phases,
+    // rounded down) is c0 or later.
+    return size_t(std::min<uint64_t>(outFrames_, (c0 * phases_ + inSteps_ - 1) / inSteps_));
+}
+
+// Coefficients of one phase, normalised to a gain of exactly 1 at DC.
+void PcmResampler::Coefficients(double frac, float* c) const {
+    std::vector<double> k(static_cast<size_t>(taps_));
+    double sum = 0;
+    for (int t = 0; t < taps_; ++t) {
+        k[size_t(t)] = Kernel(frac - double(t - reach_ + 1), scale_, halfWidth_);
+        sum += k[size_t(t)];
+    }
+    for (int t = 0; t < taps_; ++t) c[t] = float(sum != 0 ? k[size_t(t)] / sum : k[size_t(t)]);
+}
+
+// The source as planes of floats, one piece at a time (all of the music at
+// once would take megabytes): frames [winFrom, winFrom + piece). A piece is
+// small enough to come from memory the heap already has.
+void PcmResampler::Window(int64_t from, int64_t to) {
+    from = std::max<int64_t>(0, from);
+    to = std::min<int64_t>(int64_t(frames_), to);
+    SplitChannels(format_, data_ + size_t(from) * frameBytes_, size_t(to - from), device_.channels, &planes_);
+    winFrom_ = from;
+}
+
+// Device channel c plays plane c % planeCount (mono repeated on both sides).
+inline void PcmResampler::Store(int16_t* out, size_t frame, size_t plane, float v) const {
+    for (size_t c = plane; c < channels_; c += planeCount_) out[frame * channels_ + c] = ToSample(v);
+}
+
+// Output frame j: `phase` / phases source frames past source frame `base`,
+// whose taps the window holds.
+void PcmResampler::FrameAt(int16_t* out, size_t j, int64_t base, uint64_t phase) {
+    if (phase == 0 && scale_ == 1.0) {
+        // On a source sample, upsampling: the sample itself.
+        for (size_t p = 0; p < planeCount_; ++p) Store(out, j, p, planes_[p][size_t(base - winFrom_)]);
+        return;
+    }
+    const float* c = table_.data();
+    if (tabled_) {
+        c += phase * uint64_t(taps_);
+    } else {
+        Coefficients(double(phase) / double(phases_), table_.data());
+    }
+    const int64_t last = int64_t(frames_) - 1;
+    // Samples before the start and past the end are silent.
+    const int64_t first = base - reach_ + 1;
+    const int from = int(std::max<int64_t>(0, -first));
+    const int to = int(std::min<int64_t>(taps_, last - first + 1));
+    const bool whole = from == 0 && to == taps_;
+    for (size_t p = 0; p < planeCount_; ++p) {
+        // Whole: every tap falls inside the sound (first >= 0). s + t is
+        // source frame first + t.
+        const float* s = planes_[p].data() + (std::max<int64_t>(first, 0) - winFrom_);
+        const int shift = from;  // s holds tap `from` on
+        float v;
+        if (whole && taps_ == 2 * kZeroCrossings) {
+            v = DotUpsampling(c, s);
+        } else if (whole) {
+            v = Dot(c, s, 0, taps_);
         } else {
-            coefficients(double(phase) / double(phases), table.data());
+            v = 0;
+            for (int t = from; t < to; ++t) v += c[t] * s[t - shift];
         }
-        // Samples before the start and past the end are silent.
-        const int64_t first = base - reach + 1;
-        const int from = int(std::max<int64_t>(0, -first));
-        const int to = int(std::min<int64_t>(taps, last - first + 1));
-        const bool whole = from == 0 && to == taps;
-        for (size_t p = 0; p < planeCount; ++p) {
-            // Whole: every tap falls inside the sound (first >= 0). s + t is
-            // source frame first + t.
-            const float* s = plane(p) + (std::max<int64_t>(first, 0) - winFrom);
-            const int shift = from;  // s holds tap `from` on
-            float v;
-            if (whole && taps == 2 * kZeroCrossings) {
-                v = DotUpsampling(c, s);
-            } else if (whole) {
-                v = Dot(c, s, 0, taps);
-            } else {
-                v = 0;
-                for (int t = from; t < to; ++t) v += c[t] * s[t - shift];
-            }
-            store(j, p, v);
-        }
-    };
+        Store(out, j, p, v);
+    }
+}
 
-    if (scale == 1.0 && tabled && inSteps == 1 && taps == 2 * kZeroCrossings) {
+void PcmResampler::Convert(size_t k, int16_t* out) {
+    if (k >= pieces_) return;
+    const int64_t c0 = int64_t(k) * kPiece;
+    const int64_t c1 = std::min<int64_t>(int64_t(frames_), c0 + kPiece);
+
+    if (inRate_ == outRate_) {
+        Window(c0, c1);
+        for (int64_t i = c0; i < c1; ++i)
+            for (size_t p = 0; p < planeCount_; ++p) Store(out, size_t(i), p, planes_[p][size_t(i - winFrom_)]);
+        return;
+    }
+
+    Window(c0 - reach_, c1 + reach_);
+    if (wholeFactor_) {
         // Upsampling by a whole factor (22,050 Hz to 44,100 Hz, the game's
-        // sounds), piece by piece: the source samples themselves, then the
-        // frames whose taps all fall inside the sound four at a time, then
-        // the rest one by one (the same results). outFrames = frames * factor.
-        const int64_t factor = int64_t(phases);
-        const size_t stride = size_t(factor) * channels;
-        const int64_t interiorFrom = reach - 1;       // the first source frame with every tap inside
-        const int64_t interiorTo = last - reach + 1;  // one past the last
-        std::vector<int16_t> values(size_t(std::min<int64_t>(kPiece, int64_t(frames))));
-        for (int64_t c0 = 0; c0 < int64_t(frames); c0 += kPiece) {
-            const int64_t c1 = std::min<int64_t>(int64_t(frames), c0 + kPiece);
-            window(c0 - reach, c1 + reach);
-            for (size_t p = 0; p < planeCount; ++p) {
-                const float* s = plane(p);
-                for (size_t ch = p; ch < channels; ch += planeCount) {
-                    int16_t* o = out->data() + ch;
-                    for (int64_t i = c0; i < c1; ++i) o[size_t(i) * stride] = ToSample(s[i - winFrom]);
-                }
+        // sounds): the source samples themselves, then the frames whose taps
+        // all fall inside the sound side by side, then the rest one by one
+        // (the same results). outFrames = frames * factor.
+        const int64_t factor = int64_t(phases_);
+        const size_t stride = size_t(factor) * channels_;
+        const int64_t last = int64_t(frames_) - 1;
+        const int64_t interiorFrom = reach_ - 1;       // the first source frame with every tap inside
+        const int64_t interiorTo = last - reach_ + 1;  // one past the last
+        for (size_t p = 0; p < planeCount_; ++p) {
+            const float* s = planes_[p].data();
+            for (size_t ch = p; ch < channels_; ch += planeCount_) {
+                int16_t* o = out + ch;
+                for (int64_t i = c0; i < c1; ++i) o[size_t(i) * stride] = ToSample(s[i - winFrom_]);
             }
-            // [lo, hi): this piece's frames with every tap inside (empty
-            // in a sound shorter than the taps).
-            const int64_t lo = std::min(c1, std::max(c0, interiorFrom));
-            const int64_t hi = std::max(lo, std::min(c1, interiorTo));
-            for (int64_t k = 1; k < factor; ++k)
-                for (size_t p = 0; p < planeCount; ++p)
-                    UpsampleInterior(table.data() + size_t(k) * size_t(taps), plane(p), winFrom, lo, hi - lo, reach,
-                                     factor, k, p, planeCount, channels, values.data(), out->data());
-            auto oneByOne = [&](int64_t from, int64_t to) {
-                for (int64_t i = from; i < to; ++i)
-                    for (int64_t k = 1; k < factor; ++k) frameAt(size_t(i * factor + k), i, uint64_t(k));
-            };
-            oneByOne(c0, lo);
-            oneByOne(hi, c1);
         }
-        return true;
+        // [lo, hi): this piece's frames with every tap inside (empty in a
+        // sound shorter than the taps).
+        const int64_t lo = std::min(c1, std::max(c0, interiorFrom));
+        const int64_t hi = std::max(lo, std::min(c1, interiorTo));
+        for (int64_t k2 = 1; k2 < factor; ++k2)
+            for (size_t p = 0; p < planeCount_; ++p)
+                UpsampleInterior(table_.data() + size_t(k2) * size_t(taps_), planes_[p].data(), winFrom_, lo, hi - lo,
+                                 reach_, factor, k2, p, planeCount_, channels_, values_.data(), out);
+        auto oneByOne = [&](int64_t from, int64_t to) {
+            for (int64_t i = from; i < to; ++i)
+                for (int64_t k2 = 1; k2 < factor; ++k2) FrameAt(out, size_t(i * factor + k2), i, uint64_t(k2));
+        };
+        oneByOne(c0, lo);
+        oneByOne(hi, c1);
+        return;
     }
 
-    int64_t base = 0;
-    uint64_t phase = 0;
-    size_t j = 0;
-    for (int64_t c0 = 0; c0 < int64_t(frames) && j < outFrames; c0 += kPiece) {
-        const int64_t c1 = std::min<int64_t>(int64_t(frames), c0 + kPiece);
-        window(c0 - reach, c1 + reach);
-        for (; j < outFrames && base < c1; ++j) {
-            frameAt(j, base, phase);
-            base += baseStep;
-            phase += phaseStep;
-            if (phase >= phases) {
-                phase -= phases;
-                ++base;
-            }
+    size_t j = PieceStart(k);
+    const size_t end = PieceStart(k + 1);
+    const uint64_t at = uint64_t(j) * inSteps_;
+    int64_t base = int64_t(at / phases_);
+    uint64_t phase = at % phases_;
+    for (; j < end; ++j) {
+        FrameAt(out, j, base, phase);
+        base += baseStep_;
+        phase += phaseStep_;
+        if (phase >= phases_) {
+            phase -= phases_;
+            ++base;
         }
     }
+}
+
+bool ResamplePcm(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
+                 std::vector<int16_t>* out) {
+    out->clear();
+    PcmResampler resampler;
+    if (!resampler.Begin(format, data, bytes, device)) return false;
+    out->resize(resampler.OutFrames() * size_t(device.channels));
+    for (size_t k = 0; k < resampler.Pieces(); ++k) resampler.Convert(k, out->data());
     return true;
 }
 

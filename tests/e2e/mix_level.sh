@@ -30,7 +30,7 @@ kill -TERM "$PEXA_PID"
 ended_well pexa.err "the demo"
 [ -s out.raw ] || fail "no sound was written (is SDL's disk audio driver there?)"
 
-sox -t raw -r 44100 -e signed -b 16 -c 2 out.raw -n stats >stats.txt 2>&1 || fail "sox: $(cat stats.txt)"
+sox -t raw -r 44100 -e floating-point -b 32 -c 2 out.raw -n stats >stats.txt 2>&1 || fail "sox: $(cat stats.txt)"
 overall() { awk -v what="$1" 'index($0, what) == 1 { print $(NF - 2) }' stats.txt; }
 peak_db=$(overall "Pk lev dB")
 flat=$(overall "Flat factor")
@@ -50,9 +50,10 @@ awk -v f="$flat" 'BEGIN { exit !(f == 0) }' || fail "flat factor ${flat}: runs o
 awk -v d="$dc" 'BEGIN { exit !(d <= 0.005 && d >= -0.005) }' || fail "DC offset ${dc}"
 
 # Neighbouring samples of a channel both at the ceiling (-1 dBFS of full
-# scale, 29204, less one for rounding).
-pairs=$(od -An -v -td2 -w4 out.raw | awk '
-  function mag(v) { return v < 0 ? -v : v }
+# scale, 29204, less one for rounding). The device takes floats, the 16-bit
+# samples over 32767.
+pairs=$(od -An -v -tf4 -w8 out.raw | awk '
+  function mag(v) { v = int(v * 32767 + (v < 0 ? -0.5 : 0.5)); return v < 0 ? -v : v }
   { l = mag($1); r = mag($2)
     if (l >= 29203 && pl >= 29203) n++
     if (r >= 29203 && pr >= 29203) n++

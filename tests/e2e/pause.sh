@@ -83,8 +83,8 @@ level() {
   from=$(stat -c %s out.raw)
   sleep "$1"
   to=$(stat -c %s out.raw)
-  tail -c +"$(( from + 1 ))" out.raw | head -c "$(( (to - from) / 4 * 4 ))" >segment.raw
-  sox -t raw -r 44100 -e signed -b 16 -c 2 segment.raw -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p'
+  tail -c +"$(( from + 1 ))" out.raw | head -c "$(( (to - from) / 8 * 8 ))" >segment.raw
+  sox -t raw -r 44100 -e floating-point -b 32 -c 2 segment.raw -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p'
 }
 loud=$(level 1)
 awk -v v="$loud" 'BEGIN { exit !(v > 0.01) }' || fail "no sound before the volume keys ($loud)"

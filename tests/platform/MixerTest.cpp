@@ -18,6 +18,12 @@ using plat::WaveFormat;
 const WaveFormat kNative{1, 2, plat::kHeadlessAudioRate, plat::kHeadlessAudioRate * 4, 4, 16, 0};
 const plat::DeviceFormat kDevice{plat::kHeadlessAudioRate, 2};
 
+// Every sample of a block (converting what is left).
+std::vector<int16_t> SamplesOf(const plat::SampleBlock& block) {
+    const int16_t* p = block.Frames(0, block.Size() / 2);
+    return std::vector<int16_t>(p, p + block.Size());
+}
+
 // A native buffer whose frame i holds (left(i), right(i)).
 template <typename Left, typename Right>
 std::unique_ptr<SoundBuffer> Native(plat::SoundDevice& device, int frames, Left left, Right right) {
@@ -88,6 +94,82 @@ protected:
     std::shared_ptr<plat::Mixer> mixer = std::make_shared<plat::Mixer>(kDevice);
     plat::MixerSoundDevice device{mixer, nullptr};
 };
+
+// A long sound (the music) is converted as the mixer reaches it, piece by
+// piece: wherever it starts, however it loops and after its bytes are
+// written again, the voices' sum is the whole sound converted at once.
+TEST_F(VoiceTest, LongSoundPlaysAsIfConvertedAtOnce) {
+    const WaveFormat stereo22k{1, 2, 22050, 22050 * 4, 4, 16, 0};
+    const size_t frames = 70000;  // more than four of the converter's pieces
+    auto noise = [&](uint32_t seed) {
+        std::vector<int16_t> v(frames * 2);
+        for (int16_t& x : v) {
+            seed = seed * 1664525u + 1013904223u;
+            x = static_cast<int16_t>(static_cast<int32_t>(seed >> 16) - 32768) / 4;
+        }
+        return v;
+    };
+    auto load = [](SoundBuffer& b, const std::vector<int16_t>& v) {
+        void* p1;
+        uint32_t n1;
+        ASSERT_EQ(b.Lock(0, b.Size(), &p1, &n1, nullptr, nullptr), S_OK);
+        std::memcpy(p1, v.data(), n1);
+        b.Unlock(p1, n1, nullptr, 0);
+    };
+    auto converted = [&](const std::vector<int16_t>& v) {
+        std::vector<int16_t> out;
+        EXPECT_TRUE(plat::ConvertPcm(stereo22k, reinterpret_cast<const uint8_t*>(v.data()), v.size() * 2, kDevice,
+                                     &out));
+        return out;
+    };
+    const std::vector<int16_t> first = noise(1);
+    const std::vector<int16_t> second = noise(2);
+    const std::vector<int16_t> want1 = converted(first);
+    const std::vector<int16_t> want2 = converted(second);
+    const size_t length = want1.size() / 2;  // device frames
+    ASSERT_GT(frames * 4, plat::ConversionCache::kMaxRawBytes);
+
+    struct Case {
+        const char* name;
+        uint32_t startFrame;  // source frame
+        bool looping;
+        size_t rewriteAfter;  // device frames played before the bytes are written again (0: never)
+    };
+    const Case cases[] = {
+        {"from the start, through the loop", 0, true, 0},
+        {"from the middle, once", 41000, false, 0},
+        {"from near the end, looping", 69000, true, 0},
+        {"written again half-way", 20000, true, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SoundBuffer> b;
+        ASSERT_EQ(device.CreateSoundBuffer(stereo22k, static_cast<uint32_t>(frames * 4), &b), S_OK);
+        load(*b, first);
+        b->SetCurrentPosition(c.startFrame * 4);
+        ASSERT_EQ(b->Play(c.looping), S_OK);
+        const std::vector<int16_t>* want = &want1;
+        size_t at = size_t{c.startFrame} * 2;  // device frame
+        size_t played = 0;
+        while (played < 3 * length) {
+            if (c.rewriteAfter != 0 && played == c.rewriteAfter) {
+                load(*b, second);
+                want = &want2;
+            }
+            const std::vector<float> sum = Sum(512);
+            for (size_t i = 0; i < 512; ++i, ++at, ++played) {
+                if (at == length) {
+                    if (!c.looping) break;
+                    at = 0;
+                }
+                for (size_t ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ(sum[i * 2 + ch], (*want)[at * 2 + ch]) << "frame " << at << " after " << played;
+            }
+            if (at == length && !c.looping) break;
+        }
+        EXPECT_EQ(b->IsPlaying(), c.looping);
+    }
+}
 
 TEST_F(VoiceTest, OnceBufferStopsAtItsEndAndRewinds) {
     auto s = Native(device, 10, Ramp, Ramp);
@@ -583,7 +665,7 @@ TEST(ConversionCacheTest, SameBytesConvertOnceAndAnythingElseConvertsAfresh) {
     auto first = cache->Convert(mono22k, bytes(pcm), size, kDevice, nullptr);
     auto second = cache->Convert(mono22k, bytes(pcm), size, kDevice, nullptr);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->samples, direct);
+    EXPECT_EQ(SamplesOf(*first), direct);
     EXPECT_EQ(second, first);  // one block, shared
     EXPECT_EQ(cache->Hits(), 1u);
 
@@ -593,12 +675,12 @@ TEST(ConversionCacheTest, SameBytesConvertOnceAndAnythingElseConvertsAfresh) {
     std::vector<int16_t> want;
     auto got = cache->Convert(mono22k, bytes(other), size, kDevice, nullptr);
     ASSERT_TRUE(plat::ConvertPcm(mono22k, bytes(other), size, kDevice, &want));
-    EXPECT_EQ(got->samples, want);
+    EXPECT_EQ(SamplesOf(*got), want);
     WaveFormat mono11k = mono22k;
     mono11k.samplesPerSec = 11025;
     got = cache->Convert(mono11k, bytes(pcm), size, kDevice, nullptr);
     ASSERT_TRUE(plat::ConvertPcm(mono11k, bytes(pcm), size, kDevice, &want));
-    EXPECT_EQ(got->samples, want);
+    EXPECT_EQ(SamplesOf(*got), want);
     EXPECT_EQ(cache->Hits(), 1u);
 
     // Past its size the cache forgets the oldest entries and still answers right.
@@ -607,7 +689,7 @@ TEST(ConversionCacheTest, SameBytesConvertOnceAndAnythingElseConvertsAfresh) {
         ASSERT_TRUE(cache->Convert(mono22k, bytes(v), size, kDevice, nullptr));
     }
     got = cache->Convert(mono22k, bytes(pcm), size, kDevice, nullptr);
-    EXPECT_EQ(got->samples, direct);
+    EXPECT_EQ(SamplesOf(*got), direct);
     EXPECT_EQ(cache->Hits(), 1u);
 
     // A long sound (the music) is converted every time and not kept.

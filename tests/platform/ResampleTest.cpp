@@ -265,3 +265,49 @@ TEST(ResamplePcmTest, FramesDoNotDependOnWhereTheSoundStarts) {
         }
     }
 }
+
+// A long sound made piece by piece, each piece alone and the pieces in any
+// order: every piece writes exactly its own span of frames (nothing before,
+// nothing after), and together they are the whole conversion to the bit.
+TEST(ResamplePcmTest, PiecesMadeAloneAndOutOfOrderAreTheWholeConversion) {
+    struct Case {
+        uint16_t channels;
+        uint16_t bits;
+        uint32_t rate;
+    };
+    // Whole factors, a rate to resample by a fraction (up and down), one whose
+    // phases are too many to table, and the device's own rate.
+    const Case cases[] = {{1, 16, 22050}, {2, 8, 22050}, {1, 16, 11025}, {2, 16, 48000},
+                          {1, 16, 32000}, {1, 16, 44101}, {2, 16, 44100}, {1, 8, 44100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch, " << c.bits << " bit, " << c.rate << " Hz");
+        const WaveFormat format = FormatOf(c.channels, c.bits, c.rate);
+        const size_t frames = size_t(plat::PcmResampler::kPiece) * 3 + 777;
+        const std::vector<uint8_t> noise = Noise(size_t(format.blockAlign) * frames, 4242);
+        std::vector<int16_t> whole;
+        ASSERT_TRUE(plat::ResamplePcm(format, noise.data(), noise.size(), kDevice, &whole));
+        plat::PcmResampler resampler;
+        ASSERT_TRUE(resampler.Begin(format, noise.data(), noise.size(), kDevice));
+        ASSERT_EQ(resampler.Pieces(), 4u);
+        ASSERT_EQ(resampler.OutFrames() * 2, whole.size());
+        ASSERT_EQ(resampler.PieceStart(0), 0u);
+        ASSERT_EQ(resampler.PieceStart(resampler.Pieces()), resampler.OutFrames());
+        for (size_t k = resampler.Pieces(); k-- > 0;) {
+            const size_t from = resampler.PieceStart(k) * 2;
+            const size_t to = resampler.PieceStart(k + 1) * 2;
+            ASSERT_LT(from, to);
+            // Two fillings, so that no sample of the sound passes for one.
+            for (int16_t fill : {int16_t(0x5A5A), int16_t(-0x2345)}) {
+                std::vector<int16_t> alone(whole.size(), fill);
+                resampler.Convert(k, alone.data());
+                for (size_t i = 0; i < alone.size(); ++i) {
+                    if (i >= from && i < to) {
+                        ASSERT_EQ(alone[i], whole[i]) << "sample " << i << " of piece " << k;
+                    } else {
+                        ASSERT_EQ(alone[i], fill) << "piece " << k << " wrote sample " << i;
+                    }
+                }
+            }
+        }
+    }
+}

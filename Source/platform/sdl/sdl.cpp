@@ -7,6 +7,11 @@
 namespace plat {
 
 std::optional<Services> CreateSdlServices(const SdlOptions& options) {
+    std::string why;
+    if (!sdl_api::Load(&why)) {
+        std::fprintf(stderr, "pexa: SDL cannot be loaded: %s\n", why.c_str());
+        return std::nullopt;
+    }
     // Signals are ours (platform/signals.h): SDL's would only queue a quit
     // that nobody reads while a message box is up.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

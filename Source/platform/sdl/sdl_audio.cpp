@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SDL audio output: one device fed by the mixer from SDL's audio thread.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/sdl/sdl_context.h"
@@ -13,16 +15,29 @@ namespace {
 
 struct AudioTarget {
     std::shared_ptr<Mixer> mixer;
-    int frameBytes = 4;
+    size_t channels = 2;
+    std::vector<int16_t> mixed;  // one period of the mixer's samples
 };
 
+// The device takes 32-bit floats: a period of 512 frames is then 4 KiB, what
+// a writer through a stdio buffer (SDL's disk driver) passes on at once;
+// SDL turns them back into the card's 16 bits, the same samples.
 void SDLCALL FillAudio(void* userdata, Uint8* stream, int len) {
     auto* target = static_cast<AudioTarget*>(userdata);
-    const int frames = len / target->frameBytes;
-    target->mixer->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(frames));
+    const size_t frameBytes = sizeof(float) * target->channels;
+    auto* out = reinterpret_cast<float*>(stream);
+    size_t frames = static_cast<size_t>(len) / frameBytes;
+    const size_t room = target->mixed.size() / target->channels;
+    while (frames > 0) {
+        const size_t n = std::min(frames, room);
+        target->mixer->Mix(target->mixed.data(), static_cast<uint32_t>(n));
+        SamplesToFloat(target->mixed.data(), n * target->channels, out);
+        out += n * target->channels;
+        frames -= n;
+    }
     // SDL does not clear the buffer: every byte is ours to write.
-    const int used = frames * target->frameBytes;
-    if (used < len) std::memset(stream + used, 0, static_cast<size_t>(len - used));
+    const size_t used = static_cast<size_t>(len) / frameBytes * frameBytes;
+    if (used < static_cast<size_t>(len)) std::memset(stream + used, 0, static_cast<size_t>(len) - used);
 }
 
 class SdlSoundDevice final : public MixerSoundDevice {
@@ -40,7 +55,7 @@ public:
         auto target = std::make_unique<AudioTarget>();
         SDL_AudioSpec want{};
         want.freq = kHeadlessAudioRate;
-        want.format = AUDIO_S16SYS;
+        want.format = AUDIO_F32SYS;
         want.channels = 2;
         want.samples = kPeriodFrames;
         want.callback = FillAudio;
@@ -55,7 +70,8 @@ public:
         // The device starts paused, so the callback cannot run before the
         // mixer is in place.
         target->mixer = std::make_shared<Mixer>(DeviceFormat{have.freq, have.channels});
-        target->frameBytes = 2 * have.channels;
+        target->channels = have.channels;
+        target->mixed.resize(size_t{std::max<Uint16>(have.samples, kPeriodFrames)} * have.channels);
         out->reset(new SdlSoundDevice(std::move(audio), std::move(target), id, have.samples));
         SDL_PauseAudioDevice(id, 0);
         return S_OK;

@@ -4,7 +4,7 @@
 // the display's surfaces and the input state fed from SDL's events.
 #pragma once
 
-#include <SDL.h>
+#include "platform/sdl/sdl_api.h"
 
 #include <array>
 #include <functional>

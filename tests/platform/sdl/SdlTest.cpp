@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -249,12 +250,22 @@ protected:
         return b;
     }
 
-    // Samples written so far (after the device is closed, all of them).
+    // The device takes stereo 32-bit floats.
+    static constexpr uintmax_t kFrameBytes = 2 * sizeof(float);
+
+    // Samples written so far (after the device is closed, all of them), as
+    // the mixer's 16-bit values: each float must be one of them exactly.
     std::vector<int16_t> Written() {
         std::ifstream in(output, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        std::vector<float> floats(bytes.size() / sizeof(float));
+        std::memcpy(floats.data(), bytes.data(), floats.size() * sizeof(float));
+        std::vector<int16_t> samples;
+        for (float f : floats) {
+            const auto v = static_cast<int16_t>(std::lround(f * 32767.0f));
+            EXPECT_EQ(f, static_cast<float>(v) / 32767.0f) << "not a 16-bit sample: " << f;
+            samples.push_back(v);
+        }
         return samples;
     }
 
@@ -278,7 +289,7 @@ TEST_F(SdlSoundTest, PlayedSoundReachesTheDevice) {
     // Its last frames leave the limiter's look-ahead in the periods after.
     const uintmax_t ended = fs::file_size(output);
     const uintmax_t period = plat::Audio().PeriodFrames();
-    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(output) >= ended + 2 * period * 4; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(output) >= ended + 2 * period * kFrameBytes; }, 5000));
     device.reset();  // closes the device: the file is complete
     const auto samples = Written();
     size_t loud = 0;
@@ -290,7 +301,7 @@ TEST_F(SdlSoundTest, LoopingSoundKeepsSounding) {
     auto sound = Square(441);  // 10 ms
     ASSERT_EQ(sound->Play(true), S_OK);
     // Well past many rounds of the loop.
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) > 44100 * 4 / 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) > 44100 * kFrameBytes / 2; }, 5000));
     EXPECT_TRUE(sound->IsPlaying());
     device.reset();
     const auto samples = Written();
@@ -309,7 +320,7 @@ TEST_F(SdlSoundTest, TwoSoundsAreSummed) {
     auto b = Square(44100);
     a->Play(false);
     b->Play(false);
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) > 44100; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) > 44100 * kFrameBytes / 4; }, 5000));
     device.reset();
     size_t doubled = 0;
     for (int16_t s : Written()) doubled += (s == 16000 || s == -16000);
@@ -326,8 +337,8 @@ TEST_F(SdlSoundTest, ASoundStartedIsInTheNextPeriodPulled) {
     EXPECT_LE(period, 512u);
     auto sound = Square(4410);
     // Under way first, so that the start falls between two periods.
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) >= 8 * period * 4; }, 5000));
-    const uint64_t writtenBefore = fs::file_size(output) / 4;
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(output) && fs::file_size(output) >= 8 * period * kFrameBytes; }, 5000));
+    const uint64_t writtenBefore = fs::file_size(output) / kFrameBytes;
     ASSERT_EQ(sound->Play(false), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return !sound->IsPlaying(); }, 5000));
     device.reset();
@@ -342,6 +353,23 @@ TEST_F(SdlSoundTest, ASoundStartedIsInTheNextPeriodPulled) {
     ASSERT_LT(first, samples.size() / 2) << "the sound never came";
     EXPECT_GE(first, writtenBefore);
     EXPECT_LT(first, writtenBefore + 2 * period + 44100 * plat::Limiter::kLookAheadMs / 1000 + 1);
+}
+
+// On a card that takes 16-bit samples SDL converts the device's floats back:
+// every sample the mixer can make comes out as it was mixed.
+TEST(SdlSoundFormat, SdlConvertsTheFloatsBackToTheMixedSamples) {
+    std::vector<int16_t> mixed;
+    for (int v = -32767; v <= 32767; ++v) mixed.push_back(static_cast<int16_t>(v));
+    SDL_AudioCVT cvt;
+    ASSERT_GE(SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 2, 44100, AUDIO_S16SYS, 2, 44100), 0) << SDL_GetError();
+    cvt.len = static_cast<int>(mixed.size() * sizeof(float));
+    std::vector<Uint8> buffer(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
+    plat::SamplesToFloat(mixed.data(), mixed.size(), reinterpret_cast<float*>(buffer.data()));
+    cvt.buf = buffer.data();
+    ASSERT_EQ(SDL_ConvertAudio(&cvt), 0) << SDL_GetError();
+    ASSERT_EQ(static_cast<size_t>(cvt.len_cvt), mixed.size() * 2);
+    const auto* back = reinterpret_cast<const int16_t*>(buffer.data());
+    for (size_t i = 0; i < mixed.size(); ++i) ASSERT_EQ(back[i], mixed[i]);
 }
 
 // A run that reads no game controllers does not start SDL's subsystem for them.
