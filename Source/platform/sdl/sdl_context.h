@@ -114,8 +114,16 @@ private:
     // The render target for Sharp at `factor` (made when missing; null when
     // the renderer has none).
     SDL_Texture* SharpTarget(int32_t factor);
-    // The frame `pixels` with the overlay over it, when there is one.
-    const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
+    // The frame `pixels` with the overlay over it, when there is one (only
+    // `part` of it composed again when the composed frame holds the rest).
+    const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette,
+                              const FrameRect& part);
+    // Shows a frame: whole (borders too), or only what differs from what
+    // the surface shows.
+    HRESULT ShowFrame(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette, bool whole);
+    // Shows the last frame again where it is not shown as it should be now
+    // (a new overlay); the whole of it when that is not known.
+    void Refresh();
     // spans_: the marks over `source` (null: none) at the frame's place.
     void PlaceMarks(const FrameSource* source);
     // Draws spans_ with the renderer, a batch for each run of one colour.
@@ -145,9 +153,13 @@ private:
     FrameRect rect_;
     bool sharp_ = false;  // rect_ is scaled as Sharp
     SDL_Surface* lastSurface_ = nullptr;  // the window surface drawn into last
-    // The surface shows the display's presented frame without an overlay
-    // or marks.
+    // The surface shows the display's presented frame under the overlay
+    // it was drawn with, without marks.
     bool surfaceShowsPresented_ = false;
+    // The part of the frame each overlay since the one the surface was
+    // drawn with changed.
+    FrameRect overlayChange_;
+    FrameRect overlayArea_;  // what overlay_ covers
     int lastW_ = 0;
     int lastH_ = 0;
     FrameScaler scaler_;
@@ -156,6 +168,9 @@ private:
     PaletteEntry lutPalette_[256] = {};
     bool lutValid_ = false;
     std::vector<uint32_t> composed_;  // 640 x 480, while there is an overlay
+    // composed_ holds the display's presented frame under overlay_, as the
+    // surface shows it.
+    bool composedValid_ = false;
     FrameSource source_;
 
     std::vector<float> presentMs_;
