@@ -616,18 +616,24 @@ constexpr int32_t kTimelineTop = kFrameHeight - 18;
 constexpr int32_t kTimelineHeight = 8;
 constexpr int32_t kTimelineReach = 8;  // rows above and below the bar a click still takes
 
+constexpr int32_t kTimelineTextTop = kTimelineTop - kLineHeight - 4;
+
+// The columns of the bar filled, from its inner left edge.
+int32_t TimelineFill(const Overlay& overlay) {
+    const int32_t done = std::clamp(overlay.timelineDone, 0, kTimelineWhole);
+    return static_cast<int32_t>(int64_t(kTimelineRight - kTimelineLeft - 2) * done / kTimelineWhole);
+}
+
 void DrawTimeline(const Overlay& overlay, const Canvas& c) {
     constexpr uint32_t kDone = 0xFFFFE070u;
     constexpr uint32_t kEdge = 0xFF8A909Cu;
     constexpr uint32_t kRest = 0xFF262A34u;
     const int32_t width = kTimelineRight - kTimelineLeft;
-    const int32_t textTop = kTimelineTop - kLineHeight - 4;
-    DarkenBox(c, kTimelineLeft - 4, textTop - 3, kTimelineRight + 4, kTimelineTop + kTimelineHeight + 4);
-    DrawShadowed(c, kTimelineLeft, textTop, overlay.timeline, 1);
+    DarkenBox(c, kTimelineLeft - 4, kTimelineTextTop - 3, kTimelineRight + 4, kTimelineTop + kTimelineHeight + 4);
+    DrawShadowed(c, kTimelineLeft, kTimelineTextTop, overlay.timeline, 1);
     FillBox(c, FrameRect{kTimelineLeft, kTimelineTop, width, kTimelineHeight}, kEdge);
     FillBox(c, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, width - 2, kTimelineHeight - 2}, kRest);
-    const int32_t done = std::clamp(overlay.timelineDone, 0, kTimelineWhole);
-    const int32_t fill = static_cast<int32_t>(int64_t(width - 2) * done / kTimelineWhole);
+    const int32_t fill = TimelineFill(overlay);
     if (fill > 0) FillBox(c, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, fill, kTimelineHeight - 2}, kDone);
 }
 
@@ -768,6 +774,30 @@ FrameRect OverlayArea(const Overlay& overlay) {
     FrameRect area;
     OverlayOn(Canvas{nullptr, 0, kFrame, &area}, overlay);
     return area;
+}
+
+FrameRect OverlayChange(const Overlay& before, const Overlay& after) {
+    if (before == after) return FrameRect{};
+    Overlay rest = before;
+    rest.timeline = after.timeline;
+    rest.timelineDone = after.timelineDone;
+    if (!(rest == after) || before.timeline.empty() || after.timeline.empty())
+        return Union(OverlayArea(before), OverlayArea(after));
+    // Only the timeline moved on (a replay being watched, every tick): its
+    // text where either is, and the columns of the bar between the fills.
+    FrameRect change;
+    if (before.timeline != after.timeline) {
+        const Canvas measure{nullptr, 0, kFrame, &change};
+        DrawShadowed(measure, kTimelineLeft, kTimelineTextTop, before.timeline, 1);
+        DrawShadowed(measure, kTimelineLeft, kTimelineTextTop, after.timeline, 1);
+    }
+    const int32_t a = TimelineFill(before);
+    const int32_t b = TimelineFill(after);
+    if (a != b) {
+        change = Union(change, FrameRect{kTimelineLeft + 1 + std::min(a, b), kTimelineTop + 1, std::abs(a - b),
+                                         kTimelineHeight - 2});
+    }
+    return change;
 }
 
 void ComposeFrame(const uint8_t* indexes, int32_t pitch, const PaletteEntry palette[256], const Overlay& overlay,

@@ -145,6 +145,10 @@ void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch, const 
 // The part of the frame an overlay changes: everything when it dims the
 // frame; empty for none.
 FrameRect OverlayArea(const Overlay& overlay);
+// Where the frame composed under `before` and under `after` can differ:
+// both areas, or for a timeline that only moved on, its text and the bar's
+// columns between the two fills.
+FrameRect OverlayChange(const Overlay& before, const Overlay& after);
 
 // A panel of lines over the frame: an opaque box with a border, the lines
 // centred on it in white. Where the lines and each line's top left go.

@@ -72,6 +72,12 @@ public:
     // Shows the last frame again, with the overlay (after an expose, a
     // resize, a new overlay); black before the first frame.
     void Repaint();
+    // The window uncovered or restored: what the surface holds, shown again
+    // (a repaint where it may not hold the frame).
+    void Reshow();
+    // The window resized: a new surface, the frame placed and drawn again
+    // whole (SDL may give the new surface the old one's addresses).
+    void SurfaceChanged();
     // Converts one 640 x 480 frame through the palette and shows it.
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
     // Draws `overlay` over this and every later frame; shown at once.
@@ -159,7 +165,6 @@ private:
     // The part of the frame each overlay since the one the surface was
     // drawn with changed.
     FrameRect overlayChange_;
-    FrameRect overlayArea_;  // what overlay_ covers
     int lastW_ = 0;
     int lastH_ = 0;
     FrameScaler scaler_;

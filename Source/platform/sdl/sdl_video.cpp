@@ -341,6 +341,21 @@ void SdlScreen::Repaint() {
     ShowFrame(shown, shownPitch, frames->presentedPalette.data(), true);
 }
 
+void SdlScreen::Reshow() {
+    // The surface holds what the window should show, borders and all: the
+    // window system only takes it again.
+    if (useSurface_ && surfaceShowsPresented_ && overlayChange_.w <= 0 && lastSurface_ != nullptr &&
+        SDL_GetWindowSurface(window) == lastSurface_ && SDL_UpdateWindowSurface(window) == 0) {
+        return;
+    }
+    Repaint();
+}
+
+void SdlScreen::SurfaceChanged() {
+    lastSurface_ = nullptr;  // placed and drawn whole at the next show
+    Repaint();
+}
+
 void SdlScreen::Refresh() {
     const DisplayShared* frames = frames_.get();
     int32_t shownPitch = 0;
@@ -370,10 +385,8 @@ void SdlScreen::SetScaling(Scaling scale) {
 
 void SdlScreen::SetOverlay(const Overlay& overlay) {
     if (overlay == overlay_) return;
-    // What the old one covered and what the new one covers are drawn again.
-    const FrameRect area = OverlayArea(overlay);
-    overlayChange_ = Union(overlayChange_, Union(overlayArea_, area));
-    overlayArea_ = area;
+    // Only where the frame under it differs is drawn again.
+    overlayChange_ = Union(overlayChange_, OverlayChange(overlay_, overlay));
     overlay_ = overlay;
     if (overlay_.Empty()) {
         composed_.clear();
