@@ -72,12 +72,10 @@ public:
     // Shows the last frame again, with the overlay (after an expose, a
     // resize, a new overlay); black before the first frame.
     void Repaint();
-    // The window uncovered or restored: what the surface holds, shown again
-    // (a repaint where it may not hold the frame).
+    // The window uncovered, restored or resized: what the surface holds,
+    // shown again; a repaint where it may not hold the frame (a new
+    // surface after a resize).
     void Reshow();
-    // The window resized: a new surface, the frame placed and drawn again
-    // whole (SDL may give the new surface the old one's addresses).
-    void SurfaceChanged();
     // Converts one 640 x 480 frame through the palette and shows it.
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
     // Draws `overlay` over this and every later frame; shown at once.
@@ -113,6 +111,8 @@ private:
     // changed: the pixels of the frame that differ from what the surface
     // shows.
     HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& changed);
+    // The window surface is the one drawn into last, not a new one.
+    bool IsDrawnSurface(const SDL_Surface* surface) const;
     // What of `pixels` differs from the frame the window surface shows now;
     // the whole frame when that is not known.
     FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const;

@@ -210,7 +210,9 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const Fr
     // A new surface after every resize.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return E_FAIL;
-    if (surface != lastSurface_ || surface->w != lastW_ || surface->h != lastH_) {
+    if (!IsDrawnSurface(surface)) {
+        // Tagged, as SDL may give a new surface the old one's addresses.
+        surface->userdata = this;
         lastSurface_ = surface;
         lastW_ = surface->w;
         lastH_ = surface->h;
@@ -341,18 +343,18 @@ void SdlScreen::Repaint() {
     ShowFrame(shown, shownPitch, frames->presentedPalette.data(), true);
 }
 
+bool SdlScreen::IsDrawnSurface(const SDL_Surface* surface) const {
+    return surface == lastSurface_ && surface->userdata == this && surface->w == lastW_ && surface->h == lastH_;
+}
+
 void SdlScreen::Reshow() {
     // The surface holds what the window should show, borders and all: the
     // window system only takes it again.
-    if (useSurface_ && surfaceShowsPresented_ && overlayChange_.w <= 0 && lastSurface_ != nullptr &&
-        SDL_GetWindowSurface(window) == lastSurface_ && SDL_UpdateWindowSurface(window) == 0) {
+    SDL_Surface* surface = useSurface_ && window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface != nullptr && IsDrawnSurface(surface) && surfaceShowsPresented_ && overlayChange_.w <= 0 &&
+        SDL_UpdateWindowSurface(window) == 0) {
         return;
     }
-    Repaint();
-}
-
-void SdlScreen::SurfaceChanged() {
-    lastSurface_ = nullptr;  // placed and drawn whole at the next show
     Repaint();
 }
 

@@ -322,15 +322,13 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
         *out = WindowMessage(mainWindow_, *press);
         return true;
     case SDL_WINDOWEVENT:
-        // Uncovered or back from minimised: the last frame again, borders
-        // and all; resized: a new surface, a new placement.
+        // Uncovered, resized (a new surface, a new placement) or back from
+        // minimised: the last frame again, borders and all.
         switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
             if (shared_->screen) shared_->screen->Reshow();
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (shared_->screen) shared_->screen->SurfaceChanged();
             break;
         default:
             break;
