@@ -12,6 +12,9 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/convert.h"
 #include "platform/sdl/sdl_context.h"
 
@@ -30,6 +33,20 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 
 // Presents timed, at most (about 14 hours at 20 frames a second).
 constexpr size_t kMaxTimedPresents = size_t{1} << 20;
+
+// A new window surface's pages made at once, in one call (a large one,
+// full screen, would otherwise take thousands of faults as it is first
+// drawn); where the system cannot, they come as they are written.
+void Prefault(SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(surface->pixels) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(surface->pixels) + static_cast<uintptr_t>(surface->pitch) * surface->h;
+    if (page > 0 && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
+}
 
 }  // namespace
 
@@ -213,6 +230,7 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const Fr
     if (!IsDrawnSurface(surface)) {
         // Tagged, as SDL may give a new surface the old one's addresses.
         surface->userdata = this;
+        Prefault(surface);
         lastSurface_ = surface;
         lastW_ = surface->w;
         lastH_ = surface->h;
