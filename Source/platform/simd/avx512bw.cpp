@@ -257,12 +257,14 @@ PEXA_AVX512_TARGET void Widen(const uint32_t* in, uint32_t* out, int32_t count, 
         }
     };
     // Whole blocks of 16 with plain loads and stores while 16 input pixels
-    // remain (a masked store costs more on some processors, a whole line
-    // written by plain stores less); the rest masked.
+    // remain (masked stores cost more on some processors); the rest masked.
+    // (The permute's all-ones mask: gcc 12 warns of the unmasked form's
+    // undefined first operand.)
     int32_t o = 0;
     for (; o + 16 <= total && count - base >= 16; o += 16) {
         const __m512i v = _mm512_loadu_si512(in + base);
-        _mm512_storeu_si512(out + o, _mm512_maskz_permutexvar_epi32(__mmask16(0xFFFF), _mm512_load_si512(lanes[phase]), v));
+        const __m512i index = _mm512_load_si512(lanes[phase]);
+        _mm512_storeu_si512(out + o, _mm512_maskz_permutexvar_epi32(__mmask16(0xFFFF), index, v));
         step();
     }
     for (; o < total; o += 16) {
