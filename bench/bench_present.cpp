@@ -179,6 +179,29 @@ BENCHMARK_CAPTURE(BM_Scale, 1x, 1)->Name("Present/pixels: convert 640x480")->Uni
 BENCHMARK_CAPTURE(BM_Scale, 2x, 2)->Name("Present/pixels: convert and scale to 1280x960")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Scale, 3x, 3)->Name("Present/pixels: convert and scale to 1920x1440")->Unit(benchmark::kMicrosecond);
 
+// Full screen as a game frame changes it: the play area (400 x 480) scaled
+// by the largest whole multiple that fits the screen, into a surface of the
+// screen's size (larger than the caches at 3840 x 2160, as the window's own
+// surface is), the rows of each frame in turn.
+void BM_ScaleFullScreen(benchmark::State& state, int screenW, int screenH) {
+    ScaleInput in;
+    if (!in.Ready(state)) return;
+    const plat::FrameRect rect = plat::PlaceFrame(plat::Scaling::Integer, screenW, screenH);
+    std::vector<uint32_t> out(static_cast<size_t>(screenW) * screenH);
+    plat::FrameScaler scaler;
+    scaler.Draw(in.source, out.data(), screenW, rect);  // the pages in, as the window's first frame does
+    for (auto _ : state) {
+        scaler.Draw(in.source, out.data(), screenW, rect, plat::FrameRect{48, 0, 400, 480});
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(BM_ScaleFullScreen, 2x, 1920, 1080)
+    ->Name("Present/pixels: the play area scaled to 2x of a 1920x1080 screen")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScaleFullScreen, 3x, 2560, 1440)
+    ->Name("Present/pixels: the play area scaled to 3x of a 2560x1440 screen")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScaleFullScreen, 4x, 3840, 2160)
+    ->Name("Present/pixels: the play area scaled to 4x of a 3840x2160 screen")->Unit(benchmark::kMicrosecond);
+
 // Any other size: the source pixel under each output pixel's centre (full
 // screen on 1920 x 1080 kept 4:3).
 void BM_ScaleAspect(benchmark::State& state) {

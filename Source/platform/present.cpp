@@ -326,14 +326,58 @@ void FillOutside(uint32_t* dst, int32_t dstPitch, int32_t outW, int32_t outH, co
 
 namespace {
 
+// Where the overlay's pieces are drawn: 640 x 480 pixels, only inside
+// `clip`; without pixels, each piece widens *area by what it would cover.
+struct Canvas {
+    uint32_t* out = nullptr;
+    int32_t pitch = 0;
+    FrameRect clip{0, 0, kFrameWidth, kFrameHeight};
+    FrameRect* area = nullptr;
+
+    // [x0, x1) x [y0, y1) clipped; false when there is nothing to draw.
+    bool Take(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) const {
+        *x0 = std::max(*x0, clip.x);
+        *y0 = std::max(*y0, clip.y);
+        *x1 = std::min(*x1, clip.x + clip.w);
+        *y1 = std::min(*y1, clip.y + clip.h);
+        if (*x0 >= *x1 || *y0 >= *y1) return false;
+        if (out != nullptr) return true;
+        if (area != nullptr) *area = Union(*area, FrameRect{*x0, *y0, *x1 - *x0, *y1 - *y0});
+        return false;
+    }
+    uint32_t* Row(int32_t y) const { return out + static_cast<ptrdiff_t>(y) * pitch; }
+};
+
+// Text's glyph pixels inside `clip` of a surface.
+void DrawTextIn(uint32_t* out, int32_t pitch, const FrameRect& clip, int32_t x, int32_t y, std::string_view text,
+                int32_t scale, uint32_t colour) {
+    if (scale < 1) return;
+    const int32_t right = clip.x + clip.w;
+    const int32_t bottom = clip.y + clip.h;
+    for (size_t at = 0; at < text.size();) {
+        const auto& rows = GlyphOf(NextCodePoint(text, &at));
+        for (int32_t gy = 0; gy < kGlyphHeight; ++gy) {
+            for (int32_t gx = 0; gx < kGlyphWidth; ++gx) {
+                if ((rows[static_cast<size_t>(gy)] & (0x10 >> gx)) == 0) continue;
+                const int32_t px0 = std::max(x + gx * scale, clip.x);
+                const int32_t px1 = std::min(x + (gx + 1) * scale, right);
+                const int32_t py0 = std::max(y + gy * scale, clip.y);
+                const int32_t py1 = std::min(y + (gy + 1) * scale, bottom);
+                for (int32_t py = py0; py < py1; ++py) {
+                    uint32_t* row = out + static_cast<ptrdiff_t>(py) * pitch;
+                    for (int32_t px = px0; px < px1; ++px) row[px] = colour;
+                }
+            }
+        }
+        x += kGlyphAdvance * scale;
+    }
+}
+
 // Darkens a rectangle of the frame to 40%, clipped.
-void DarkenBox(uint32_t* out, int32_t pitch, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, kFrameWidth);
-    y1 = std::min(y1, kFrameHeight);
+void DarkenBox(const Canvas& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (!c.Take(&x0, &y0, &x1, &y1)) return;
     for (int32_t y = y0; y < y1; ++y) {
-        uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
+        uint32_t* row = c.Row(y);
         for (int32_t x = x0; x < x1; ++x) {
             const uint32_t p = row[x];
             const uint32_t r = ((p >> 16) & 0xFF) * 2 / 5;
@@ -351,22 +395,30 @@ int32_t TextWidth(size_t length, int32_t scale) {
     return (static_cast<int32_t>(length) * kGlyphAdvance - (kGlyphAdvance - kGlyphWidth)) * scale;
 }
 
+void TextOn(const Canvas& c, int32_t x, int32_t y, std::string_view text, int32_t scale, uint32_t colour) {
+    if (scale < 1 || text.empty()) return;
+    if (c.out != nullptr) {
+        DrawTextIn(c.out, c.pitch, c.clip, x, y, text, scale, colour);
+        return;
+    }
+    int32_t x0 = x, y0 = y;
+    int32_t x1 = x + TextWidth(TextLength(text), scale);
+    int32_t y1 = y + kGlyphHeight * scale;
+    c.Take(&x0, &y0, &x1, &y1);
+}
+
 // White text with a black shadow one font pixel down and right.
-void DrawShadowed(uint32_t* out, int32_t pitch, int32_t x, int32_t y, std::string_view text, int32_t scale) {
-    DrawText(out, pitch, kFrameWidth, kFrameHeight, x + scale, y + scale, text, scale, kBlack);
-    DrawText(out, pitch, kFrameWidth, kFrameHeight, x, y, text, scale, kWhite);
+void DrawShadowed(const Canvas& c, int32_t x, int32_t y, std::string_view text, int32_t scale) {
+    TextOn(c, x + scale, y + scale, text, scale, kBlack);
+    TextOn(c, x, y, text, scale, kWhite);
 }
 
 // Fills a rectangle of the frame, clipped.
-void FillBox(uint32_t* out, int32_t pitch, const FrameRect& r, uint32_t colour) {
-    const int32_t x0 = std::max(r.x, 0);
-    const int32_t y0 = std::max(r.y, 0);
-    const int32_t x1 = std::min(r.x + r.w, kFrameWidth);
-    const int32_t y1 = std::min(r.y + r.h, kFrameHeight);
-    for (int32_t y = y0; y < y1; ++y) {
-        uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
-        if (x1 > x0) std::fill(row + x0, row + x1, colour);
-    }
+void FillBox(const Canvas& c, const FrameRect& r, uint32_t colour) {
+    int32_t x0 = r.x, y0 = r.y;
+    int32_t x1 = r.x + r.w, y1 = r.y + r.h;
+    if (!c.Take(&x0, &y0, &x1, &y1)) return;
+    for (int32_t y = y0; y < y1; ++y) std::fill(c.Row(y) + x0, c.Row(y) + x1, colour);
 }
 
 // The byte offset after the first `count` characters of text.
@@ -518,41 +570,41 @@ std::string Fitted(std::string_view text, size_t chars) {
 
 // The menu on a panel over the area, its lines in our font, the selected
 // one on a brighter band.
-void DrawMenu(const Overlay& overlay, uint32_t* out, int32_t pitch) {
+void DrawMenu(const Overlay& overlay, const Canvas& c) {
     constexpr uint32_t kSelected = 0xFF3A5AC8u;
     constexpr uint32_t kTitle = 0xFFFFE070u;
     constexpr uint32_t kNote = 0xFFC8D0E0u;
     const MenuLayout m(overlay);
     const int32_t k = kPanelBorderWidth;
-    FillBox(out, pitch, FrameRect{m.left, m.top, m.right - m.left, m.height}, kPanelBorder);
-    FillBox(out, pitch, FrameRect{m.left + k, m.top + k, m.right - m.left - 2 * k, m.height - 2 * k}, kPanelFill);
+    FillBox(c, FrameRect{m.left, m.top, m.right - m.left, m.height}, kPanelBorder);
+    FillBox(c, FrameRect{m.left + k, m.top + k, m.right - m.left - 2 * k, m.height - 2 * k}, kPanelFill);
     const size_t chars = MenuLayout::CharsIn(m.right - m.left - 2 * m.pad, m.scale);
     int32_t y = m.firstLine;
     for (size_t i = 0; i < overlay.menu.size(); ++i) {
         const std::string& line = overlay.menu[i];
         if (static_cast<int>(i) == overlay.menuSelected)
-            FillBox(out, pitch, FrameRect{m.left + 2 * k, y - m.scale, m.right - m.left - 4 * k, m.lineHeight},
+            FillBox(c, FrameRect{m.left + 2 * k, y - m.scale, m.right - m.left - 4 * k, m.lineHeight},
                     kSelected);
         const uint32_t colour = i == 0 ? kTitle : kWhite;
         const size_t tab = line.find('\t');
         const std::string_view label = std::string_view(line).substr(0, tab);
         if (tab == std::string::npos) {
-            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, Fitted(label, chars), m.scale, colour);
+            TextOn(c, m.left + m.pad, y, Fitted(label, chars), m.scale, colour);
         } else {
             // The value at the right edge, as much of the label as leaves room.
             const std::string value = Fitted(std::string_view(line).substr(tab + 1), chars);
             const size_t valueLength = TextLength(value);
-            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.right - m.pad - TextWidth(valueLength, m.scale), y,
+            TextOn(c, m.right - m.pad - TextWidth(valueLength, m.scale), y,
                      value, m.scale, colour);
             const size_t room = chars > valueLength + 1 ? chars - valueLength - 1 : 0;
-            DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, label.substr(0, PrefixBytes(label, room)),
+            TextOn(c, m.left + m.pad, y, label.substr(0, PrefixBytes(label, room)),
                      m.scale, colour);
         }
         y += m.lineHeight;
     }
     y = m.noteTop;
     for (const std::string& line : m.note) {
-        DrawText(out, pitch, kFrameWidth, kFrameHeight, m.left + m.pad, y, line, m.scale, kNote);
+        TextOn(c, m.left + m.pad, y, line, m.scale, kNote);
         y += m.lineHeight;
     }
 }
@@ -564,19 +616,25 @@ constexpr int32_t kTimelineTop = kFrameHeight - 18;
 constexpr int32_t kTimelineHeight = 8;
 constexpr int32_t kTimelineReach = 8;  // rows above and below the bar a click still takes
 
-void DrawTimeline(const Overlay& overlay, uint32_t* out, int32_t pitch) {
+constexpr int32_t kTimelineTextTop = kTimelineTop - kLineHeight - 4;
+
+// The columns of the bar filled, from its inner left edge.
+int32_t TimelineFill(const Overlay& overlay) {
+    const int32_t done = std::clamp(overlay.timelineDone, 0, kTimelineWhole);
+    return static_cast<int32_t>(int64_t(kTimelineRight - kTimelineLeft - 2) * done / kTimelineWhole);
+}
+
+void DrawTimeline(const Overlay& overlay, const Canvas& c) {
     constexpr uint32_t kDone = 0xFFFFE070u;
     constexpr uint32_t kEdge = 0xFF8A909Cu;
     constexpr uint32_t kRest = 0xFF262A34u;
     const int32_t width = kTimelineRight - kTimelineLeft;
-    const int32_t textTop = kTimelineTop - kLineHeight - 4;
-    DarkenBox(out, pitch, kTimelineLeft - 4, textTop - 3, kTimelineRight + 4, kTimelineTop + kTimelineHeight + 4);
-    DrawShadowed(out, pitch, kTimelineLeft, textTop, overlay.timeline, 1);
-    FillBox(out, pitch, FrameRect{kTimelineLeft, kTimelineTop, width, kTimelineHeight}, kEdge);
-    FillBox(out, pitch, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, width - 2, kTimelineHeight - 2}, kRest);
-    const int32_t done = std::clamp(overlay.timelineDone, 0, kTimelineWhole);
-    const int32_t fill = static_cast<int32_t>(int64_t(width - 2) * done / kTimelineWhole);
-    if (fill > 0) FillBox(out, pitch, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, fill, kTimelineHeight - 2}, kDone);
+    DarkenBox(c, kTimelineLeft - 4, kTimelineTextTop - 3, kTimelineRight + 4, kTimelineTop + kTimelineHeight + 4);
+    DrawShadowed(c, kTimelineLeft, kTimelineTextTop, overlay.timeline, 1);
+    FillBox(c, FrameRect{kTimelineLeft, kTimelineTop, width, kTimelineHeight}, kEdge);
+    FillBox(c, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, width - 2, kTimelineHeight - 2}, kRest);
+    const int32_t fill = TimelineFill(overlay);
+    if (fill > 0) FillBox(c, FrameRect{kTimelineLeft + 1, kTimelineTop + 1, fill, kTimelineHeight - 2}, kDone);
 }
 
 }  // namespace
@@ -599,24 +657,7 @@ int MenuLineAt(const Overlay& overlay, int32_t x, int32_t y) {
 
 void DrawText(uint32_t* out, int32_t pitch, int32_t w, int32_t h, int32_t x, int32_t y, std::string_view text,
               int32_t scale, uint32_t colour) {
-    if (scale < 1) return;
-    for (size_t at = 0; at < text.size();) {
-        const auto& rows = GlyphOf(NextCodePoint(text, &at));
-        for (int32_t gy = 0; gy < kGlyphHeight; ++gy) {
-            for (int32_t gx = 0; gx < kGlyphWidth; ++gx) {
-                if ((rows[static_cast<size_t>(gy)] & (0x10 >> gx)) == 0) continue;
-                const int32_t px0 = std::max(x + gx * scale, 0);
-                const int32_t px1 = std::min(x + (gx + 1) * scale, w);
-                const int32_t py0 = std::max(y + gy * scale, 0);
-                const int32_t py1 = std::min(y + (gy + 1) * scale, h);
-                for (int32_t py = py0; py < py1; ++py) {
-                    uint32_t* row = out + static_cast<ptrdiff_t>(py) * pitch;
-                    for (int32_t px = px0; px < px1; ++px) row[px] = colour;
-                }
-            }
-        }
-        x += kGlyphAdvance * scale;
-    }
+    DrawTextIn(out, pitch, FrameRect{0, 0, w, h}, x, y, text, scale, colour);
 }
 
 PanelLayout LayOutPanel(const std::vector<std::string>& lines, int32_t left, int32_t right, int32_t maxScale,
@@ -687,22 +728,24 @@ PanelLayout SummaryPanel(const Overlay& overlay) {
     return panel;
 }
 
-void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch) {
+namespace {
+
+void PanelOn(const Canvas& c, const PanelLayout& panel) {
     if (panel.box.w <= 0 || panel.box.h <= 0) return;
     const FrameRect& b = panel.box;
-    FillBox(out, outPitch, b, kPanelBorder);
+    FillBox(c, b, kPanelBorder);
     const int32_t k = kPanelBorderWidth;
-    FillBox(out, outPitch, FrameRect{b.x + k, b.y + k, b.w - 2 * k, b.h - 2 * k}, kPanelFill);
-    for (const PanelLine& line : panel.lines) DrawShadowed(out, outPitch, line.x, line.y, line.text, panel.scale);
+    FillBox(c, FrameRect{b.x + k, b.y + k, b.w - 2 * k, b.h - 2 * k}, kPanelFill);
+    for (const PanelLine& line : panel.lines) DrawShadowed(c, line.x, line.y, line.text, panel.scale);
 }
 
-void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
+void OverlayOn(const Canvas& c, const Overlay& overlay) {
     constexpr int32_t kMargin = 8;
-    DrawPanel(SummaryPanel(overlay), out, outPitch);
-    if (!overlay.timeline.empty()) DrawTimeline(overlay, out, outPitch);
-    DrawPanel(CaptionPanel(overlay), out, outPitch);
-    DrawPanel(LinesPanel(overlay), out, outPitch);
-    if (!overlay.menu.empty()) DrawMenu(overlay, out, outPitch);
+    PanelOn(c, SummaryPanel(overlay));
+    if (!overlay.timeline.empty()) DrawTimeline(overlay, c);
+    PanelOn(c, CaptionPanel(overlay));
+    PanelOn(c, LinesPanel(overlay));
+    if (!overlay.menu.empty()) DrawMenu(overlay, c);
     if (!overlay.notice.empty()) {
         constexpr int32_t kPad = 4;
         const size_t length = TextLength(overlay.notice);
@@ -711,20 +754,82 @@ void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch) {
         const int32_t w = TextWidth(length, scale);
         const int32_t x = kFrameWidth - kMargin - kPad - w;
         const int32_t y = kMargin + kPad;
-        DarkenBox(out, outPitch, x - kPad, y - kPad, x + w + kPad + scale, y + kGlyphHeight * scale + kPad);
-        DrawShadowed(out, outPitch, x, y, overlay.notice, scale);
+        DarkenBox(c, x - kPad, y - kPad, x + w + kPad + scale, y + kGlyphHeight * scale + kPad);
+        DrawShadowed(c, x, y, overlay.notice, scale);
     }
 }
 
+}  // namespace
+
+void DrawPanel(const PanelLayout& panel, uint32_t* out, int32_t outPitch) {
+    PanelOn(Canvas{out, outPitch}, panel);
+}
+
+void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch, const FrameRect& clip) {
+    OverlayOn(Canvas{out, outPitch, Intersection(clip, kFrame)}, overlay);
+}
+
+FrameRect OverlayArea(const Overlay& overlay) {
+    if (overlay.dim) return kFrame;
+    FrameRect area;
+    OverlayOn(Canvas{nullptr, 0, kFrame, &area}, overlay);
+    return area;
+}
+
+FrameRect OverlayChange(const Overlay& before, const Overlay& after) {
+    if (before == after) return FrameRect{};
+    Overlay rest = before;
+    rest.timeline = after.timeline;
+    rest.timelineDone = after.timelineDone;
+    if (!(rest == after) || before.timeline.empty() || after.timeline.empty())
+        return Union(OverlayArea(before), OverlayArea(after));
+    // Only the timeline moved on (a replay being watched, every tick): its
+    // text where either is, and the columns of the bar between the fills.
+    FrameRect change;
+    if (before.timeline != after.timeline) {
+        const Canvas measure{nullptr, 0, kFrame, &change};
+        DrawShadowed(measure, kTimelineLeft, kTimelineTextTop, before.timeline, 1);
+        DrawShadowed(measure, kTimelineLeft, kTimelineTextTop, after.timeline, 1);
+    }
+    const int32_t a = TimelineFill(before);
+    const int32_t b = TimelineFill(after);
+    if (a != b) {
+        change = Union(change, FrameRect{kTimelineLeft + 1 + std::min(a, b), kTimelineTop + 1, std::abs(a - b),
+                                         kTimelineHeight - 2});
+    }
+    return change;
+}
+
 void ComposeFrame(const uint8_t* indexes, int32_t pitch, const PaletteEntry palette[256], const Overlay& overlay,
-                  uint32_t* out, int32_t outPitch) {
+                  uint32_t* out, int32_t outPitch, const FrameRect& part) {
+    const FrameRect p = Intersection(part, kFrame);
+    if (p.w <= 0 || p.h <= 0) return;
     uint32_t lut[256];
     BuildLut(palette, overlay.dim, lut);
-    for (int32_t y = 0; y < kFrameHeight; ++y) {
-        ConvertRow(indexes + static_cast<ptrdiff_t>(y) * pitch, out + static_cast<ptrdiff_t>(y) * outPitch,
-                   kFrameWidth, lut);
+    for (int32_t y = p.y; y < p.y + p.h; ++y) {
+        ConvertRow(indexes + static_cast<ptrdiff_t>(y) * pitch + p.x, out + static_cast<ptrdiff_t>(y) * outPitch + p.x,
+                   p.w, lut);
     }
-    DrawOverlay(overlay, out, outPitch);
+    DrawOverlay(overlay, out, outPitch, p);
+}
+
+FrameRect Union(const FrameRect& a, const FrameRect& b) {
+    if (a.w <= 0 || a.h <= 0) return b.w > 0 && b.h > 0 ? b : FrameRect{};
+    if (b.w <= 0 || b.h <= 0) return a;
+    const int32_t x0 = std::min(a.x, b.x);
+    const int32_t y0 = std::min(a.y, b.y);
+    const int32_t x1 = std::max(a.x + a.w, b.x + b.w);
+    const int32_t y1 = std::max(a.y + a.h, b.y + b.h);
+    return FrameRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+FrameRect Intersection(const FrameRect& a, const FrameRect& b) {
+    const int32_t x0 = std::max(a.x, b.x);
+    const int32_t y0 = std::max(a.y, b.y);
+    const int32_t x1 = std::min(a.x + a.w, b.x + b.w);
+    const int32_t y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x0 >= x1 || y0 >= y1) return FrameRect{};
+    return FrameRect{x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace plat

@@ -30,6 +30,12 @@ struct FrameRect {
     int32_t h = 0;
     bool operator==(const FrameRect&) const = default;
 };
+constexpr FrameRect kFrame{0, 0, kFrameWidth, kFrameHeight};
+
+// The smallest rectangle holding both (an empty one adds nothing; empty
+// rectangles come out as FrameRect{}).
+FrameRect Union(const FrameRect& a, const FrameRect& b);
+FrameRect Intersection(const FrameRect& a, const FrameRect& b);
 
 // What Auto means for an output of outW x outH pixels (Integer or Sharp);
 // any other mode as it is.
@@ -129,10 +135,20 @@ void FillOutside(uint32_t* dst, int32_t dstPitch, int32_t outW, int32_t outH, co
 // in pixels): dimmed when asked, the lines and the caption in white with a
 // shadow on panels inside the overlay's area, the notice in the top right
 // corner on a darkened box.
+// With `part`, only the pixels inside it are written, each as the whole
+// frame's composing would make it.
 void ComposeFrame(const uint8_t* indexes, int32_t pitch, const PaletteEntry palette[256], const Overlay& overlay,
-                  uint32_t* out, int32_t outPitch);
-// Only the overlay's text and boxes, over 640 x 480 pixels already in `out`.
-void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch);
+                  uint32_t* out, int32_t outPitch, const FrameRect& part = kFrame);
+// Only the overlay's text and boxes, over 640 x 480 pixels already in `out`
+// (only those inside `clip`).
+void DrawOverlay(const Overlay& overlay, uint32_t* out, int32_t outPitch, const FrameRect& clip = kFrame);
+// The part of the frame an overlay changes: everything when it dims the
+// frame; empty for none.
+FrameRect OverlayArea(const Overlay& overlay);
+// Where the frame composed under `before` and under `after` can differ:
+// both areas, or for a timeline that only moved on, its text and the bar's
+// columns between the two fills.
+FrameRect OverlayChange(const Overlay& before, const Overlay& after);
 
 // A panel of lines over the frame: an opaque box with a border, the lines
 // centred on it in white. Where the lines and each line's top left go.

@@ -72,6 +72,10 @@ public:
     // Shows the last frame again, with the overlay (after an expose, a
     // resize, a new overlay); black before the first frame.
     void Repaint();
+    // The window uncovered, restored or resized: what the surface holds,
+    // shown again; a repaint where it may not hold the frame (a new
+    // surface after a resize).
+    void Reshow();
     // Converts one 640 x 480 frame through the palette and shows it.
     HRESULT Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
     // Draws `overlay` over this and every later frame; shown at once.
@@ -107,6 +111,8 @@ private:
     // changed: the pixels of the frame that differ from what the surface
     // shows.
     HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& changed);
+    // The window surface is the one drawn into last, not a new one.
+    bool IsDrawnSurface(const SDL_Surface* surface) const;
     // What of `pixels` differs from the frame the window surface shows now;
     // the whole frame when that is not known.
     FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const;
@@ -114,8 +120,16 @@ private:
     // The render target for Sharp at `factor` (made when missing; null when
     // the renderer has none).
     SDL_Texture* SharpTarget(int32_t factor);
-    // The frame `pixels` with the overlay over it, when there is one.
-    const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
+    // The frame `pixels` with the overlay over it, when there is one (only
+    // `part` of it composed again when the composed frame holds the rest).
+    const FrameSource& Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette,
+                              const FrameRect& part);
+    // Shows a frame: whole (borders too), or only what differs from what
+    // the surface shows.
+    HRESULT ShowFrame(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette, bool whole);
+    // Shows the last frame again where it is not shown as it should be now
+    // (a new overlay); the whole of it when that is not known.
+    void Refresh();
     // spans_: the marks over `source` (null: none) at the frame's place.
     void PlaceMarks(const FrameSource* source);
     // Draws spans_ with the renderer, a batch for each run of one colour.
@@ -145,9 +159,12 @@ private:
     FrameRect rect_;
     bool sharp_ = false;  // rect_ is scaled as Sharp
     SDL_Surface* lastSurface_ = nullptr;  // the window surface drawn into last
-    // The surface shows the display's presented frame without an overlay
-    // or marks.
+    // The surface shows the display's presented frame under the overlay
+    // it was drawn with, without marks.
     bool surfaceShowsPresented_ = false;
+    // The part of the frame each overlay since the one the surface was
+    // drawn with changed.
+    FrameRect overlayChange_;
     int lastW_ = 0;
     int lastH_ = 0;
     FrameScaler scaler_;
@@ -156,6 +173,9 @@ private:
     PaletteEntry lutPalette_[256] = {};
     bool lutValid_ = false;
     std::vector<uint32_t> composed_;  // 640 x 480, while there is an overlay
+    // composed_ holds the display's presented frame under overlay_, as the
+    // surface shows it.
+    bool composedValid_ = false;
     FrameSource source_;
 
     std::vector<float> presentMs_;

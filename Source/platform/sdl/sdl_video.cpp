@@ -12,6 +12,9 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/convert.h"
 #include "platform/sdl/sdl_context.h"
 
@@ -30,6 +33,20 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 
 // Presents timed, at most (about 14 hours at 20 frames a second).
 constexpr size_t kMaxTimedPresents = size_t{1} << 20;
+
+// A new window surface's pages made at once, in one call (a large one,
+// full screen, would otherwise take thousands of faults as it is first
+// drawn); where the system cannot, they come as they are written.
+void Prefault(SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(surface->pixels) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(surface->pixels) + static_cast<uintptr_t>(surface->pitch) * surface->h;
+    if (page > 0 && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
+}
 
 }  // namespace
 
@@ -147,7 +164,8 @@ void SdlScreen::CloseRenderer() {
     renderer_ = nullptr;
 }
 
-const FrameSource& SdlScreen::Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
+const FrameSource& SdlScreen::Source(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette,
+                                     const FrameRect& part) {
     if (overlay_.Empty()) {
         if (!lutValid_ || std::memcmp(lutPalette_, palette, sizeof lutPalette_) != 0) {
             std::memcpy(lutPalette_, palette, sizeof lutPalette_);
@@ -156,8 +174,12 @@ const FrameSource& SdlScreen::Source(const uint8_t* pixels, int32_t pitch, const
         }
         source_ = FrameSource{pixels, pitch, lut_, nullptr, 0};
     } else {
-        composed_.resize(static_cast<size_t>(kFrameWidth) * kFrameHeight);
-        ComposeFrame(pixels, pitch, palette, overlay_, composed_.data(), kFrameWidth);
+        // Only the part that changed is composed again over the frame
+        // composed for the surface last, which holds the rest.
+        const size_t size = static_cast<size_t>(kFrameWidth) * kFrameHeight;
+        const bool whole = !composedValid_ || composed_.size() != size;
+        composed_.resize(size);
+        ComposeFrame(pixels, pitch, palette, overlay_, composed_.data(), kFrameWidth, whole ? kWholeFrame : part);
         source_ = FrameSource{nullptr, 0, nullptr, composed_.data(), kFrameWidth};
     }
     return source_;
@@ -192,19 +214,23 @@ FrameRect SdlScreen::ChangedPart(const uint8_t* pixels, int32_t pitch, const Pal
     const DisplayShared* frames = frames_.get();
     int32_t shownPitch = 0;
     const uint8_t* shown = frames != nullptr ? frames->PresentedPixels(&shownPitch) : nullptr;
-    if (!useSurface_ || !surfaceShowsPresented_ || !overlay_.Empty() || shown == nullptr ||
-        frames->presentedPalette.size() != 256 ||
+    if (!useSurface_ || !surfaceShowsPresented_ || shown == nullptr || frames->presentedPalette.size() != 256 ||
         std::memcmp(frames->presentedPalette.data(), palette, 256 * sizeof(PaletteEntry)) != 0) {
         return kWholeFrame;
     }
-    return ChangedRect(pixels, pitch, shown, shownPitch);
+    // And where the overlay changed since (a dimming one: everywhere).
+    const FrameRect changed = pixels == shown ? FrameRect{} : ChangedRect(pixels, pitch, shown, shownPitch);
+    return Union(changed, overlayChange_);
 }
 
 HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& changed) {
     // A new surface after every resize.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return E_FAIL;
-    if (surface != lastSurface_ || surface->w != lastW_ || surface->h != lastH_) {
+    if (!IsDrawnSurface(surface)) {
+        // Tagged, as SDL may give a new surface the old one's addresses.
+        surface->userdata = this;
+        Prefault(surface);
         lastSurface_ = surface;
         lastW_ = surface->w;
         lastH_ = surface->h;
@@ -309,6 +335,19 @@ SDL_Texture* SdlScreen::SharpTarget(int32_t factor) {
     return target_;
 }
 
+HRESULT SdlScreen::ShowFrame(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette, bool whole) {
+    // On the surface, only what changed since the frame shown (the game
+    // redraws every frame; much of it stays the same).
+    const FrameRect part = whole ? kWholeFrame : ChangedPart(pixels, pitch, palette);
+    const HRESULT hr = Show(&Source(pixels, pitch, palette, part), whole, part);
+    // Once this succeeds, the surface shows the frame with the overlay; the
+    // frame becomes the display's presented one.
+    surfaceShowsPresented_ = SUCCEEDED(hr) && spans_.empty();
+    composedValid_ = SUCCEEDED(hr) && !overlay_.Empty();
+    if (SUCCEEDED(hr)) overlayChange_ = FrameRect{};
+    return hr;
+}
+
 void SdlScreen::Repaint() {
     if (window == nullptr) return;
     const DisplayShared* frames = frames_.get();
@@ -319,19 +358,39 @@ void SdlScreen::Repaint() {
         surfaceShowsPresented_ = false;
         return;
     }
-    const HRESULT hr = Show(&Source(shown, shownPitch, frames->presentedPalette.data()), true);
-    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty() && spans_.empty();
+    ShowFrame(shown, shownPitch, frames->presentedPalette.data(), true);
+}
+
+bool SdlScreen::IsDrawnSurface(const SDL_Surface* surface) const {
+    return surface == lastSurface_ && surface->userdata == this && surface->w == lastW_ && surface->h == lastH_;
+}
+
+void SdlScreen::Reshow() {
+    // The surface holds what the window should show, borders and all: the
+    // window system only takes it again.
+    SDL_Surface* surface = useSurface_ && window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface != nullptr && IsDrawnSurface(surface) && surfaceShowsPresented_ && overlayChange_.w <= 0 &&
+        SDL_UpdateWindowSurface(window) == 0) {
+        return;
+    }
+    Repaint();
+}
+
+void SdlScreen::Refresh() {
+    const DisplayShared* frames = frames_.get();
+    int32_t shownPitch = 0;
+    const uint8_t* shown = frames != nullptr ? frames->PresentedPixels(&shownPitch) : nullptr;
+    if (window == nullptr || !surfaceShowsPresented_ || shown == nullptr || frames->presentedPalette.size() != 256) {
+        Repaint();
+        return;
+    }
+    ShowFrame(shown, shownPitch, frames->presentedPalette.data(), false);
 }
 
 HRESULT SdlScreen::Present(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
     if (window == nullptr) return E_FAIL;
     const auto start = std::chrono::steady_clock::now();
-    // On the surface, only what changed since the frame shown (the game
-    // redraws every frame; much of it stays the same).
-    const FrameRect part = ChangedPart(pixels, pitch, palette);
-    const HRESULT hr = Show(&Source(pixels, pitch, palette), false, part);
-    // Once this flip succeeds, its frame is the display's presented one.
-    surfaceShowsPresented_ = SUCCEEDED(hr) && overlay_.Empty() && spans_.empty();
+    const HRESULT hr = ShowFrame(pixels, pitch, palette, false);
     Record(MsSince(start));
     if (firstFrameMs_ < 0 && SUCCEEDED(hr)) firstFrameMs_ = MsSince(g_processStart);
     return hr;
@@ -346,12 +405,15 @@ void SdlScreen::SetScaling(Scaling scale) {
 
 void SdlScreen::SetOverlay(const Overlay& overlay) {
     if (overlay == overlay_) return;
+    // Only where the frame under it differs is drawn again.
+    overlayChange_ = Union(overlayChange_, OverlayChange(overlay_, overlay));
     overlay_ = overlay;
     if (overlay_.Empty()) {
         composed_.clear();
         composed_.shrink_to_fit();
+        composedValid_ = false;
     }
-    Repaint();
+    Refresh();
 }
 
 void SdlScreen::SetOptions(const SdlOptions& options) {

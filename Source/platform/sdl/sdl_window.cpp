@@ -328,7 +328,7 @@ bool SdlWindow::Translate(const SDL_Event& event, Message* out) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-            if (shared_->screen) shared_->screen->Repaint();
+            if (shared_->screen) shared_->screen->Reshow();
             break;
         default:
             break;

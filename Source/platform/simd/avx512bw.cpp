@@ -248,7 +248,26 @@ PEXA_AVX512_TARGET void Widen(const uint32_t* in, uint32_t* out, int32_t count, 
     int32_t phase = 0;  // o % factor
     const int32_t stepBase = 16 / factor;
     const int32_t stepPhase = 16 % factor;
-    for (int32_t o = 0; o < total; o += 16) {
+    const auto step = [&] {
+        base += stepBase;
+        phase += stepPhase;
+        if (phase >= factor) {
+            phase -= factor;
+            ++base;
+        }
+    };
+    // Whole blocks of 16 with plain loads and stores while 16 input pixels
+    // remain (masked stores cost more on some processors); the rest masked.
+    // (The permute's all-ones mask: gcc 12 warns of the unmasked form's
+    // undefined first operand.)
+    int32_t o = 0;
+    for (; o + 16 <= total && count - base >= 16; o += 16) {
+        const __m512i v = _mm512_loadu_si512(in + base);
+        const __m512i index = _mm512_load_si512(lanes[phase]);
+        _mm512_storeu_si512(out + o, _mm512_maskz_permutexvar_epi32(__mmask16(0xFFFF), index, v));
+        step();
+    }
+    for (; o < total; o += 16) {
         const int32_t avail = count - base;
         const __mmask16 load = avail >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << avail) - 1);
         const __m512i v = _mm512_maskz_loadu_epi32(load, in + base);
@@ -256,12 +275,7 @@ PEXA_AVX512_TARGET void Widen(const uint32_t* in, uint32_t* out, int32_t count, 
         const __mmask16 store = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
         const __m512i w = _mm512_maskz_permutexvar_epi32(store, _mm512_load_si512(lanes[phase]), v);
         _mm512_mask_storeu_epi32(out + o, store, w);
-        base += stepBase;
-        phase += stepPhase;
-        if (phase >= factor) {
-            phase -= factor;
-            ++base;
-        }
+        step();
     }
 }
 

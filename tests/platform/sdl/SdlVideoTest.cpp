@@ -843,6 +843,54 @@ TEST_F(ScreenTest, BothPathsScaleSharply) {
     }
 }
 
+// Uncovered, the window is sent what its surface holds again, unchanged;
+// resized, it has a new surface, drawn whole: the frame at its new place,
+// black around it.
+TEST_F(ScreenTest, AnExposeSendsTheSurfaceAgainAndAResizeDrawsTheNewOne) {
+    env.Set("PEXA_RENDERER", "surface");
+    NewFrameFolder("reshow");
+    plat::SdlSubsystem video(SDL_INIT_VIDEO);
+    ASSERT_TRUE(video.Ok()) << SDL_GetError();
+    auto frames = std::make_shared<plat::DisplayShared>();
+    plat::SdlOptions options;
+    options.scale = Scaling::Integer;
+    plat::SdlScreen screen(options, frames);
+    ASSERT_TRUE(screen.Open("pexa test", false, 1280, 960));
+    const auto frame = PatternFrame();
+    const auto palette = TestPalette();
+    ASSERT_EQ(screen.Present(frame.data(), 640, palette.data()), S_OK);
+    frames->presented = true;
+    frames->presentedPixels = frame;
+    frames->presentedPalette = palette;
+    const Image first = LastFrame();
+    const size_t sent = Frames().size();
+    screen.Reshow();
+    EXPECT_EQ(Frames().size(), sent + 1);
+    EXPECT_TRUE(LastFrame() == first);
+
+    for (const auto& [w, h] : {std::pair{1000, 800}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SDL_SetWindowSize(screen.window, w, h);
+        SDL_PumpEvents();
+        screen.Reshow();
+        const Image resized = LastFrame();
+        ASSERT_EQ(resized.w, w);
+        ASSERT_EQ(resized.h, h);
+        const FrameRect r = plat::PlaceFrame(Scaling::Integer, w, h);
+        EXPECT_EQ(screen.FramePlacement(), r);
+        const int k = plat::WholeScale(r);
+        ASSERT_GE(k, 1);
+        size_t wrong = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                wrong += resized.At(x, y) != (inside ? Rgb(palette[Pattern((x - r.x) / k, (y - r.y) / k)]) : 0u);
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST_F(ScreenTest, WindowIsBlackBeforeTheFirstFrame) {
     for (const char* path : {"surface", "renderer"}) {
         SCOPED_TRACE(path);
@@ -1073,6 +1121,53 @@ TEST_P(SdlVideoTest, EveryFlipShowsItsWholeFrame) {
     ASSERT_EQ(primary->SetPalette(palette.data()), S_OK);
     flip();
     expectShown();
+}
+
+// A watched replay: the timeline moves on at every tick (its text each
+// second, a notice for a while) over frames whose play area scrolls, now
+// and then a side panel's digit too; each shows exactly the frame composed
+// under the overlay of the moment, every pixel doubled.
+TEST_P(SdlVideoTest, AMovingTimelineOverChangingFramesShowsEachExactly) {
+    env.Set("PEXA_RENDERER", GetParam());
+    plat::SdlOptions options;
+    options.windowScale = 2;
+    Open(options);
+    const auto palette = TestPalette();
+    auto frame = PatternFrame();
+    auto flip = [&] {
+        plat::LockedRect r;
+        ASSERT_EQ(back->Lock(&r), S_OK);
+        for (int y = 0; y < 480; ++y) std::memcpy(r.bits + y * r.pitch, frame.data() + y * 640, 640);
+        back->Unlock();
+        ASSERT_EQ(primary->Flip(), S_OK);
+    };
+    auto shown = [&](const plat::Overlay& overlay) {
+        std::vector<uint32_t> composed(640 * 480);
+        plat::ComposeFrame(frame.data(), 640, palette.data(), overlay, composed.data(), 640);
+        Image img{1280, 960, {}};
+        for (int y = 0; y < 960; ++y)
+            for (int x = 0; x < 1280; ++x) img.px.push_back(composed[(y / 2) * 640 + x / 2] & 0xFFFFFF);
+        return img;
+    };
+    plat::Overlay overlay;
+    overlay.timeline = "00:00 / 00:02   1x   Space: pause   [ ]: speed   T: take over";
+    plat::Video().SetOverlay(overlay);
+    for (int tick = 0; tick < 10; ++tick) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        if (tick % 4 != 3) {
+            for (int y = 479; y > 0; --y) std::memcpy(&frame[y * 640 + 48], &frame[(y - 1) * 640 + 48], 400);
+            for (int x = 48; x < 448; ++x) frame[x] = uint8_t(x * 3 + tick);
+        }
+        if (tick == 5) frame[20 * 640 + 500] ^= 0x11;
+        flip();
+        EXPECT_TRUE(LastFrame() == shown(overlay)) << "the flip";
+        overlay.timelineDone = (tick + 1) * 1000;
+        if (tick == 4) overlay.timeline[4] = '1';
+        if (tick == 6) overlay.notice = "Volume 70%";
+        if (tick == 8) overlay.notice.clear();
+        plat::Video().SetOverlay(overlay);
+        EXPECT_TRUE(LastFrame() == shown(overlay)) << "the overlay";
+    }
 }
 
 // A scale mode set while the game runs shows at once, on the last frame.
