@@ -28,14 +28,20 @@ add_link_options(-msimd128 -mbulk-memory)
 # program has its own copy of the code with WebAssembly's (pexa_core_node).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# In the page only the functions listed here catch: every other call is a
-# plain call, not one out through JavaScript's invoke_ functions and back
-# (a quarter of the page's tick). The list is the functions with a catch
-# block, by their mangled names, and the picture's constructors and reader,
-# so that a picture that cannot be opened unwinds them whole. An exception
-# passing through a function not listed skips that function's destructors:
-# that is acceptable only where it is thrown at start-up, which then gives
-# up, or by an allocation failing (memory the program cannot have).
+# In the page only the functions listed here catch or run their destructors
+# when an exception passes: every other call is a plain call, not one out
+# through JavaScript's invoke_ functions and back (a quarter of the page's
+# tick). The list, by mangled names (tests/web/catching.test.mjs checks that
+# every function with a catch block is in it): the functions with a catch
+# block, and the ones between a throw and its catch during play that hold
+# something (the picture's constructors and reader; the mixer's list, the
+# conversion cache and a sound buffer's construction, which take the
+# mixer's lock and memory charges). A function not listed skips its
+# destructors when an exception passes through it: that happens only for
+# the start-up's failures (the view's start-up, which then gives up and
+# closes the document) and for an allocation failing inside the standard
+# library's containers (a leak of what it was making; the locks they may
+# hold do nothing in the page, which has no threads).
 set(PEXA_PAGE_CATCHING
   # The start-up's reports: a picture that cannot be opened or another
   # failure ends it with its message.
@@ -53,6 +59,9 @@ set(PEXA_PAGE_CATCHING
   _ZN4plat17StaticSoundBuffer6CreateENSt3__210shared_ptrINS_5MixerEEENS2_INS_10SoundHooksEEERKNS_10WaveFormatEjPNS1_10unique_ptrINS_11SoundBufferENS1_14default_deleteISB_EEEE
   _ZN4plat17StaticSoundBuffer6UnlockEPvjS1_j
   _ZN4plat5Mixer11TakeScratchEm
+  _ZN4plat5Mixer3AddEPNS_5VoiceE
+  _ZN4plat15ConversionCache7ConvertERKNS_10WaveFormatEPKhmNS_12DeviceFormatEPNS_12MemoryChargeEPNSt3__210shared_ptrIKNS9_6vectorIhNS9_9allocatorIhEEEEEE
+  _ZN4plat17StaticSoundBufferC2ENSt3__210shared_ptrINS_5MixerEEENS2_INS_10SoundHooksEEERKNS_10WaveFormatEjNS_12MemoryChargeESA_
   _ZN4plat13MemorySurface11KeyedRowsOfERKNS_4simd13WindowKernelsERK4RECTPiS8_
   _ZN4plat13MemorySurface18CopyKeyedByWindowsERKNS_4simd13WindowKernelsEPhlii
   _ZN4plat12ThreadPacing5AddedEv
