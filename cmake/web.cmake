@@ -138,7 +138,11 @@ add_custom_target(pexa_data ALL DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
 # pointer or allocates (operator new calls the new handler through one); the
 # pieces that never reach a wait are left as they are (the allocation, the
 # vector kernels, the surfaces' copies, the sounds' conversion cache, the
-# game's summary; their ticks' work took a twentieth longer instrumented).
+# game's summary; their ticks' work took a twentieth longer instrumented),
+# and so are std::terminate and the standard library's throwing helpers,
+# which only throw or stop: every function that could fail was instrumented
+# through them (about 1,270 functions instrumented -> 900; pexa.wasm 14%
+# smaller).
 # IndexedDB's file system (IDBFS) keeps the settings, screenshots and replays
 # folders across visits (the page mounts it).
 set(PEXA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
@@ -152,7 +156,7 @@ target_link_options(pexa PRIVATE
   ${PEXA_PAGE_CATCHING_OPTION}
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=65536
-  "-sASYNCIFY_REMOVE=['operator.new*','plat::simd::*','plat::MemorySurface::*','plat::ConversionCache::*','CSummaryCounter::*']"
+  "-sASYNCIFY_REMOVE=['operator.new*','plat::simd::*','plat::MemorySurface::*','plat::ConversionCache::*','CSummaryCounter::*','std::terminate*','std::__2::__throw_*','*::__throw_length_error*','*::__throw_out_of_range*']"
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1
