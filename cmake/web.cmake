@@ -28,6 +28,49 @@ add_link_options(-msimd128 -mbulk-memory)
 # program has its own copy of the code with WebAssembly's (pexa_core_node).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# In the page only the functions listed here catch or run their destructors
+# when an exception passes: every other call is a plain call, not one out
+# through JavaScript's invoke_ functions and back (a quarter of the page's
+# tick). The list, by mangled names (tests/web/catching.test.mjs checks that
+# every function with a catch block is in it): the functions with a catch
+# block, and the ones between a throw and its catch during play that hold
+# something (the picture's constructors and reader; the mixer's list, the
+# conversion cache and a sound buffer's construction, which take the
+# mixer's lock and memory charges). A function not listed skips its
+# destructors when an exception passes through it: that happens only for
+# the start-up's failures (the view's start-up, which then gives up and
+# closes the document) and for an allocation failing inside the standard
+# library's containers (a leak of what it was making; the locks they may
+# hold do nothing in the page, which has no threads).
+set(PEXA_PAGE_CATCHING
+  # The start-up's reports: a picture that cannot be opened or another
+  # failure ends it with its message.
+  _ZN18CSingleDocTemplate16OpenDocumentFileEPKc
+  _ZN3CDD11LoadSurfaceEiRKNSt3__212basic_stringIcNS0_11char_traitsIcEENS0_9allocatorIcEEEE
+  _ZN9CBmpImage10ReloadBitsEv
+  _ZN9CBmpImage11LoadBmpFileEv
+  _ZN9CBmpImageC2ENSt3__212basic_stringIcNS0_11char_traitsIcEENS0_9allocatorIcEEEE
+  _ZN9CBmpImageC2ENSt3__212basic_stringIcNS0_11char_traitsIcEENS0_9allocatorIcEEEEPKhm
+  _ZN9CBmpImageC2ENSt3__212basic_stringIcNS0_11char_traitsIcEENS0_9allocatorIcEEEEPKhmbb
+  # Allocations that may fail without ending the game: a sound kept, made,
+  # filled or converted; the keyed copies' kept rows; a timer's thread.
+  _ZN9CWaveFile4ReadERKNSt3__212basic_stringIcNS0_11char_traitsIcEENS0_9allocatorIcEEEE
+  _ZN4plat17StaticSoundBuffer4LockEjjPPvPjS2_S3_
+  _ZN4plat17StaticSoundBuffer6CreateENSt3__210shared_ptrINS_5MixerEEENS2_INS_10SoundHooksEEERKNS_10WaveFormatEjPNS1_10unique_ptrINS_11SoundBufferENS1_14default_deleteISB_EEEE
+  _ZN4plat17StaticSoundBuffer6UnlockEPvjS1_j
+  _ZN4plat5Mixer11TakeScratchEm
+  _ZN4plat5Mixer3AddEPNS_5VoiceE
+  _ZN4plat15ConversionCache7ConvertERKNS_10WaveFormatEPKhmNS_12DeviceFormatEPNS_12MemoryChargeEPNSt3__210shared_ptrIKNS9_6vectorIhNS9_9allocatorIhEEEEEE
+  _ZN4plat17StaticSoundBufferC2ENSt3__210shared_ptrINS_5MixerEEENS2_INS_10SoundHooksEEERKNS_10WaveFormatEjNS_12MemoryChargeESA_
+  _ZN4plat13MemorySurface11KeyedRowsOfERKNS_4simd13WindowKernelsERK4RECTPiS8_
+  _ZN4plat13MemorySurface18CopyKeyedByWindowsERKNS_4simd13WindowKernelsEPhlii
+  _ZN4plat12ThreadPacing5AddedEv
+  # The standard library's line and word readers (the resources, the best
+  # runs), which turn a failure into the stream's bad bit.
+  _ZNSt3__27getlineIcNS_11char_traitsIcEENS_9allocatorIcEEEERNS_13basic_istreamIT_T0_EES9_RNS_12basic_stringIS6_S7_T1_EES6_
+  _ZNSt3__2rsIcNS_11char_traitsIcEENS_9allocatorIcEEEERNS_13basic_istreamIT_T0_EES9_RNS_12basic_stringIS6_S7_T1_EE)
+list(JOIN PEXA_PAGE_CATCHING "," PEXA_PAGE_CATCHING_LIST)
+set(PEXA_PAGE_CATCHING_OPTION "-sEXCEPTION_CATCHING_ALLOWED=[${PEXA_PAGE_CATCHING_LIST}]")
 # The page is downloaded: no debug information in it unless asked for (the
 # default RelWithDebInfo build would otherwise ship megabytes of it).
 option(PEXA_WEB_DEBUG_INFO "Keep debug information in pexa.wasm and pexa-node.wasm" OFF)
@@ -42,16 +85,19 @@ target_include_directories(pexa_bmp_writer PUBLIC ${CMAKE_SOURCE_DIR}/Source)
 target_compile_options(pexa_bmp_writer PRIVATE ${PEXA_WARNINGS})
 
 pexa_add_platform_libraries()
+foreach(target pexa_bmp_writer pexa_platform pexa_platform_headless)
+  target_compile_options(${target} PRIVATE ${PEXA_PAGE_CATCHING_OPTION})
+endforeach()
 
 # The browser backend in place of the SDL one.
 add_library(pexa_platform_web OBJECT ${PEXA_WEB_SOURCES})
 target_include_directories(pexa_platform_web PUBLIC ${CMAKE_SOURCE_DIR}/Source)
-target_compile_options(pexa_platform_web PRIVATE ${PEXA_WARNINGS})
+target_compile_options(pexa_platform_web PRIVATE ${PEXA_WARNINGS} ${PEXA_PAGE_CATCHING_OPTION})
 
 # The game and its shell, as on the desktop.
 add_library(pexa_core STATIC ${PEXA_GAME_SOURCES})
 target_include_directories(pexa_core PUBLIC ${CMAKE_SOURCE_DIR}/Source)
-target_compile_options(pexa_core PRIVATE ${PEXA_WARNINGS})
+target_compile_options(pexa_core PRIVATE ${PEXA_WARNINGS} ${PEXA_PAGE_CATCHING_OPTION})
 target_compile_definitions(pexa_core PUBLIC
   PEXA_VERSION="${PROJECT_VERSION}"
   PEXA_INSTALL_DATADIR="/data")
@@ -92,20 +138,25 @@ add_custom_target(pexa_data ALL DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
 # pointer or allocates (operator new calls the new handler through one); the
 # pieces that never reach a wait are left as they are (the allocation, the
 # vector kernels, the surfaces' copies, the sounds' conversion cache, the
-# game's summary; their ticks' work took a twentieth longer instrumented).
+# game's summary; their ticks' work took a twentieth longer instrumented),
+# and so are std::terminate and the standard library's throwing helpers,
+# which only throw or stop: every function that could fail was instrumented
+# through them (about 1,270 functions instrumented -> 900; pexa.wasm 14%
+# smaller).
 # IndexedDB's file system (IDBFS) keeps the settings, screenshots and replays
 # folders across visits (the page mounts it).
 set(PEXA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 add_executable(pexa ${CMAKE_SOURCE_DIR}/Source/app/web_main.cpp)
-target_compile_options(pexa PRIVATE ${PEXA_WARNINGS})
+target_compile_options(pexa PRIVATE ${PEXA_WARNINGS} ${PEXA_PAGE_CATCHING_OPTION})
 target_link_libraries(pexa PRIVATE pexa_core)
 set_target_properties(pexa PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PEXA_SITE_DIR}
   LINK_DEPENDS ${CMAKE_BINARY_DIR}/data.stamp)
 target_link_options(pexa PRIVATE
   -sENVIRONMENT=web
+  ${PEXA_PAGE_CATCHING_OPTION}
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=65536
-  "-sASYNCIFY_REMOVE=['operator.new*','plat::simd::*','plat::MemorySurface::*','plat::ConversionCache::*','CSummaryCounter::*']"
+  "-sASYNCIFY_REMOVE=['operator.new*','plat::simd::*','plat::MemorySurface::*','plat::ConversionCache::*','CSummaryCounter::*','std::terminate*','std::__2::__throw_*','*::__throw_length_error*','*::__throw_out_of_range*']"
   -sALLOW_MEMORY_GROWTH=1
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1

@@ -9,7 +9,8 @@
 #    build-web/pexa-web-VERSION.zip, and the same program for node,
 #    build-web/pexa-node.js); the compressed copies unpack to their files, the
 #    build's list names every file, the zip holds the folder and is the same
-#    for the same files;
+#    for the same files; every function of the page with a catch block is
+#    one its build lets catch;
 #  - under node, every golden demo must write its golden trace byte for byte,
 #    the packed pictures and sounds must be the desktop build's, a game the
 #    node build records must replay the same in the desktop program, and it
@@ -81,7 +82,8 @@ rm -rf "$PEXA_WEB_OUT"
 mkdir -p "$PEXA_WEB_OUT"
 
 echo "== web: the node build against the golden traces and the desktop program's refusals; the page's folder and zip"
-node --test --test-reporter=spec "$tests/golden.test.mjs" "$tests/inputs.test.mjs" "$tests/site.test.mjs" || failed=1
+node --test --test-reporter=spec "$tests/golden.test.mjs" "$tests/inputs.test.mjs" "$tests/site.test.mjs" \
+  "$tests/catching.test.mjs" || failed=1
 
 browser=1
 if ! [ -x /usr/bin/chromium ]; then

@@ -12,8 +12,9 @@
 // visit after, from the service worker's cache), the main thread's longest
 // task while the page loads (and with the processor slowed 4x), and the
 // page's ticks per second over a few seconds of play (20 is the game's),
-// and the same timed demo as node's run in the page, against the desktop
-// program's.
+// and the same timed demo as node's run in the page (at a first load, in one
+// tab loaded again and again, and optimised throughout), against the
+// desktop program's.
 //   node bench.mjs [--no-browser]
 //   PEXA_WEB_BENCH_START_RUNS  rounds of the starts (default 5)
 //   PEXA_WEB_BENCH_OLD_SITE    another build's site folder, loaded in the same rounds
@@ -249,19 +250,22 @@ if (!process.argv.includes('--no-browser')) {
 // The timed demo in the page: the page's own program given --timedemo and
 // --headless besides the arguments the page gives it (set as the page makes
 // its Module), the golden demo through ?demo=, and its report read from the
-// console; in turn with the desktop program. Twice: as a visitor's browser
-// runs it (V8 compiles each function at its first call with its baseline
-// compiler and again with the optimising one once it is busy, so a short run
-// is mostly baseline code), and with the optimising compiler from the start
-// (V8's --no-liftoff through Chromium's --js-flags), what the page's code
-// costs once compiled. The page's clock is Chromium's, to 0.1 ms.
+// console; in turn with the desktop program. Three ways: as a visitor's
+// browser runs it at a first load (V8 compiles each function at its first
+// call with its baseline compiler and again with the optimising one once it
+// is busy, so the demo's 177 ticks are mostly baseline code); the page
+// loaded again and again in one tab, from its fourth load on (V8 keeps the
+// program's optimised code for the same bytes in the tab's process, so the
+// ticks run the code a long game runs: the steady state); and with the
+// optimising compiler from the start (V8's --no-liftoff through Chromium's
+// --js-flags, which also does without the baseline code's record of the
+// calls made through pointers that the optimising compiler inlines by). The
+// page's clock is Chromium's, to 0.1 ms.
 if (!process.argv.includes('--no-browser') && fs.existsSync(kNativeProgram)) {
   const server = await serve(kSite, 0, {'/golden/': kGolden});
   const nativeTicks = () =>
     ticksPerSecond(runNative(['--timedemo', '--demo', demo, '--data', path.join(kNativeBuild, 'data')]));
-  const inPage = async browser => {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
+  const timedPage = async page => {
     let report = null;
     page.on('console', message => {
       if (report === null && message.text().startsWith('timedemo:')) report = message.text();
@@ -273,18 +277,31 @@ if (!process.argv.includes('--no-browser') && fs.existsSync(kNativeProgram)) {
         module = value;
       }});
     });
-    await page.goto(`http://127.0.0.1:${server.address().port}/?demo=/golden/bombs.demo`);
-    for (const t0 = Date.now(); report === null && Date.now() - t0 < 60000;) await new Promise(r => setTimeout(r, 50));
-    await context.close();
-    return ticksPerSecond({status: 0, stdout: report || '', stderr: 'no timedemo report from the page'});
+    return async () => {
+      report = null;
+      await page.goto(`http://127.0.0.1:${server.address().port}/?demo=/golden/bombs.demo`);
+      for (const t0 = Date.now(); report === null && Date.now() - t0 < 60000;) await new Promise(r => setTimeout(r, 50));
+      return ticksPerSecond({status: 0, stdout: report || '', stderr: 'no timedemo report from the page'});
+    };
   };
-  for (const [label, flags] of [['as it loads', []], ['optimising compiler only', ['--js-flags=--no-liftoff --no-wasm-lazy-compilation']]]) {
+  // A fresh context each time: nothing of an earlier load is kept.
+  const firstLoad = async browser => {
+    const context = await browser.createBrowserContext();
+    const ticks = await (await timedPage(await context.newPage()))();
+    await context.close();
+    return ticks;
+  };
+  const kWarmLoads = 3;
+  for (const [label, flags, oneTab] of [['as it loads', [], false], ['one tab, steady', [], true],
+                                       ['optimising compiler only', ['--js-flags=--no-liftoff --no-wasm-lazy-compilation'], false]]) {
     const profile = tempDir('bench-timedemo');
     const browser = await launchChromium(profile, flags);
+    const again = oneTab ? await timedPage(await browser.newPage()) : null;
+    for (let i = 0; again && i < kWarmLoads; ++i) await again();
     const ticks = [];
     const desktop = [];
     for (let i = 0; i < kRuns; ++i) {
-      ticks.push(await inPage(browser));
+      ticks.push(again ? await again() : await firstLoad(browser));
       desktop.push(nativeTicks());
     }
     await browser.close();
