@@ -193,7 +193,10 @@ window.pexaLoader = (function () {
     try {
       files = await Promise.all(kProgram.map((name, i) => {
         if (!site.files[name]) throw [`${name} is not in this build's list of files.`, kReload];
-        return download(name, site.files[name], bytes => { got[i] = bytes; progress(); });
+        const onBytes = bytes => { got[i] = bytes; progress(); };
+        // pexa.data may be made in the page instead, where that is quicker (datagen.js).
+        if (name === 'pexa.data' && window.pexaDatagen) return pexaDatagen.data(site, download, onBytes, () => got[1]);
+        return download(name, site.files[name], onBytes);
       }));
     } catch (failure) {
       if (Array.isArray(failure)) fail(failure[0], failure[1]);

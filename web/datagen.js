@@ -1,0 +1,190 @@
+// SPDX-FileCopyrightText: 2026 the pexa developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pexa.data, downloaded or made in the page. Nearly all of it is the
+// pictures and sounds our generator draws and synthesises; its WebAssembly
+// build (pexa-datagen.js and .wasm, a fifteenth of pexa.data's size
+// compressed) makes them in Web Workers in a fraction of a second. Where the
+// line is slow that is quicker than the download: the rate pexa.wasm's first
+// bytes arrive at decides. The files made are put where pexa.data holds them,
+// with the rest of it (pexa-rest.data) and the few bytes the build found the
+// module rounds otherwise than the build machine (site.js), and the whole is
+// checked against pexa.data's SHA-256: the program is given the same bytes
+// either way. If anything of that fails, pexa.data is downloaded after all.
+// ?data=generate or ?data=download in the page's address takes one way.
+//
+// The same file is the workers' script: given the module's script and its
+// compiled WebAssembly, a worker makes the files it is asked for one by one.
+'use strict';
+
+if (typeof window === 'undefined') {
+  let generator = null;
+  self.onmessage = async event => {
+    const task = event.data;
+    try {
+      if (task.script) {
+        importScripts(URL.createObjectURL(new Blob([task.script], {type: 'text/javascript'})));
+        generator = await self.PexaDatagen({
+          instantiateWasm: (imports, receive) => {
+            WebAssembly.instantiate(task.module, imports).then(instance => receive(instance),
+              error => self.postMessage({error: 'the generator could not start: ' + error.message}));
+            return {};
+          },
+          print: () => {},
+          printErr: text => console.warn('pexa-datagen: ' + text),
+        });
+        generator.FS.mkdir('/out');
+        self.postMessage({ready: true});
+        return;
+      }
+      const status = generator.callMain(['/out', task.name]);
+      if (status) throw new Error(`making ${task.name} stopped with status ${status}`);
+      const bytes = generator.FS.readFile('/out/' + task.name);
+      generator.FS.unlink('/out/' + task.name);
+      self.postMessage({name: task.name, bytes}, [bytes.buffer]);
+    } catch (error) {
+      self.postMessage({error: String(error && error.message || error)});
+    }
+  };
+} else {
+  window.pexaDatagen = (function () {
+    // The files that take longest first, so that the workers end together.
+    const kSlowest = ['back.bmp', 'BGM.wav', 'fire.bmp', 'open.bmp', '022.wav', 'Bomb_p.wav'];
+    const kMaxWorkers = 3;
+    // Making the files here, from the module's start to the last file, on an
+    // ordinary machine (tests/web/bench.mjs measures it).
+    const kGenerateMs = 450;
+    const state = {way: null, rate: null, madeMs: null};
+
+    const hex = digest => Array.from(new Uint8Array(digest), b => b.toString(16).padStart(2, '0')).join('');
+
+    function askedWay() {
+      const m = /[?&]data=(generate|download)(&|$)/.exec(location.search);
+      return m ? m[1] : null;
+    }
+
+    // The line's rate in bytes a second as they travel (compressed), from
+    // the first bytes of pexa.wasm: once a sixth of a second of them has
+    // come, or the whole file.
+    function lineRate(site, wasmBytes) {
+      const size = site.files['pexa.wasm'].size;
+      const wire = site.datagen.wire;
+      return new Promise(resolve => {
+        let first = 0;
+        let firstBytes = 0;
+        const look = () => {
+          const got = wasmBytes();
+          const now = performance.now();
+          if (got > 0 && !first) {
+            first = now;
+            firstBytes = got;
+          }
+          if (first && (got >= size || (now - first >= 160 && got > firstBytes))) {
+            const seconds = Math.max(now - first, 1) / 1000;
+            // A whole file in its first piece (from a cache): as fast as it gets.
+            const bytes = got - firstBytes || got;
+            resolve(bytes / seconds * wire['pexa.wasm'] / size);
+            return;
+          }
+          setTimeout(look, 10);
+        };
+        look();
+      });
+    }
+
+    // Whether downloading pexa.data at that rate beats downloading the
+    // module and making the files.
+    function downloadIsQuicker(site, rate) {
+      const wire = site.datagen.wire;
+      return 1000 * wire['pexa.data'] / rate < kGenerateMs + 1000 * wire.generator / rate;
+    }
+
+    async function generate(site, download, onBytes) {
+      const g = site.datagen;
+      const [script, wasm, rest] = await Promise.all(
+        [g.script, g.wasm, g.rest].map(name => download(name, site.files[name], () => {})));
+      const started = performance.now();
+      const module = await WebAssembly.compile(wasm);
+      const want = site.files['pexa.data'];
+      const out = new Uint8Array(want.size);
+      let at = 0;
+      for (const [start, end] of g.restRanges) {
+        out.set(rest.subarray(at, at + end - start), start);
+        at += end - start;
+      }
+      const where = new Map(g.files.map(([name, start, end]) => [name, [start, end]]));
+      const queue = [...kSlowest.filter(name => where.has(name)),
+                     ...g.files.map(f => f[0]).filter(name => !kSlowest.includes(name))];
+      const count = Math.max(1, Math.min(kMaxWorkers, (navigator.hardwareConcurrency || 2) - 1, queue.length));
+      const text = new TextDecoder().decode(script);
+      const workers = [];
+      let made = 0;
+      try {
+        await new Promise((resolve, reject) => {
+          let idle = 0;
+          for (let i = 0; i < count; ++i) {
+            const worker = new Worker('datagen.js?v=' + site.files['datagen.js'].sha256.slice(0, 16));
+            workers.push(worker);
+            worker.onerror = event => reject(new Error(event.message || 'a worker failed'));
+            worker.onmessage = ({data}) => {
+              if (data.error) {
+                reject(new Error(data.error));
+                return;
+              }
+              if (data.name) {
+                const [start, end] = where.get(data.name);
+                if (data.bytes.length !== end - start) {
+                  reject(new Error(`${data.name} was made ${data.bytes.length} bytes long, not ${end - start}`));
+                  return;
+                }
+                const fix = g.fixes[data.name] || [];
+                for (let k = 0; k < fix.length; k += 2) data.bytes[fix[k]] = fix[k + 1];
+                out.set(data.bytes, start);
+                made += data.bytes.length;
+                onBytes(Math.round(want.size * made / (want.size - rest.length)));
+              }
+              const next = queue.shift();
+              if (next) worker.postMessage({name: next});
+              else if (++idle === count) resolve();
+            };
+            worker.postMessage({script: text, module});
+          }
+        });
+      } finally {
+        for (const worker of workers) worker.terminate();
+      }
+      if (window.crypto && crypto.subtle && hex(await crypto.subtle.digest('SHA-256', out)) !== want.sha256)
+        throw new Error('the files made are not those of pexa.data');
+      state.madeMs = performance.now() - started;
+      return out;
+    }
+
+    // pexa.data's bytes (download: the loader's, with its checks; onBytes:
+    // the count for the loading bar; wasmBytes: how much of pexa.wasm has
+    // come so far).
+    async function data(site, download, onBytes, wasmBytes) {
+      const name = 'pexa.data';
+      const g = site.datagen;
+      const possible = g && typeof Worker === 'function' && [g.script, g.wasm, g.rest, 'datagen.js']
+        .every(file => site.files[file]);
+      let way = possible ? askedWay() : 'download';
+      if (!way) {
+        state.rate = await lineRate(site, wasmBytes);
+        way = downloadIsQuicker(site, state.rate) ? 'download' : 'generate';
+      }
+      state.way = way;
+      if (way === 'generate') {
+        try {
+          return await generate(site, download, onBytes);
+        } catch (failure) {
+          const why = Array.isArray(failure) ? failure[0] : failure.message;
+          console.warn(`pexa: making pexa.data here failed (${why}); downloading it`);
+          state.way = 'download after a failure';
+          onBytes(0);
+        }
+      }
+      return download(name, site.files[name], onBytes);
+    }
+
+    return {data, state};
+  })();
+}
