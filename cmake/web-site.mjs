@@ -7,13 +7,13 @@
 // cache named by that hash), each text or binary file also compressed
 // (.gz, and .br: Node's own Brotli), and the release zip.
 //
-//   node web-site.mjs --site DIR --icon SVG --sw TEMPLATE [--zip FILE --zip-folder NAME] [--data DIR]
+//   node web-site.mjs --site DIR --icon SVG --sw TEMPLATE [--zip FILE --zip-folder NAME]
 //
-// With --data (the generator's folder packed into pexa.data) and the
-// generator's module in the folder (pexa-datagen.js), site.js also tells the
-// page how to make pexa.data itself: where each generated file lies in it,
-// the bytes of the rest (pexa-rest.data: the resource files), and the few
-// bytes where the module's output differs from the build machine's.
+// With the generator's module in the folder (pexa-datagen.js), site.js also
+// tells the page how to make pexa.data itself: where each generated file lies
+// in it, the bytes of the rest (pexa-rest.data: the resource files), and the
+// few bytes where the module's output differs from the build machine's
+// generator's, whose files pexa.data holds.
 //
 // Compressed files are written again only when their file is newer, so a
 // rebuild after a change of the page's script takes a moment, not the
@@ -151,8 +151,7 @@ async function describeGeneration() {
       rest.push([start, end]);
       continue;
     }
-    const want = fs.readFileSync(path.join(args.data, name));
-    if (!want.equals(packed.subarray(start, end))) fail(`pexa.data's ${name} is not ${args.data}/${name}`);
+    const want = packed.subarray(start, end);
     const got = made.get(name);
     if (got.length !== want.length)
       fail(`the generator's module made ${name} of ${got.length} bytes, the build machine's has ${want.length}`);
@@ -181,7 +180,7 @@ async function describeGeneration() {
 
 drawIcons();
 writeManifest();
-const datagen = args.data && fs.existsSync(path.join(site, 'pexa-datagen.js')) ? await describeGeneration() : null;
+const datagen = fs.existsSync(path.join(site, 'pexa-datagen.js')) ? await describeGeneration() : null;
 
 // site.js: the files the page is made of (not the compressed copies, not
 // site.js and sw.js themselves) and the hash of them all.

@@ -128,8 +128,8 @@ add_custom_target(pexa_page ALL DEPENDS ${CMAKE_BINARY_DIR}/page.stamp)
 # makes the pictures and sounds in Web Workers (web/datagen.js) instead of
 # downloading pexa.data. The few bytes that WebAssembly's maths library
 # rounds otherwise than the build machine's are listed by web-site.mjs, which
-# runs this module under node against the data folder; the page puts them
-# right and checks the whole against pexa.data's SHA-256.
+# runs this module under node against pexa.data; the page puts them right and
+# checks the whole against pexa.data's SHA-256.
 file(GLOB PEXA_ASSETGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assetgen/*.cpp)
 add_executable(pexa-datagen ${PEXA_ASSETGEN_SOURCES})
 target_compile_options(pexa-datagen PRIVATE ${PEXA_WARNINGS} -O3)
@@ -156,7 +156,6 @@ add_custom_command(
   COMMAND ${PEXA_NODE} ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs --site ${PEXA_SITE_DIR}
           --icon ${CMAKE_SOURCE_DIR}/resources/pexa.svg --sw ${CMAKE_SOURCE_DIR}/web/sw.js
           --zip ${PEXA_WEB_ZIP} --zip-folder pexa-web-${PROJECT_VERSION} --version ${PROJECT_VERSION}
-          --data ${PEXA_DATA_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
   DEPENDS pexa pexa-datagen ${CMAKE_BINARY_DIR}/data.stamp ${CMAKE_BINARY_DIR}/page.stamp
           ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs

@@ -72,6 +72,8 @@ if (typeof window === 'undefined') {
         let first = 0;
         let firstBytes = 0;
         const look = () => {
+          // The page failed already (pexa.wasm did not come, or not whole).
+          if (window.pexaLoader && pexaLoader.failed) return;
           const got = wasmBytes();
           const now = performance.now();
           if (got > 0 && !first) {
@@ -122,7 +124,7 @@ if (typeof window === 'undefined') {
         await new Promise((resolve, reject) => {
           let idle = 0;
           for (let i = 0; i < count; ++i) {
-            const worker = new Worker('datagen.js?v=' + site.files['datagen.js'].sha256.slice(0, 16));
+            const worker = new Worker('datagen.js');
             workers.push(worker);
             worker.onerror = event => reject(new Error(event.message || 'a worker failed'));
             worker.onmessage = ({data}) => {

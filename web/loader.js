@@ -194,7 +194,7 @@ window.pexaLoader = (function () {
       files = await Promise.all(kProgram.map((name, i) => {
         if (!site.files[name]) throw [`${name} is not in this build's list of files.`, kReload];
         const onBytes = bytes => { got[i] = bytes; progress(); };
-        // pexa.data may be made in the page instead, where that is quicker (datagen.js).
+        // pexa.data may be made in the page instead where that is quicker (datagen.js).
         if (name === 'pexa.data' && window.pexaDatagen) return pexaDatagen.data(site, download, onBytes, () => got[1]);
         return download(name, site.files[name], onBytes);
       }));
