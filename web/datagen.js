@@ -64,7 +64,7 @@ if (typeof window === 'undefined') {
 
     // The line's rate in bytes a second as they travel (compressed), from
     // the first bytes of pexa.wasm: once a sixth of a second of them has
-    // come, or the whole file.
+    // come, or the whole file, or sooner when the line is plainly fast.
     function lineRate(site, wasmBytes) {
       const size = site.files['pexa.wasm'].size;
       const wire = site.datagen.wire;
@@ -80,12 +80,15 @@ if (typeof window === 'undefined') {
             first = now;
             firstBytes = got;
           }
-          if (first && (got >= size || (now - first >= 160 && got > firstBytes))) {
+          if (first) {
             const seconds = Math.max(now - first, 1) / 1000;
             // A whole file in its first piece (from a cache): as fast as it gets.
-            const bytes = got - firstBytes || got;
-            resolve(bytes / seconds * wire['pexa.wasm'] / size);
-            return;
+            const rate = (got - firstBytes || got) / seconds * wire['pexa.wasm'] / size;
+            if (got >= size || (now - first >= 160 && got > firstBytes) ||
+                (now - first >= 30 && downloadIsQuicker(site, rate / 2))) {
+              resolve(rate);
+              return;
+            }
           }
           setTimeout(look, 10);
         };
@@ -100,10 +103,19 @@ if (typeof window === 'undefined') {
       return 1000 * wire['pexa.data'] / rate < kGenerateMs + 1000 * wire.generator / rate;
     }
 
-    async function generate(site, download, onBytes) {
+    // The module and the rest, downloaded while the line's rate is found
+    // (the service worker keeps them anyway, for making pexa.data offline).
+    const moduleFiles = site => {
       const g = site.datagen;
-      const [script, wasm, rest] = await Promise.all(
-        [g.script, g.wasm, g.rest].map(name => download(name, site.files[name], () => {})));
+      const files = Promise.all([g.script, g.wasm, g.rest].map(name => download(name, site.files[name], () => {})));
+      files.catch(() => {});
+      return files;
+    };
+    let download = null;
+
+    async function generate(site, onBytes, files) {
+      const g = site.datagen;
+      const [script, wasm, rest] = await files;
       const started = performance.now();
       const module = await WebAssembly.compile(wasm);
       const want = site.files['pexa.data'];
@@ -163,12 +175,14 @@ if (typeof window === 'undefined') {
     // pexa.data's bytes (download: the loader's, with its checks; onBytes:
     // the count for the loading bar; wasmBytes: how much of pexa.wasm has
     // come so far).
-    async function data(site, download, onBytes, wasmBytes) {
+    async function data(site, loaderDownload, onBytes, wasmBytes) {
       const name = 'pexa.data';
       const g = site.datagen;
+      download = loaderDownload;
       const possible = g && typeof Worker === 'function' && [g.script, g.wasm, g.rest, 'datagen.js']
         .every(file => site.files[file]);
       let way = possible ? askedWay() : 'download';
+      const files = way !== 'download' ? moduleFiles(site) : null;
       if (!way) {
         state.rate = await lineRate(site, wasmBytes);
         way = downloadIsQuicker(site, state.rate) ? 'download' : 'generate';
@@ -176,7 +190,7 @@ if (typeof window === 'undefined') {
       state.way = way;
       if (way === 'generate') {
         try {
-          return await generate(site, download, onBytes);
+          return await generate(site, onBytes, files);
         } catch (failure) {
           const why = Array.isArray(failure) ? failure[0] : failure.message;
           console.warn(`pexa: making pexa.data here failed (${why}); downloading it`);

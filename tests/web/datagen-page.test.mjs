@@ -77,7 +77,9 @@ test('on a slow line the page makes pexa.data, on a fast one it downloads it; th
     const state = await page.evaluate(() => pexaDatagen.state);
     assert.equal(state.way, way, `${line} line: ${JSON.stringify(state)}`);
     assert.equal(page.asked.includes('pexa.data'), way === 'download', `${line} line: pexa.data asked for`);
-    assert.equal(page.asked.includes('pexa-datagen.wasm'), way === 'generate', `${line} line: the module asked for`);
+    // The module comes either way (while the line's rate is found; the
+    // service worker keeps it for visits offline).
+    assert.ok(page.asked.includes('pexa-datagen.wasm'), `${line} line: the module asked for`);
     assert.deepEqual(await programFiles(page, names), wanted, line);
     const steps = await page.evaluate(() => pexaLoader.shown);
     assert.equal(steps[steps.length - 1], 100, `the bar reaches 100 %: ${steps}`);
