@@ -165,9 +165,10 @@ async function describeGeneration() {
   const restBytes = Buffer.concat(rest.map(([a, b]) => packed.subarray(a, b)));
   writeIfChanged(path.join(site, 'pexa-rest.data'), restBytes);
   // About what each takes on the line (gzip's size; the page weighs the
-  // rate it sees for pexa.wasm by these).
+  // bytes it sees arrive by these to find the line's rate).
   const wireSize = bytes => zlib.gzipSync(bytes, {level: 6}).length;
   const wire = {
+    'pexa.js': wireSize(fs.readFileSync(path.join(site, 'pexa.js'))),
     'pexa.wasm': wireSize(fs.readFileSync(path.join(site, 'pexa.wasm'))),
     'pexa.data': wireSize(packed),
     generator: wireSize(fs.readFileSync(path.join(site, 'pexa-datagen.js'))) +

@@ -5,7 +5,8 @@
 // build (pexa-datagen.js and .wasm, a fifteenth of pexa.data's size
 // compressed) makes them in Web Workers in a fraction of a second. Where the
 // line is slow that is quicker than the download: the rate pexa.wasm's first
-// bytes arrive at decides. The files made are put where pexa.data holds them,
+// bytes arrive at decides (pexa.data's download, begun meanwhile, is given
+// up then if the line is slow). The files made are put where pexa.data holds them,
 // with the rest of it (pexa-rest.data) and the few bytes the build found the
 // module rounds otherwise than the build machine (site.js), and the whole is
 // checked against pexa.data's SHA-256: the program is given the same bytes
@@ -63,29 +64,30 @@ if (typeof window === 'undefined') {
     }
 
     // The line's rate in bytes a second as they travel (compressed), from
-    // the first bytes of pexa.wasm: once a sixth of a second of them has
-    // come, or the whole file, or sooner when the line is plainly fast.
-    function lineRate(site, wasmBytes) {
-      const size = site.files['pexa.wasm'].size;
-      const wire = site.datagen.wire;
+    // all that is downloading (asked for at `start`; each file's bytes
+    // weighed by its compressed size): once a sixth of a second of them has
+    // come, or the whole of pexa.wasm, or sooner when the line is plainly
+    // fast. Of the rate since the first bytes and that since they were asked
+    // for, the higher (a busy page sees its pieces late, and in bunches).
+    function lineRate(site, onLine, wasmDone, start) {
       return new Promise(resolve => {
         let first = 0;
         let firstBytes = 0;
         const look = () => {
           // The page failed already (pexa.wasm did not come, or not whole).
           if (window.pexaLoader && pexaLoader.failed) return;
-          const got = wasmBytes();
+          const got = onLine();
           const now = performance.now();
           if (got > 0 && !first) {
             first = now;
             firstBytes = got;
           }
           if (first) {
-            const seconds = Math.max(now - first, 1) / 1000;
-            // A whole file in its first piece (from a cache): as fast as it gets.
-            const rate = (got - firstBytes || got) / seconds * wire['pexa.wasm'] / size;
-            if (got >= size || (now - first >= 160 && got > firstBytes) ||
-                (now - first >= 30 && downloadIsQuicker(site, rate / 2))) {
+            const sinceFirst = (got - firstBytes) / Math.max(now - first, 1);
+            const sinceAsked = got / Math.max(now - start, 1);
+            const rate = 1000 * Math.max(sinceFirst, sinceAsked);
+            if (wasmDone() || (now - first >= 160 && got > firstBytes) ||
+                (now - first >= 10 && downloadIsQuicker(site, rate / 2))) {
               resolve(rate);
               return;
             }
@@ -105,9 +107,14 @@ if (typeof window === 'undefined') {
 
     // The module and the rest, downloaded while the line's rate is found
     // (the service worker keeps them anyway, for making pexa.data offline).
-    const moduleFiles = site => {
+    const moduleFiles = (site, onBytes) => {
       const g = site.datagen;
-      const files = Promise.all([g.script, g.wasm, g.rest].map(name => download(name, site.files[name], () => {})));
+      const names = [g.script, g.wasm, g.rest];
+      const got = names.map(() => 0);
+      const files = Promise.all(names.map((name, i) => download(name, site.files[name], bytes => {
+        got[i] = bytes;
+        onBytes(got.reduce((a, b) => a + b, 0));
+      })));
       files.catch(() => {});
       return files;
     };
@@ -173,32 +180,56 @@ if (typeof window === 'undefined') {
     }
 
     // pexa.data's bytes (download: the loader's, with its checks; onBytes:
-    // the count for the loading bar; wasmBytes: how much of pexa.wasm has
-    // come so far).
-    async function data(site, loaderDownload, onBytes, wasmBytes) {
+    // the count for the loading bar; program: how much of pexa.js, pexa.wasm
+    // and pexa.data has come so far).
+    async function data(site, loaderDownload, onBytes, program) {
       const name = 'pexa.data';
       const g = site.datagen;
       download = loaderDownload;
       const possible = g && typeof Worker === 'function' && [g.script, g.wasm, g.rest, 'datagen.js']
         .every(file => site.files[file]);
+      const start = performance.now();
       let way = possible ? askedWay() : 'download';
-      const files = way !== 'download' ? moduleFiles(site) : null;
+      let moduleBytes = 0;
+      const files = way !== 'download' ? moduleFiles(site, bytes => { moduleBytes = bytes; }) : null;
+      // What has come over the line so far, compressed.
+      const onLine = () => {
+        const sizes = [g.script, g.wasm, g.rest].reduce((sum, file) => sum + site.files[file].size, 0);
+        return ['pexa.js', 'pexa.wasm', 'pexa.data'].reduce(
+          (sum, file, i) => sum + program()[i] * g.wire[file] / site.files[file].size,
+          moduleBytes * g.wire.generator / sizes);
+      };
+      const wasmDone = () => program()[1] >= site.files['pexa.wasm'].size;
+      // The bar never goes back (from a download given up to the files made).
+      let counted = 0;
+      const count = bytes => onBytes(counted = Math.max(counted, bytes));
       if (!way) {
-        state.rate = await lineRate(site, wasmBytes);
-        way = downloadIsQuicker(site, state.rate) ? 'download' : 'generate';
+        // pexa.data is downloaded at once, as if this were a fast line, and
+        // given up for making it here once the line proves slow; what comes
+        // first, the rate or the download's end (or failure), decides.
+        const stop = new AbortController();
+        const downloading = download(name, site.files[name], count, stop.signal);
+        const done = downloading.then(() => null, () => null);
+        state.rate = await Promise.race([lineRate(site, onLine, wasmDone, start), done]);
+        if (state.rate === null || downloadIsQuicker(site, state.rate)) {
+          state.way = 'download';
+          return downloading;
+        }
+        stop.abort();
+        downloading.catch(() => {});
+        way = 'generate';
       }
       state.way = way;
       if (way === 'generate') {
         try {
-          return await generate(site, onBytes, files);
+          return await generate(site, count, files);
         } catch (failure) {
           const why = Array.isArray(failure) ? failure[0] : failure.message;
           console.warn(`pexa: making pexa.data here failed (${why}); downloading it`);
           state.way = 'download after a failure';
-          onBytes(0);
         }
       }
-      return download(name, site.files[name], onBytes);
+      return download(name, site.files[name], count);
     }
 
     return {data, state};

@@ -105,12 +105,12 @@ window.pexaLoader = (function () {
                   'the build on the server again.';
 
   // One file of the program, its bytes counted as they arrive, checked
-  // against the build's list.
-  async function download(name, want, onBytes) {
+  // against the build's list (signal: an AbortSignal to give it up).
+  async function download(name, want, onBytes, signal = undefined) {
     const url = name + '?v=' + want.sha256.slice(0, 16);
     let response;
     try {
-      response = await fetch(url);
+      response = await fetch(url, {signal});
     } catch (error) {
       throw [`${name} could not be downloaded: the network failed (${error.message}).`,
              'Check the connection, then reload the page.'];
@@ -195,7 +195,7 @@ window.pexaLoader = (function () {
         if (!site.files[name]) throw [`${name} is not in this build's list of files.`, kReload];
         const onBytes = bytes => { got[i] = bytes; progress(); };
         // pexa.data may be made in the page instead where that is quicker (datagen.js).
-        if (name === 'pexa.data' && window.pexaDatagen) return pexaDatagen.data(site, download, onBytes, () => got[1]);
+        if (name === 'pexa.data' && window.pexaDatagen) return pexaDatagen.data(site, download, onBytes, () => got);
         return download(name, site.files[name], onBytes);
       }));
     } catch (failure) {

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pexa.data downloaded against made in the page, side by side: the time from
 // opening the page to its first title frame in headless Chromium from
-// 127.0.0.1, unthrottled and on a 4 Mbit/s line with 80 ms of latency (the
-// DevTools protocol's throttling), for ?data=download (what the page did
+// 127.0.0.1, unthrottled and on lines of 40, 16 and 4 Mbit/s with 80 ms of
+// latency (the DevTools protocol's throttling), for ?data=download (what the page did
 // before), ?data=generate and the page's own choice, and for an older build's
 // folder if one is given, in turn in every round; the page's time to make the
 // files; the generator for this machine and its WebAssembly module under node
@@ -75,21 +75,26 @@ const ways = [...(oldSite ? [['old', '']] : []), ['new', '?data=download'], ['ne
 const times = {};
 const made = [];
 const chosen = {};
+// Unthrottled, and lines of 40, 16 and 4 Mbit/s (80 ms of latency); the
+// older build on the first and the last.
+const lines = [0, 40, 16, 4];
 for (let i = 0; i < kRuns; ++i) {
-  for (const slow of [false, true]) {
+  for (const megabits of lines) {
+    const slow = megabits > 0;
     for (const [build, query] of ways) {
+      if (build === 'old' && megabits !== 0 && megabits !== 4) continue;
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({width: 1000, height: 800});
       if (slow) {
         await (await page.createCDPSession()).send('Network.emulateNetworkConditions',
-          {offline: false, latency: 80, downloadThroughput: 4e6 / 8, uploadThroughput: 4e6 / 8});
+          {offline: false, latency: 80, downloadThroughput: megabits * 1e6 / 8, uploadThroughput: megabits * 1e6 / 8});
       }
       await page.goto(`http://127.0.0.1:${servers[build].address().port}/${query}`);
       await page.waitForFunction(() => window.Module && Module.pexaFirstFrameAt, {timeout: 120000, polling: 50});
       const {at, state} = await page.evaluate(() => ({at: Module.pexaFirstFrameAt,
                                                        state: window.pexaDatagen ? pexaDatagen.state : null}));
-      const key = `${slow ? '4 Mbit/s' : 'unthrottled'}, ${build} ${query || '(its choice)'}`;
+      const key = `${slow ? megabits + ' Mbit/s' : 'unthrottled'}, ${build} ${query || '(its choice)'}`;
       (times[key] = times[key] || []).push(at);
       if (state && state.madeMs && !slow) made.push(state.madeMs);
       if (state) (chosen[key] = chosen[key] || new Set()).add(state.way);

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pexa.data made in the page, in headless Chromium (Debian's chromium,
 // driven by puppeteer-core) from 127.0.0.1: on a 4 Mbit/s line the page
-// makes it in its workers and never asks for it, unthrottled it downloads
-// it, and either way the program's files are the build's, byte for byte;
+// gives its download up and makes it in its workers, unthrottled it
+// downloads it, and either way the program's files are the build's, byte for byte;
 // when the module's files do not come or are damaged, or a file is made
 // wrong, pexa.data is downloaded after all and the game starts; and after a
 // visit that made the files, the page makes them again offline from what the
@@ -46,7 +46,9 @@ async function newPage() {
   page.errors = [];
   page.warnings = [];
   page.asked = [];
+  page.finished = [];
   page.on('pageerror', error => page.errors.push(error.message));
+  page.on('requestfinished', request => page.finished.push(new URL(request.url()).pathname.slice(1)));
   page.on('console', message => { if (/^warn/.test(message.type())) page.warnings.push(message.text()); });
   page.on('request', request => page.asked.push(new URL(request.url()).pathname.slice(1)));
   await page.setViewport({width: 1000, height: 800});
@@ -76,7 +78,9 @@ test('on a slow line the page makes pexa.data, on a fast one it downloads it; th
     await firstFrame(page);
     const state = await page.evaluate(() => pexaDatagen.state);
     assert.equal(state.way, way, `${line} line: ${JSON.stringify(state)}`);
-    assert.equal(page.asked.includes('pexa.data'), way === 'download', `${line} line: pexa.data asked for`);
+    // Asked for either way, and given up on the slow line.
+    assert.ok(page.asked.includes('pexa.data'), `${line} line: pexa.data asked for`);
+    assert.equal(page.finished.includes('pexa.data'), way === 'download', `${line} line: pexa.data downloaded`);
     // The module comes either way (while the line's rate is found; the
     // service worker keeps it for visits offline).
     assert.ok(page.asked.includes('pexa-datagen.wasm'), `${line} line: the module asked for`);
