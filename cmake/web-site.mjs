@@ -164,9 +164,11 @@ async function describeGeneration() {
   // The rest, joined in order: the page copies it back range by range.
   const restBytes = Buffer.concat(rest.map(([a, b]) => packed.subarray(a, b)));
   writeIfChanged(path.join(site, 'pexa-rest.data'), restBytes);
-  // About what each takes on the line (gzip's size; the page weighs the
-  // bytes it sees arrive by these to find the line's rate).
-  const wireSize = bytes => zlib.gzipSync(bytes, {level: 6}).length;
+  // About what each takes on the line (Brotli's size, a quicker setting
+  // than the copies'; the page weighs the bytes it sees arrive by these to
+  // find the line's rate).
+  const wireSize = bytes => zlib.brotliCompressSync(bytes, {params: {
+    [zlib.constants.BROTLI_PARAM_QUALITY]: 9, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length}}).length;
   const wire = {
     'pexa.js': wireSize(fs.readFileSync(path.join(site, 'pexa.js'))),
     'pexa.wasm': wireSize(fs.readFileSync(path.join(site, 'pexa.wasm'))),

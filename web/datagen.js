@@ -65,8 +65,8 @@ if (typeof window === 'undefined') {
 
     // The line's rate in bytes a second as they travel (compressed), from
     // all that is downloading (asked for at `start`; each file's bytes
-    // weighed by its compressed size): once a sixth of a second of them has
-    // come, or the whole of pexa.wasm, or sooner when the line is plainly
+    // weighed by its compressed size): once a quarter of a second of them
+    // has come, or the whole of pexa.wasm, or sooner when the line is plainly
     // fast. Of the rate since the first bytes and that since they were asked
     // for, the higher (a busy page sees its pieces late, and in bunches).
     function lineRate(site, onLine, wasmDone, start) {
@@ -86,7 +86,7 @@ if (typeof window === 'undefined') {
             const sinceFirst = (got - firstBytes) / Math.max(now - first, 1);
             const sinceAsked = got / Math.max(now - start, 1);
             const rate = 1000 * Math.max(sinceFirst, sinceAsked);
-            if (wasmDone() || (now - first >= 160 && got > firstBytes) ||
+            if (wasmDone() || (now - first >= 250 && got > firstBytes) ||
                 (now - first >= 10 && downloadIsQuicker(site, rate / 2))) {
               resolve(rate);
               return;
