@@ -135,7 +135,7 @@ if (typeof window === 'undefined') {
       const where = new Map(g.files.map(([name, start, end]) => [name, [start, end]]));
       const queue = [...kSlowest.filter(name => where.has(name)),
                      ...g.files.map(f => f[0]).filter(name => !kSlowest.includes(name))];
-      const count = Math.max(1, Math.min(kMaxWorkers, (navigator.hardwareConcurrency || 2) - 1, queue.length));
+      const count = Math.max(1, Math.min(kMaxWorkers, navigator.hardwareConcurrency || 2, queue.length));
       const text = new TextDecoder().decode(script);
       const workers = [];
       let made = 0;
