@@ -6,6 +6,7 @@
 #   cmake --build build-web -j2
 #
 # builds build-web/site/ (index.html, pexa.js, pexa.wasm, pexa.data, the
+# generator's module that can make pexa.data in the page instead, the
 # page's scripts, service worker, manifest and icons, each file also
 # compressed: a static folder any web server can serve), its zip
 # build-web/pexa-web-VERSION.zip, and build-web/pexa-node.js, the program
