@@ -2,16 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pexa.data, downloaded or made in the page. Nearly all of it is the
 // pictures and sounds our generator draws and synthesises; its WebAssembly
-// build (pexa-datagen.js and .wasm, a fifteenth of pexa.data's size
-// compressed) makes them in Web Workers in a fraction of a second. Where the
-// line is slow that is quicker than the download: the rate pexa.wasm's first
-// bytes arrive at decides (pexa.data's download, begun meanwhile, is given
-// up then if the line is slow). The files made are put where pexa.data holds them,
-// with the rest of it (pexa-rest.data) and the few bytes the build found the
-// module rounds otherwise than the build machine (site.js), and the whole is
-// checked against pexa.data's SHA-256: the program is given the same bytes
-// either way. If anything of that fails, pexa.data is downloaded after all.
-// ?data=generate or ?data=download in the page's address takes one way.
+// build (pexa-datagen.js and .wasm, a tenth of pexa.data's size compressed)
+// makes them in Web Workers in a fraction of a second. Where the line is
+// slow that is quicker than the download: pexa.data's download begins as
+// before, and the rate the first quarter second of bytes arrives at decides
+// whether it goes on or is given up for making the files. The files made
+// are put where pexa.data holds them, with the rest of it (pexa-rest.data)
+// and the few bytes the build found the module rounds otherwise than the
+// build machine (site.js), and the whole is checked against pexa.data's
+// SHA-256: the program is given the same bytes either way. If anything of
+// that fails, pexa.data is downloaded after all. ?data=generate or
+// ?data=download in the page's address takes one way.
 //
 // The same file is the workers' script: given the module's script and its
 // compiled WebAssembly, a worker makes the files it is asked for one by one.
@@ -52,7 +53,8 @@ if (typeof window === 'undefined') {
     const kSlowest = ['back.bmp', 'BGM.wav', 'fire.bmp', 'open.bmp', '022.wav', 'Bomb_p.wav'];
     const kMaxWorkers = 3;
     // Making the files here, from the module's start to the last file, on an
-    // ordinary machine (tests/web/bench.mjs measures it).
+    // ordinary machine (tests/web/bench-datagen.mjs measures it: 0.2 s with
+    // three workers, 0.5 s with two on two processors).
     const kGenerateMs = 450;
     const state = {way: null, rate: null, madeMs: null};
 
