@@ -5,8 +5,8 @@
 // build (pexa-datagen.js and .wasm, a tenth of pexa.data's size compressed)
 // makes them in Web Workers in a fraction of a second. Where the line is
 // slow that is quicker than the download: pexa.data's download begins as
-// before, and the rate the first quarter second of bytes arrives at decides
-// whether it goes on or is given up for making the files. The files made
+// before, and so does the making, and the rate the first quarter second of
+// bytes arrives at decides which goes on. The files made
 // are put where pexa.data holds them, with the rest of it (pexa-rest.data)
 // and the few bytes the build found the module rounds otherwise than the
 // build machine (site.js), and the whole is checked against pexa.data's
@@ -122,9 +122,11 @@ if (typeof window === 'undefined') {
     };
     let download = null;
 
-    async function generate(site, onBytes, files) {
+    // Makes pexa.data from the module's files (given up when `signal` aborts).
+    async function generate(site, onBytes, files, signal) {
       const g = site.datagen;
       const [script, wasm, rest] = await files;
+      if (signal && signal.aborted) throw new Error('given up');
       const started = performance.now();
       const module = await WebAssembly.compile(wasm);
       const want = site.files['pexa.data'];
@@ -143,6 +145,7 @@ if (typeof window === 'undefined') {
       let made = 0;
       try {
         await new Promise((resolve, reject) => {
+          if (signal) signal.addEventListener('abort', () => reject(new Error('given up')));
           let idle = 0;
           for (let i = 0; i < count; ++i) {
             const worker = new Worker('datagen.js');
@@ -205,26 +208,39 @@ if (typeof window === 'undefined') {
       // The bar never goes back (from a download given up to the files made).
       let counted = 0;
       const count = bytes => onBytes(counted = Math.max(counted, bytes));
+      let making = null;
       if (!way) {
         // pexa.data is downloaded at once, as if this were a fast line, and
-        // given up for making it here once the line proves slow; what comes
-        // first, the rate or the download's end (or failure), decides.
-        const stop = new AbortController();
-        const downloading = download(name, site.files[name], count, stop.signal);
+        // made here at once too, as if it were slow (in the workers, not on
+        // the line); what comes first, the rate or the download's end (or
+        // failure), decides which is given up.
+        const stopDownload = new AbortController();
+        const stopMaking = new AbortController();
+        const downloading = download(name, site.files[name], count, stopDownload.signal);
         const done = downloading.then(() => null, () => null);
+        let made = 0;
+        let chosen = false;
+        // Not in the first moments, when a fast line is told (the workers
+        // would take the processor from the program's start).
+        making = new Promise(resolve => setTimeout(resolve, 60)).then(() =>
+          generate(site, bytes => { made = bytes; if (chosen) count(bytes); }, files, stopMaking.signal));
+        making.catch(() => {});
         state.rate = await Promise.race([lineRate(site, onLine, wasmDone, start), done]);
         if (state.rate === null || downloadIsQuicker(site, state.rate)) {
+          stopMaking.abort();
           state.way = 'download';
           return downloading;
         }
-        stop.abort();
+        stopDownload.abort();
         downloading.catch(() => {});
+        chosen = true;
+        count(made);
         way = 'generate';
       }
       state.way = way;
       if (way === 'generate') {
         try {
-          return await generate(site, count, files);
+          return await (making || generate(site, count, files));
         } catch (failure) {
           const why = Array.isArray(failure) ? failure[0] : failure.message;
           console.warn(`pexa: making pexa.data here failed (${why}); downloading it`);
