@@ -158,7 +158,8 @@ add_custom_command(
           --icon ${CMAKE_SOURCE_DIR}/resources/pexa.svg --sw ${CMAKE_SOURCE_DIR}/web/sw.js
           --zip ${PEXA_WEB_ZIP} --zip-folder pexa-web-${PROJECT_VERSION} --version ${PROJECT_VERSION}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
-  DEPENDS pexa pexa-datagen ${CMAKE_BINARY_DIR}/data.stamp ${CMAKE_BINARY_DIR}/page.stamp
+  DEPENDS pexa pexa-datagen ${PEXA_SITE_DIR}/pexa-datagen.wasm ${CMAKE_BINARY_DIR}/data.stamp
+          ${CMAKE_BINARY_DIR}/page.stamp
           ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs
           ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/resources/pexa.svg
   BYPRODUCTS ${PEXA_WEB_ZIP}
