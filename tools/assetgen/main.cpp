@@ -6,11 +6,16 @@
 // lists their names, one a line: the install copies exactly these, whatever
 // else the folder holds. Named files alone write no MANIFEST (the page makes
 // its files in several workers, a share each).
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+#ifndef __EMSCRIPTEN__
+#include <algorithm>
+#include <thread>
+#endif
 
 #include "assets.h"
 #include "output.h"
@@ -43,6 +48,29 @@ const Asset kAssets[] = {
     {"Bomb_e.wav", nullptr, MakeBombE},    {"Bomb_p.wav", nullptr, MakeBombP},
     {"BGM.wav", nullptr, MakeBgm},
 };
+
+// The bytes of each chosen file, made side by side on up to four threads
+// (each file is made from its own state alone, so the bytes do not depend on
+// the order); one thread in WebAssembly, where the page runs one file per
+// worker instead.
+std::vector<std::vector<uint8_t>> MakeAll(const std::vector<const Asset*>& chosen) {
+    std::vector<std::vector<uint8_t>> out(chosen.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < chosen.size();)
+            out[i] = chosen[i]->picture ? EncodeBmp(chosen[i]->picture()) : EncodeWav(chosen[i]->sound());
+    };
+#ifdef __EMSCRIPTEN__
+    work();
+#else
+    const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), chosen.size()});
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& h : helpers) h.join();
+#endif
+    return out;
+}
 
 }  // namespace
 
@@ -77,9 +105,10 @@ int main(int argc, char** argv) {
     // A folder whose writing failed keeps no list from an earlier run.
     if (all) std::remove((dir + "/MANIFEST").c_str());
     std::string manifest;
-    for (const Asset* a : chosen) {
-        write(a->name, a->picture ? EncodeBmp(a->picture()) : EncodeWav(a->sound()));
-        manifest += std::string(a->name) + "\n";
+    const std::vector<std::vector<uint8_t>> made = MakeAll(chosen);
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        write(chosen[i]->name, made[i]);
+        manifest += std::string(chosen[i]->name) + "\n";
     }
     if (failures != 0) return 1;
     if (all) write("MANIFEST", std::vector<uint8_t>(manifest.begin(), manifest.end()));
