@@ -9,6 +9,12 @@
 //
 //   node web-site.mjs --site DIR --icon SVG --sw TEMPLATE [--zip FILE --zip-folder NAME]
 //
+// With the generator's module in the folder (pexa-datagen.js), site.js also
+// tells the page how to make pexa.data itself: where each generated file lies
+// in it, the bytes of the rest (pexa-rest.data: the resource files), and the
+// few bytes where the module's output differs from the build machine's
+// generator's, whose files pexa.data holds.
+//
 // Compressed files are written again only when their file is newer, so a
 // rebuild after a change of the page's script takes a moment, not the
 // seconds Brotli needs for pexa.data.
@@ -17,6 +23,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -104,8 +111,79 @@ function siteFiles() {
 
 const sha256 = bytes => crypto.createHash('sha256').update(bytes).digest('hex');
 
+// What pexa.js's file packager put where in pexa.data.
+function packageLayout() {
+  const script = fs.readFileSync(path.join(site, 'pexa.js'), 'utf8');
+  const m = /loadPackage\((\{"files":\[.*?\],"remote_package_size":\d+)/.exec(script);
+  if (!m) fail('pexa.js holds no file packager\'s list of pexa.data');
+  return JSON.parse(m[1] + '}');
+}
+
+// Runs the generator's module under node into its own memory file system:
+// every file it makes, by name.
+async function generateAll() {
+  const require = createRequire(import.meta.url);
+  const factory = require(path.resolve(site, 'pexa-datagen.js'));
+  const module = await factory({wasmBinary: fs.readFileSync(path.join(site, 'pexa-datagen.wasm')),
+                                print: () => {}, printErr: text => console.error('pexa-datagen: ' + text)});
+  module.FS.mkdir('/out');
+  const status = module.callMain(['/out']);
+  if (status) fail(`the generator's module stopped with status ${status}`);
+  const out = new Map();
+  for (const name of module.FS.readdir('/out')) if (name[0] !== '.') out.set(name, module.FS.readFile('/out/' + name));
+  return out;
+}
+
+async function describeGeneration() {
+  const layout = packageLayout();
+  const packed = fs.readFileSync(path.join(site, 'pexa.data'));
+  if (packed.length !== layout.remote_package_size) fail('pexa.data is not the size pexa.js expects');
+  const made = await generateAll();
+  const files = [];
+  const fixes = {};
+  const rest = [];
+  let fixed = 0;
+  for (const entry of layout.files) {
+    const {filename: where, start, end} = entry;
+    // The MANIFEST, written once all files are, comes with the rest.
+    const name = where.startsWith('/data/') ? where.slice(6) : null;
+    if (!name || name === 'MANIFEST' || !made.has(name)) {
+      rest.push([start, end]);
+      continue;
+    }
+    const want = packed.subarray(start, end);
+    const got = made.get(name);
+    if (got.length !== want.length)
+      fail(`the generator's module made ${name} of ${got.length} bytes, the build machine's has ${want.length}`);
+    const list = [];
+    for (let i = 0; i < want.length; ++i) if (got[i] !== want[i]) list.push(i, want[i]);
+    if (list.length) fixes[name] = list;
+    fixed += list.length / 2;
+    files.push([name, start, end]);
+  }
+  // The rest, joined in order: the page copies it back range by range.
+  const restBytes = Buffer.concat(rest.map(([a, b]) => packed.subarray(a, b)));
+  writeIfChanged(path.join(site, 'pexa-rest.data'), restBytes);
+  // About what each takes on the line (Brotli's size, a quicker setting
+  // than the copies'; the page weighs the bytes it sees arrive by these to
+  // find the line's rate).
+  const wireSize = bytes => zlib.brotliCompressSync(bytes, {params: {
+    [zlib.constants.BROTLI_PARAM_QUALITY]: 9, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length}}).length;
+  const wire = {
+    'pexa.js': wireSize(fs.readFileSync(path.join(site, 'pexa.js'))),
+    'pexa.wasm': wireSize(fs.readFileSync(path.join(site, 'pexa.wasm'))),
+    'pexa.data': wireSize(packed),
+    generator: wireSize(fs.readFileSync(path.join(site, 'pexa-datagen.js'))) +
+               wireSize(fs.readFileSync(path.join(site, 'pexa-datagen.wasm'))) + wireSize(restBytes),
+  };
+  console.log(`web-site: the page can make ${files.length} of pexa.data's files itself (${fixed} bytes put right)`);
+  return {script: 'pexa-datagen.js', wasm: 'pexa-datagen.wasm', rest: 'pexa-rest.data', wire, files, restRanges: rest,
+          fixes};
+}
+
 drawIcons();
 writeManifest();
+const datagen = fs.existsSync(path.join(site, 'pexa-datagen.js')) ? await describeGeneration() : null;
 
 // site.js: the files the page is made of (not the compressed copies, not
 // site.js and sw.js themselves) and the hash of them all.
@@ -118,6 +196,7 @@ for (const name of siteFiles()) {
 const hash = sha256(Object.entries(files).map(([name, f]) => `${f.sha256}  ${name}\n`).join('')).slice(0, 20);
 // The version (CMake's project version) is shown in the page's bar.
 const info = {hash, version: args.version || '', files};
+if (datagen) info.datagen = datagen;
 writeIfChanged(path.join(site, 'site.js'),
                '// The files of this build of the page (written by the build).\n' +
                `self.pexaSite = ${JSON.stringify(info, null, 1)};\n`);

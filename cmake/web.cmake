@@ -6,6 +6,7 @@
 #   cmake --build build-web -j2
 #
 # builds build-web/site/ (index.html, pexa.js, pexa.wasm, pexa.data, the
+# generator's module that can make pexa.data in the page instead, the
 # page's scripts, service worker, manifest and icons, each file also
 # compressed: a static folder any web server can serve), its zip
 # build-web/pexa-web-VERSION.zip, and build-web/pexa-node.js, the program
@@ -172,6 +173,7 @@ set(PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/p
 list(APPEND PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/viewport.js ${CMAKE_SOURCE_DIR}/web/touch.js
   ${CMAKE_SOURCE_DIR}/web/screen.css)
 list(APPEND PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/replays.js)
+list(APPEND PEXA_PAGE_FILES ${CMAKE_SOURCE_DIR}/web/datagen.js)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/page.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PEXA_SITE_DIR}
@@ -180,6 +182,28 @@ add_custom_command(
   DEPENDS ${PEXA_PAGE_FILES}
   COMMENT "Copying the page into ${PEXA_SITE_DIR}")
 add_custom_target(pexa_page ALL DEPENDS ${CMAKE_BINARY_DIR}/page.stamp)
+
+# The generator once more, for the page: where the line is slow, the page
+# makes the pictures and sounds in Web Workers (web/datagen.js) instead of
+# downloading pexa.data. The few bytes that WebAssembly's maths library
+# rounds otherwise than the build machine's are listed by web-site.mjs, which
+# runs this module under node against pexa.data; the page puts them right and
+# checks the whole against pexa.data's SHA-256.
+file(GLOB PEXA_ASSETGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/assetgen/*.cpp)
+add_executable(pexa-datagen ${PEXA_ASSETGEN_SOURCES})
+target_compile_options(pexa-datagen PRIVATE ${PEXA_WARNINGS} -O3)
+target_link_libraries(pexa-datagen PRIVATE pexa_bmp_writer)
+set_target_properties(pexa-datagen PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PEXA_SITE_DIR})
+target_link_options(pexa-datagen PRIVATE
+  -O3
+  -sMODULARIZE=1
+  -sEXPORT_NAME=PexaDatagen
+  -sENVIRONMENT=web,worker,node
+  -sINVOKE_RUN=0
+  -sEXIT_RUNTIME=0
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=33554432
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
 
 # The finished folder: icons and manifest, the list of its files with their
 # hashes (site.js, also written into the service worker), the compressed
@@ -192,12 +216,14 @@ add_custom_command(
           --icon ${CMAKE_SOURCE_DIR}/resources/pexa.svg --sw ${CMAKE_SOURCE_DIR}/web/sw.js
           --zip ${PEXA_WEB_ZIP} --zip-folder pexa-web-${PROJECT_VERSION} --version ${PROJECT_VERSION}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
-  DEPENDS pexa ${CMAKE_BINARY_DIR}/page.stamp ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs
+  DEPENDS pexa pexa-datagen ${PEXA_SITE_DIR}/pexa-datagen.wasm ${CMAKE_BINARY_DIR}/data.stamp
+          ${CMAKE_BINARY_DIR}/page.stamp
+          ${CMAKE_SOURCE_DIR}/cmake/web-site.mjs
           ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/resources/pexa.svg
   BYPRODUCTS ${PEXA_WEB_ZIP}
   COMMENT "Finishing the page in ${PEXA_SITE_DIR} and ${PEXA_WEB_ZIP}")
 add_custom_target(pexa_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site.stamp)
-add_dependencies(pexa_site pexa pexa_page)
+add_dependencies(pexa_site pexa pexa-datagen pexa_page)
 
 # The same program under node: the headless backend and the real file
 # system, without ASYNCIFY (the headless loop never waits), for comparing the

@@ -105,15 +105,16 @@ window.pexaLoader = (function () {
                   'the build on the server again.';
 
   // One file of the program, its bytes counted as they arrive, checked
-  // against the build's list. The program (pexa.wasm) is compiled as it
-  // arrives, from a copy of the response (which keeps it for the browser's
-  // cache of compiled code); the module goes into `modules` once the bytes
-  // are checked, or stays out if the browser could not compile it so.
-  async function download(name, want, onBytes, modules) {
+  // against the build's list (signal: an AbortSignal to give it up). The
+  // program (pexa.wasm) is compiled as it arrives, from a copy of the
+  // response (which keeps it for the browser's cache of compiled code); the
+  // module goes into `modules` once the bytes are checked, or stays out if
+  // the browser could not compile it so.
+  async function download(name, want, onBytes, signal = undefined, modules = undefined) {
     const url = name + '?v=' + want.sha256.slice(0, 16);
     let response;
     try {
-      response = await fetch(url);
+      response = await fetch(url, {signal});
     } catch (error) {
       throw [`${name} could not be downloaded: the network failed (${error.message}).`,
              'Check the connection, then reload the page.'];
@@ -168,7 +169,7 @@ window.pexaLoader = (function () {
     if (!damaged && name.endsWith('.wasm') && !hashed && !module) damaged = !WebAssembly.validate(bytes);
     if (damaged)
       throw [`${name} is damaged or from another build of the game: its contents are not this page's.`, kReload];
-    if (module) modules[name] = module;
+    if (module && modules) modules[name] = module;
     return bytes;
   }
 
@@ -196,7 +197,10 @@ window.pexaLoader = (function () {
     try {
       files = await Promise.all(kProgram.map((name, i) => {
         if (!site.files[name]) throw [`${name} is not in this build's list of files.`, kReload];
-        return download(name, site.files[name], bytes => { got[i] = bytes; progress(); }, modules);
+        const onBytes = bytes => { got[i] = bytes; progress(); };
+        // pexa.data may be made in the page instead where that is quicker (datagen.js).
+        if (name === 'pexa.data' && window.pexaDatagen) return pexaDatagen.data(site, download, onBytes, () => got);
+        return download(name, site.files[name], onBytes, undefined, modules);
       }));
     } catch (failure) {
       if (Array.isArray(failure)) fail(failure[0], failure[1]);

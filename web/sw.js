@@ -15,7 +15,8 @@
 const kSite = /*@SITE@*/null;
 const kPrefix = 'pexa-';
 const kCache = kPrefix + kSite.hash;
-const kVersioned = new Set(['pexa.js', 'pexa.wasm', 'pexa.data']);
+const kVersioned = new Set(['pexa.js', 'pexa.wasm', 'pexa.data', ...(kSite.datagen ?
+  [kSite.datagen.script, kSite.datagen.wasm, kSite.datagen.rest] : [])]);
 const kFresh = new Set(['', 'index.html', 'site.js']);
 // The build's files and the list of them.
 const kNames = new Set([...Object.keys(kSite.files), 'site.js']);

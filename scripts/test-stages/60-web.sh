@@ -15,7 +15,9 @@
 #    the packed pictures and sounds must be the desktop build's, a game the
 #    node build records must replay the same in the desktop program, and it
 #    refuses named pipes and reports missing or damaged pictures with the
-#    desktop program's messages and exit status;
+#    desktop program's messages and exit status; the generator's WebAssembly
+#    module makes the build machine's files (their SHA-256), the bytes listed
+#    put right, and pexa.data put together from them is pexa.data;
 #  - in headless Chromium (Debian's chromium through puppeteer-core, served
 #    from 127.0.0.1): the title picture pixel for pixel, the canvas sized to
 #    the page by the scale mode and sharply scaled, a click and Enter
@@ -36,7 +38,9 @@
 #    phone upright and lying, nothing over the playfield; a golden demo
 #    dropped on the canvas watched to its golden trace, the viewer's seeks
 #    giving the golden state, a game played in the page kept in IndexedDB and
-#    watched from the Replays page after a reload; screenshots in
+#    watched from the Replays page after a reload; pexa.data made in the page
+#    on a slow line and downloaded on a fast one, downloaded after all when
+#    making it fails, and made again offline; screenshots in
 #    build-web/test-out/;
 #  - the figures: node's --timedemo against the desktop program's, the page's
 #    size (raw, gzip, Brotli) and its time to the first title frame, locally
@@ -83,7 +87,7 @@ mkdir -p "$PEXA_WEB_OUT"
 
 echo "== web: the node build against the golden traces and the desktop program's refusals; the page's folder and zip"
 node --test --test-reporter=spec "$tests/golden.test.mjs" "$tests/inputs.test.mjs" "$tests/site.test.mjs" \
-  "$tests/catching.test.mjs" || failed=1
+  "$tests/catching.test.mjs" "$tests/datagen.test.mjs" || failed=1
 
 browser=1
 if ! [ -x /usr/bin/chromium ]; then
@@ -100,7 +104,7 @@ fi
 if [ "$browser" -eq 1 ]; then
   echo "== web: the page in headless Chromium"
   node --test --test-reporter=spec --test-concurrency=1 "$tests/page.test.mjs" "$tests/pictures.test.mjs" \
-    "$tests/devices.test.mjs" "$tests/load.test.mjs" "$tests/replays.test.mjs" || failed=1
+    "$tests/devices.test.mjs" "$tests/load.test.mjs" "$tests/replays.test.mjs" "$tests/datagen-page.test.mjs" || failed=1
   echo "== web: figures"
   (cd "$tests" && node bench.mjs) || failed=1
 else

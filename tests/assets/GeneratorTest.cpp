@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 the pexa developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The generator itself: the same bytes on every run, all 31 files and the
-// MANIFEST naming exactly them, the build's data folder up to date, and
-// failures reported as failures.
+// MANIFEST naming exactly them, the build's data folder up to date, files
+// named alone the same as in a whole run (the page makes them so, a share in
+// each worker), and failures reported as failures.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -77,6 +78,34 @@ TEST(GeneratorTest, TwoRunsWriteIdenticalFiles) {
         // The folder the game and the other tests use holds this generator's output.
         EXPECT_TRUE(first == Bytes(assets::DataFile(name))) << name << " in the data folder is stale";
     }
+}
+
+// Named files alone, in any order: each the same bytes as in the whole run,
+// nothing else written, no MANIFEST (and an earlier one left as it was).
+TEST(GeneratorTest, NamedFilesAloneAreTheSame) {
+    ScratchDir dir("assetgen-named");
+    const std::vector<std::string> cases[] = {{"BGM.wav"}, {"open.bmp", "011.wav"}, {"Bomb_p.wav", "back.bmp", "life.bmp"}};
+    for (const auto& names : cases) {
+        for (const std::string& old : Names(dir.Path())) fs::remove(dir.File(old));
+        std::vector<std::string> args = {kGenerator, dir.Path()};
+        args.insert(args.end(), names.begin(), names.end());
+        ProgramResult r = RunProgram(args, "", {}, 120);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>(names.begin(), names.end()));
+        for (const std::string& name : names)
+            EXPECT_TRUE(dir.Read(name) == Bytes(assets::DataFile(name))) << name << " made alone differs";
+    }
+    // A name that is not one of the files: refused before anything is made.
+    const std::string before = "earlier\n";
+    {
+        std::ofstream(dir.File("MANIFEST")) << before;
+    }
+    ProgramResult unknown = RunProgram({kGenerator, dir.Path(), "open.bmp", "nothing.bmp"}, "", {}, 30);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("nothing.bmp"), std::string::npos) << unknown.err;
+    EXPECT_FALSE(Names(dir.Path()).count("open.bmp")) << "a file made before the unknown name was refused";
+    const std::vector<uint8_t> kept = dir.Read("MANIFEST");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), before);
 }
 
 TEST(GeneratorTest, ReportsWhatItCannotDo) {

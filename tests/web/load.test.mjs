@@ -64,7 +64,9 @@ test('a bar over the canvas counts the download up to 100 %, then come the title
   await throttle(page, 16);
   const responses = [];
   page.on('response', response => responses.push(response));
-  await page.goto(`http://127.0.0.1:${server.address().port}/`, {waitUntil: 'domcontentloaded'});
+  // pexa.data downloaded (at this rate the page would make it itself, which
+  // datagen-page.test.mjs tests).
+  await page.goto(`http://127.0.0.1:${server.address().port}/?data=download`, {waitUntil: 'domcontentloaded'});
   await page.waitForFunction(() => window.pexaLoader && pexaLoader.shown.length > 2, {timeout: 30000});
   assert.ok(await shown(page, 'loading'), 'the bar is shown while the program downloads');
   assert.ok(!(await shown(page, 'start')), '"Click to play" waits for the program');
