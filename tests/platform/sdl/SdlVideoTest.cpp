@@ -936,6 +936,14 @@ protected:
         }
         back->Unlock();
     }
+    // The 640x480 frame into the back buffer, then flipped.
+    void FlipFrame(const std::vector<uint8_t>& frame) {
+        plat::LockedRect r;
+        ASSERT_EQ(back->Lock(&r), S_OK);
+        for (int y = 0; y < 480; ++y) std::memcpy(r.bits + y * r.pitch, frame.data() + y * 640, 640);
+        back->Unlock();
+        ASSERT_EQ(primary->Flip(), S_OK);
+    }
     // The frame with the overlay, as the pure composition makes it.
     static Image Composed(const plat::Overlay& overlay) {
         std::vector<uint32_t> out(640 * 480);
@@ -1086,13 +1094,7 @@ TEST_P(SdlVideoTest, EveryFlipShowsItsWholeFrame) {
     Open(options);
     auto palette = TestPalette();
     auto frame = PatternFrame();
-    auto flip = [&] {
-        plat::LockedRect r;
-        ASSERT_EQ(back->Lock(&r), S_OK);
-        for (int y = 0; y < 480; ++y) std::memcpy(r.bits + y * r.pitch, frame.data() + y * 640, 640);
-        back->Unlock();
-        ASSERT_EQ(primary->Flip(), S_OK);
-    };
+    auto flip = [&] { FlipFrame(frame); };
     auto expectShown = [&] {
         const Image shown = LastFrame();
         ASSERT_EQ(shown.w, 1280);
@@ -1134,13 +1136,7 @@ TEST_P(SdlVideoTest, AMovingTimelineOverChangingFramesShowsEachExactly) {
     Open(options);
     const auto palette = TestPalette();
     auto frame = PatternFrame();
-    auto flip = [&] {
-        plat::LockedRect r;
-        ASSERT_EQ(back->Lock(&r), S_OK);
-        for (int y = 0; y < 480; ++y) std::memcpy(r.bits + y * r.pitch, frame.data() + y * 640, 640);
-        back->Unlock();
-        ASSERT_EQ(primary->Flip(), S_OK);
-    };
+    auto flip = [&] { FlipFrame(frame); };
     auto shown = [&](const plat::Overlay& overlay) {
         std::vector<uint32_t> composed(640 * 480);
         plat::ComposeFrame(frame.data(), 640, palette.data(), overlay, composed.data(), 640);
