@@ -29,7 +29,20 @@ before(async () => {
   browser = await launchChromium(userDataDir);
 });
 
+// Every server a test opens, closed at the end even when the test failed
+// half-way (an open server would keep the test file from ever ending).
+const servers = [];
+async function openServer(...args) {
+  const server = await serve(...args);
+  servers.push(server);
+  return server;
+}
+
 after(async () => {
+  for (const server of servers) {
+    server.closeAllConnections();
+    server.close();
+  }
   if (browser) await browser.close();
   fs.rmSync(userDataDir, {recursive: true, force: true});
 });
@@ -58,7 +71,7 @@ async function throttle(page, megabits, latency = 0, offline = false) {
 }
 
 test('a bar over the canvas counts the download up to 100 %, then come the title and "Click to play"', async () => {
-  const server = await serve(kSite);
+  const server = await openServer(kSite);
   const page = await newPage();
   // Slow enough for the bar to be seen moving, quick enough for the test.
   await throttle(page, 16);
@@ -155,7 +168,7 @@ async function startGame(page) {
 const pngSize = bytes => [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 
 test('the page is an installable web app with the game\'s icon', async () => {
-  const server = await serve(kSite);
+  const server = await openServer(kSite);
   const base = `http://127.0.0.1:${server.address().port}/`;
   // Not in a context of its own: Chromium installs nothing from those.
   const page = await newPage(browser.defaultBrowserContext());
@@ -192,7 +205,7 @@ test('the page is an installable web app with the game\'s icon', async () => {
 // Serves `dir` on `port` until closed (every connection ended at once, as
 // when the machine goes off the network).
 async function serveOn(dir, port) {
-  const server = await serve(dir, port);
+  const server = await openServer(dir, port);
   return {port: server.address().port, close: () => { server.closeAllConnections(); server.close(); }};
 }
 
@@ -276,6 +289,7 @@ async function faultyServer() {
     response.writeHead(200, {'Content-Length': bytes.length, 'Cache-Control': 'no-store'}).end(bytes);
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  servers.push(server);
   return server;
 }
 
