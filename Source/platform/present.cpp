@@ -145,6 +145,53 @@ FrameRect ChangedRect(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_
     return FrameRect{x0, y0, x1 - x0, y1 - y0};
 }
 
+void ChangedRects(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_t pitchB, std::vector<FrameRect>* out) {
+    constexpr int32_t kStrip = 64;
+    constexpr int32_t kStrips = kFrameWidth / kStrip;
+    static_assert(kFrameWidth % kStrip == 0);
+    std::array<FrameRect, kStrips> strips{};
+    for (int32_t s = 0; s < kStrips; ++s) {
+        const int32_t sx = s * kStrip;
+        int32_t x0 = sx + kStrip;
+        int32_t x1 = sx;
+        int32_t y0 = -1;
+        int32_t y1 = 0;
+        for (int32_t y = 0; y < kFrameHeight; ++y) {
+            const uint8_t* ra = a + static_cast<ptrdiff_t>(y) * pitchA;
+            const uint8_t* rb = b + static_cast<ptrdiff_t>(y) * pitchB;
+            if (std::memcmp(ra + sx, rb + sx, kStrip) == 0) continue;
+            if (y0 < 0) y0 = y;
+            y1 = y + 1;
+            int32_t left = sx;
+            while (ra[left] == rb[left]) ++left;
+            int32_t right = sx + kStrip;
+            while (ra[right - 1] == rb[right - 1]) --right;
+            x0 = std::min(x0, left);
+            x1 = std::max(x1, right);
+        }
+        if (y0 >= 0) strips[static_cast<size_t>(s)] = FrameRect{x0, y0, x1 - x0, y1 - y0};
+    }
+    out->clear();
+    auto area = [](const FrameRect& r) { return int64_t{r.w} * r.h; };
+    FrameRect run;
+    int64_t runArea = 0;  // the pixels of the strips joined into run
+    for (const FrameRect& r : strips) {
+        if (r.w <= 0) continue;
+        const FrameRect joined = Union(run, r);
+        // Joined while what the rectangle adds to the two is at most an
+        // eighth of the smaller: a few rows beside many stay apart.
+        if (run.w <= 0 || (area(joined) - runArea - area(r)) * 8 <= std::min(runArea, area(r))) {
+            run = joined;
+            runArea += area(r);
+            continue;
+        }
+        out->push_back(run);
+        run = r;
+        runArea = area(r);
+    }
+    if (run.w > 0) out->push_back(run);
+}
+
 const uint32_t* FrameScaler::Row(const FrameSource& source, int32_t y, int32_t x, int32_t count) {
     if (source.pixels != nullptr) return source.pixels + static_cast<ptrdiff_t>(y) * source.pixelPitch + x;
     ConvertRow(source.indexes + static_cast<ptrdiff_t>(y) * source.indexPitch + x, row_.data(), count, source.lut);

@@ -64,6 +64,11 @@ void ConvertRow(const uint8_t* src, uint32_t* dst, int32_t count, const uint32_t
 // The smallest rectangle holding every pixel in which two 640 x 480 frames
 // differ; empty (w 0) when they are the same.
 FrameRect ChangedRect(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_t pitchB);
+// The differing pixels as a few rectangles (none where nothing differs):
+// the bounds of each of the frame's column strips, neighbours joined while
+// that adds little area. A change spanning the width in a few rows only (a
+// side panel beside a changing play area) stays out of the other rows.
+void ChangedRects(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_t pitchB, std::vector<FrameRect>* out);
 
 // A 640 x 480 frame: indexes through a lookup table, or ready pixels.
 struct FrameSource {

@@ -113,9 +113,10 @@ private:
     HRESULT ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& changed);
     // The window surface is the one drawn into last, not a new one.
     bool IsDrawnSurface(const SDL_Surface* surface) const;
-    // What of `pixels` differs from the frame the window surface shows now;
-    // the whole frame when that is not known.
-    FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const;
+    // What of `pixels` differs from the frame the window surface shows now
+    // (the whole frame when that is not known): its bounds, and the few
+    // rectangles it is made of in parts_.
+    FrameRect ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette);
     HRESULT ShowWithRenderer(const FrameSource* source);
     // The render target for Sharp at `factor` (made when missing; null when
     // the renderer has none).
@@ -165,6 +166,8 @@ private:
     // The part of the frame each overlay since the one the surface was
     // drawn with changed.
     FrameRect overlayChange_;
+    std::vector<FrameRect> parts_;  // the changed part of the frame being shown, as rectangles
+    std::vector<SDL_Rect> drawnRects_;
     int lastW_ = 0;
     int lastH_ = 0;
     FrameScaler scaler_;

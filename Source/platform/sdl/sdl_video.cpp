@@ -48,6 +48,12 @@ void Prefault(SDL_Surface* surface) {
 #endif
 }
 
+FrameRect Bounds(const std::vector<FrameRect>& rects) {
+    FrameRect bounds;
+    for (const FrameRect& r : rects) bounds = Union(bounds, r);
+    return bounds;
+}
+
 }  // namespace
 
 SdlScreen::SdlScreen(const SdlOptions& options, std::shared_ptr<const DisplayShared> frames)
@@ -210,7 +216,8 @@ HRESULT SdlScreen::Show(const FrameSource* source, bool whole, const FrameRect& 
     return useSurface_ ? ShowOnSurface(source, whole, part) : ShowWithRenderer(source);
 }
 
-FrameRect SdlScreen::ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) const {
+FrameRect SdlScreen::ChangedPart(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette) {
+    parts_.assign(1, kWholeFrame);
     const DisplayShared* frames = frames_.get();
     int32_t shownPitch = 0;
     const uint8_t* shown = frames != nullptr ? frames->PresentedPixels(&shownPitch) : nullptr;
@@ -218,9 +225,11 @@ FrameRect SdlScreen::ChangedPart(const uint8_t* pixels, int32_t pitch, const Pal
         std::memcmp(frames->presentedPalette.data(), palette, 256 * sizeof(PaletteEntry)) != 0) {
         return kWholeFrame;
     }
+    parts_.clear();
+    if (pixels != shown) ChangedRects(pixels, pitch, shown, shownPitch, &parts_);
     // And where the overlay changed since (a dimming one: everywhere).
-    const FrameRect changed = pixels == shown ? FrameRect{} : ChangedRect(pixels, pitch, shown, shownPitch);
-    return Union(changed, overlayChange_);
+    if (overlayChange_.w > 0 && overlayChange_.h > 0) parts_.push_back(overlayChange_);
+    return Bounds(parts_);
 }
 
 HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const FrameRect& changed) {
@@ -253,12 +262,23 @@ HRESULT SdlScreen::ShowOnSurface(const FrameSource* source, bool whole, const Fr
         whole = true;
     } else {
         if (whole) FillOutside(pixels, pitch, surface->w, surface->h, rect_, kBlack);
-        drawn = scaler_.Draw(*source, pixels, pitch, rect_, whole ? kWholeFrame : part, sharp_);
+        // The changed part's rectangles when they are what is asked for.
+        drawnRects_.clear();
+        if (!whole && spans_.empty() && !parts_.empty() && part == Bounds(parts_)) {
+            for (const FrameRect& p : parts_) {
+                const FrameRect d = scaler_.Draw(*source, pixels, pitch, rect_, p, sharp_);
+                if (d.w > 0 && d.h > 0) drawnRects_.push_back(SDL_Rect{d.x, d.y, d.w, d.h});
+            }
+        } else {
+            drawn = scaler_.Draw(*source, pixels, pitch, rect_, whole ? kWholeFrame : part, sharp_);
+            drawnRects_.push_back(SDL_Rect{drawn.x, drawn.y, drawn.w, drawn.h});
+        }
         FillSpans(spans_, pixels, pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    const SDL_Rect r{drawn.x, drawn.y, drawn.w, drawn.h};
-    const int status = whole ? SDL_UpdateWindowSurface(window) : SDL_UpdateWindowSurfaceRects(window, &r, 1);
+    const int status = whole ? SDL_UpdateWindowSurface(window)
+                             : SDL_UpdateWindowSurfaceRects(window, drawnRects_.data(),
+                                                            static_cast<int>(drawnRects_.size()));
     return status == 0 ? S_OK : E_FAIL;
 }
 
@@ -338,6 +358,7 @@ SDL_Texture* SdlScreen::SharpTarget(int32_t factor) {
 HRESULT SdlScreen::ShowFrame(const uint8_t* pixels, int32_t pitch, const PaletteEntry* palette, bool whole) {
     // On the surface, only what changed since the frame shown (the game
     // redraws every frame; much of it stays the same).
+    if (whole) parts_.assign(1, kWholeFrame);
     const FrameRect part = whole ? kWholeFrame : ChangedPart(pixels, pitch, palette);
     const HRESULT hr = Show(&Source(pixels, pitch, palette, part), whole, part);
     // Once this succeeds, the surface shows the frame with the overlay; the

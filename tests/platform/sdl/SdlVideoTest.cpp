@@ -216,6 +216,51 @@ TEST(ChangedRectTest, BoundsEveryDifferingPixel) {
     }
 }
 
+TEST(ChangedRectTest, SplitsAChangeIntoAFewRectangles) {
+    using Rects = std::vector<FrameRect>;
+    struct Box {
+        int x, y, w, h;
+    };
+    const struct {
+        const char* name;
+        std::vector<Box> changed;
+        Rects want;
+    } cases[] = {
+        {"same", {}, {}},
+        {"one pixel", {{300, 200, 1, 1}}, {{300, 200, 1, 1}}},
+        {"everything", {{0, 0, 640, 480}}, {{0, 0, 640, 480}}},
+        // A play area changing in every row and a few rows of a panel beside it.
+        {"play area and a panel's rows", {{48, 0, 400, 480}, {460, 100, 120, 16}}, {{48, 0, 400, 480}, {460, 100, 120, 16}}},
+        {"a panel touching the play area's strip", {{48, 0, 400, 480}, {450, 30, 20, 8}},
+         {{48, 0, 400, 480}, {450, 30, 20, 8}}},
+        // Neighbouring strips with the same rows stay one rectangle.
+        {"a band across strips", {{10, 40, 600, 3}}, {{10, 40, 600, 3}}},
+        {"two far corners", {{0, 0, 2, 2}, {638, 478, 2, 2}}, {{0, 0, 2, 2}, {638, 478, 2, 2}}},
+    };
+    const auto a = PatternFrame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = a;
+        for (const Box& box : c.changed) {
+            for (int y = box.y; y < box.y + box.h; ++y)
+                for (int x = box.x; x < box.x + box.w; ++x) b[y * 640 + x] ^= 0x5A;
+        }
+        Rects got{{1, 2, 3, 4}};  // replaced, not added to
+        plat::ChangedRects(b.data(), 640, a.data(), 640, &got);
+        EXPECT_EQ(got, c.want);
+        // Whatever the split, every differing pixel is in one of them.
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                if (a[y * 640 + x] == b[y * 640 + x]) continue;
+                const bool covered = std::any_of(got.begin(), got.end(), [&](const FrameRect& r) {
+                    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                });
+                ASSERT_TRUE(covered) << x << "," << y;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The overlay, composed
 
