@@ -179,6 +179,29 @@ BENCHMARK_CAPTURE(BM_Scale, 1x, 1)->Name("Present/pixels: convert 640x480")->Uni
 BENCHMARK_CAPTURE(BM_Scale, 2x, 2)->Name("Present/pixels: convert and scale to 1280x960")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Scale, 3x, 3)->Name("Present/pixels: convert and scale to 1920x1440")->Unit(benchmark::kMicrosecond);
 
+// Finding what changed between two frames: the play area scrolled by a row
+// and a few rows of the side panel rewritten, as one rectangle or as the
+// few the window is sent.
+void BM_ChangedPart(benchmark::State& state, bool rects) {
+    ScaleInput in;
+    if (!in.Ready(state)) return;
+    std::vector<uint8_t> next = in.frame.pixels;
+    for (int y = 479; y > 0; --y) std::memcpy(&next[y * 640 + 48], &next[(y - 1) * 640 + 48], 400);
+    for (int y = 100; y < 110; ++y)
+        for (int x = 470; x < 600; ++x) next[y * 640 + x] ^= 0x55;
+    std::vector<plat::FrameRect> parts;
+    for (auto _ : state) {
+        if (rects) {
+            plat::ChangedRects(next.data(), 640, in.frame.pixels.data(), 640, &parts);
+        } else {
+            parts.assign(1, plat::ChangedRect(next.data(), 640, in.frame.pixels.data(), 640));
+        }
+        benchmark::DoNotOptimize(parts.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_ChangedPart, one, false)->Name("Present/changed part: one rectangle")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChangedPart, few, true)->Name("Present/changed part: a few rectangles")->Unit(benchmark::kMicrosecond);
+
 // Full screen as a game frame changes it: the play area (400 x 480) scaled
 // by the largest whole multiple that fits the screen, into a surface of the
 // screen's size (larger than the caches at 3840 x 2160, as the window's own

@@ -149,27 +149,41 @@ void ChangedRects(const uint8_t* a, int32_t pitchA, const uint8_t* b, int32_t pi
     constexpr int32_t kStrip = 64;
     constexpr int32_t kStrips = kFrameWidth / kStrip;
     static_assert(kFrameWidth % kStrip == 0);
-    std::array<FrameRect, kStrips> strips{};
-    for (int32_t s = 0; s < kStrips; ++s) {
-        const int32_t sx = s * kStrip;
-        int32_t x0 = sx + kStrip;
-        int32_t x1 = sx;
-        int32_t y0 = -1;
-        int32_t y1 = 0;
-        for (int32_t y = 0; y < kFrameHeight; ++y) {
-            const uint8_t* ra = a + static_cast<ptrdiff_t>(y) * pitchA;
-            const uint8_t* rb = b + static_cast<ptrdiff_t>(y) * pitchB;
+    // Each strip's differing columns [x0, x1) and rows [y0, y1).
+    struct Bounds {
+        int32_t x0, x1, y0, y1;
+    };
+    std::array<Bounds, kStrips> bounds;
+    for (int32_t s = 0; s < kStrips; ++s) bounds[static_cast<size_t>(s)] = {(s + 1) * kStrip, s * kStrip, -1, 0};
+    for (int32_t y = 0; y < kFrameHeight; ++y) {
+        const uint8_t* ra = a + static_cast<ptrdiff_t>(y) * pitchA;
+        const uint8_t* rb = b + static_cast<ptrdiff_t>(y) * pitchB;
+        if (std::memcmp(ra, rb, kFrameWidth) == 0) continue;
+        for (int32_t s = 0; s < kStrips; ++s) {
+            const int32_t sx = s * kStrip;
+            const int32_t ex = sx + kStrip;
             if (std::memcmp(ra + sx, rb + sx, kStrip) == 0) continue;
-            if (y0 < 0) y0 = y;
-            y1 = y + 1;
-            int32_t left = sx;
-            while (ra[left] == rb[left]) ++left;
-            int32_t right = sx + kStrip;
-            while (ra[right - 1] == rb[right - 1]) --right;
-            x0 = std::min(x0, left);
-            x1 = std::max(x1, right);
+            Bounds& k = bounds[static_cast<size_t>(s)];
+            if (k.y0 < 0) k.y0 = y;
+            k.y1 = y + 1;
+            // Only columns outside those already known to differ can widen
+            // the strip's bounds; most rows differ where the last one did.
+            if (k.x0 > sx && std::memcmp(ra + sx, rb + sx, static_cast<size_t>(k.x0 - sx)) != 0) {
+                int32_t left = sx;
+                while (ra[left] == rb[left]) ++left;
+                k.x0 = left;
+            }
+            if (k.x1 < ex && std::memcmp(ra + k.x1, rb + k.x1, static_cast<size_t>(ex - k.x1)) != 0) {
+                int32_t right = ex;
+                while (ra[right - 1] == rb[right - 1]) --right;
+                k.x1 = right;
+            }
         }
-        if (y0 >= 0) strips[static_cast<size_t>(s)] = FrameRect{x0, y0, x1 - x0, y1 - y0};
+    }
+    std::array<FrameRect, kStrips> strips{};
+    for (size_t s = 0; s < strips.size(); ++s) {
+        const Bounds& k = bounds[s];
+        if (k.y0 >= 0) strips[s] = FrameRect{k.x0, k.y0, k.x1 - k.x0, k.y1 - k.y0};
     }
     out->clear();
     auto area = [](const FrameRect& r) { return int64_t{r.w} * r.h; };
