@@ -187,6 +187,25 @@ void MemoryCharge::Reset() {
 }
 
 // ---------------------------------------------------------------------------
+// SoundBuffer
+
+HRESULT SoundBuffer::Fill(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    if (!bytes || bytes->empty() || bytes->size() > Size()) return E_INVALIDARG;
+    void* region1 = nullptr;
+    uint32_t size1 = 0;
+    const auto n = static_cast<uint32_t>(bytes->size());
+    const HRESULT hr = Lock(0, n, &region1, &size1, nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    if (region1 == nullptr || size1 < n) {
+        Unlock(region1, 0, nullptr, 0);
+        return E_FAIL;
+    }
+    std::memcpy(region1, bytes->data(), n);
+    Unlock(region1, n, nullptr, 0);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
 // ConversionCache
 
 namespace {
@@ -217,14 +236,18 @@ bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
 
 SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* data, size_t bytes,
                                        DeviceFormat device, MemoryCharge* reservation,
-                                       std::shared_ptr<const std::vector<uint8_t>>* kept) {
+                                       std::shared_ptr<const std::vector<uint8_t>>* kept,
+                                       const std::shared_ptr<const std::vector<uint8_t>>* source) {
     if (!CanConvertPcm(format, device)) return nullptr;
     const bool keep = bytes <= kMaxRawBytes;
+    // The source itself is kept when it is not much more than the bytes.
+    const bool keepSource = source != nullptr && *source && (*source)->data() == data &&
+                            (*source)->size() >= bytes && (*source)->size() <= kMaxRawBytes;
     if (keep) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Entry& e : entries_) {
-            if (SameFormat(e.format, format) && e.raw->size() == bytes &&
-                (bytes == 0 || SameBytes(e.raw->data(), data, bytes))) {
+            if (SameFormat(e.format, format) && e.bytes == bytes &&
+                ((keepSource && e.raw == *source) || bytes == 0 || SameBytes(e.raw->data(), data, bytes))) {
                 e.used = ++clock_;
                 ++hits_;
                 if (kept != nullptr) *kept = e.raw;
@@ -241,9 +264,10 @@ SharedSamples ConversionCache::Convert(const WaveFormat& format, const uint8_t* 
     }
     // A sound the cache keeps is converted from the kept bytes when the
     // mixer first plays it; any other at once.
-    Entry entry{format, {}, block, {}, 0};
-    if (keep && need + bytes <= kMaxTotalBytes && entry.rawCharge.Reserve(memory_, bytes))
-        entry.raw = std::make_shared<const std::vector<uint8_t>>(data, data + bytes);
+    Entry entry{format, {}, bytes, block, {}, 0};
+    const size_t rawBytes = keepSource ? (*source)->size() : bytes;
+    if (keep && need + rawBytes <= kMaxTotalBytes && entry.rawCharge.Reserve(memory_, rawBytes))
+        entry.raw = keepSource ? *source : std::make_shared<const std::vector<uint8_t>>(data, data + bytes);
     if (entry.raw ? !block->ConvertLater(format, entry.raw, bytes, device)
                   : !block->ConvertNow(format, data, bytes, device)) {
         return nullptr;
@@ -617,10 +641,22 @@ HRESULT StaticSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** region1,
 void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     if (!locked_) return;
     locked_ = false;
+    Commit(scratch_ != nullptr ? scratch_ : raw_.data(), nullptr);
+}
+
+HRESULT StaticSoundBuffer::Fill(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    if (!bytes || bytes->empty() || bytes->size() > size_) return E_INVALIDARG;
+    if (locked_) return E_FAIL;
+    if (bytes->size() < size_) return SoundBuffer::Fill(std::move(bytes));
+    const uint8_t* const data = bytes->data();
+    Commit(data, std::move(bytes));
+    return S_OK;
+}
+
+void StaticSoundBuffer::Commit(const uint8_t* data, std::shared_ptr<const std::vector<uint8_t>> source) {
     // Trailing digital silence is not converted (a buffer made larger than
     // what is written into it): the mixer plays the frames past the samples
     // as silence.
-    const uint8_t* const data = scratch_ != nullptr ? scratch_ : raw_.data();
     const size_t whole = size_ / frameBytes_ * frameBytes_;
     const uint8_t silence = Silence();
     size_t used = whole;
@@ -637,16 +673,16 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
     SharedSamples samples;
     std::shared_ptr<const std::vector<uint8_t>> kept;
     kept_.reset();
-    if (scratch_ == nullptr && used > ConversionCache::kMaxRawBytes) {
+    if ((source || scratch_ == nullptr) && used > ConversionCache::kMaxRawBytes) {
         // A long sound (the music), which the cache does not keep: its bytes
         // go to its samples, made as the mixer reaches them, and the buffer
         // shares them (a later Lock copies them out again).
         try {
-            auto source = std::make_shared<const std::vector<uint8_t>>(std::move(raw_));
+            if (!source) source = std::make_shared<const std::vector<uint8_t>>(std::move(raw_));
             raw_ = {};
             kept_ = source;
             auto block = std::make_shared<SampleBlock>();
-            if (block->ConvertLater(format_, std::move(source), used, mixer_->Format())) {
+            if (block->ConvertLater(format_, source, used, mixer_->Format())) {
                 if (conversion_.Bytes() >= block->Bytes()) {
                     block->charge = std::move(conversion_);
                     block->charge.ShrinkTo(block->Bytes());
@@ -660,14 +696,19 @@ void StaticSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
         }
     } else {
         try {
-            samples = mixer_->Conversions().Convert(format_, data, used, mixer_->Format(), &conversion_, &kept);
+            samples = mixer_->Conversions().Convert(format_, data, used, mixer_->Format(), &conversion_, &kept,
+                                                    source ? &source : nullptr);
         } catch (const std::bad_alloc&) {
             samples.reset();
         }
     }
-    // The cache holds the same bytes: the buffer keeps those instead of its
-    // own copy, when what follows them is silence it can make again.
-    if (kept && kept->size() == used &&
+    // Bytes given to keep are kept as they are. The cache holds the same
+    // bytes: the buffer keeps those instead of its own copy, when what
+    // follows them is silence it can make again.
+    if (source) {
+        kept_ = std::move(source);
+        raw_ = {};
+    } else if (kept && kept->size() == used &&
         std::all_of(data + whole, data + size_, [silence](uint8_t b) { return b == silence; })) {
         kept_ = std::move(kept);
         raw_ = {};

@@ -154,15 +154,20 @@ public:
     // little, from the sound memory. Null when the format cannot be
     // converted or the memory is not there.
     // When the cache keeps these very bytes, *kept (if given) shares them,
-    // so that a buffer need not hold a copy of its own.
+    // so that a buffer need not hold a copy of its own. `source`, if given,
+    // holds `data` (from its start, and perhaps more): the cache keeps it
+    // rather than a copy, and finds it again by its address without
+    // comparing the bytes.
     SharedSamples Convert(const WaveFormat& format, const uint8_t* data, size_t bytes, DeviceFormat device,
-                          MemoryCharge* reservation, std::shared_ptr<const std::vector<uint8_t>>* kept = nullptr);
+                          MemoryCharge* reservation, std::shared_ptr<const std::vector<uint8_t>>* kept = nullptr,
+                          const std::shared_ptr<const std::vector<uint8_t>>* source = nullptr);
     size_t Hits() const;
 
 private:
     struct Entry {
         WaveFormat format;
-        std::shared_ptr<const std::vector<uint8_t>> raw;
+        std::shared_ptr<const std::vector<uint8_t>> raw;  // its first `bytes` converted
+        size_t bytes = 0;
         SharedSamples converted;
         MemoryCharge rawCharge;
         uint64_t used = 0;  // when it was last asked for
@@ -330,6 +335,9 @@ public:
     HRESULT Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1, void** region2,
                  uint32_t* size2) override;
     void Unlock(void* region1, uint32_t size1, void* region2, uint32_t size2) override;
+    // Bytes of the whole buffer's size are kept as they are (shared with the
+    // conversion cache), not copied.
+    HRESULT Fill(std::shared_ptr<const std::vector<uint8_t>> bytes) override;
     HRESULT Play(bool looping) override;
     void Stop() override;
     void SetCurrentPosition(uint32_t bytes) override;
@@ -340,6 +348,9 @@ private:
                       uint32_t size, MemoryCharge rawCharge, MemoryCharge conversion);
     uint64_t DeviceFrames(uint64_t sourceFrames) const;
     uint8_t Silence() const { return format_.bitsPerSample == 8 ? 0x80 : 0; }
+    // Converts the buffer's bytes, `data` (size_ of them): those of raw_ or
+    // the scratch block, or `source`'s, which the buffer then keeps.
+    void Commit(const uint8_t* data, std::shared_ptr<const std::vector<uint8_t>> source);
 
     std::shared_ptr<Mixer> mixer_;
     std::shared_ptr<SoundHooks> hooks_;

@@ -146,6 +146,10 @@ public:
     virtual HRESULT Lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1,
                          void** region2, uint32_t* size2) = 0;
     virtual void Unlock(void* region1, uint32_t size1, void* region2, uint32_t size2) = 0;
+    // Writes `bytes` (at most Size()) from offset 0, as a Lock of them, a copy
+    // and an Unlock do. A buffer may keep the very bytes instead of a copy:
+    // they must not change afterwards.
+    virtual HRESULT Fill(std::shared_ptr<const std::vector<uint8_t>> bytes);
     // Plays from the current position, once or looping. Playing a buffer that
     // is already playing only changes its looping choice. A buffer that plays
     // to its end stops and its position goes back to 0.

@@ -240,17 +240,14 @@ public:
     static constexpr size_t kMaxTotalBytes = 4u << 20;
     static constexpr time_t kSettleSeconds = 2;
 
-    // Fills the reader from the entry for `key`; false when there is none.
-    bool Take(const WaveKey& key, WAVEFORMATEX** format, BYTE** data, DWORD* size) {
+    // The format and bytes kept for `key`; false when there are none. The
+    // bytes are shared, not copied: nobody writes into them.
+    bool Take(const WaveKey& key, WAVEFORMATEX* format, std::shared_ptr<const std::vector<uint8_t>>* data) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (Entry& e : m_entries) {
             if (!(e.key == key)) continue;
-            auto fmt = std::make_unique<WAVEFORMATEX>(e.format);
-            std::unique_ptr<BYTE[]> bytes(new BYTE[e.data.empty() ? 1 : e.data.size()]);
-            std::copy(e.data.begin(), e.data.end(), bytes.get());
-            *format = fmt.release();
-            *data = bytes.release();
-            *size = static_cast<DWORD>(e.data.size());
+            *format = e.format;
+            *data = e.data;
             e.used = ++m_clock;
             ++m_hits;
             return true;
@@ -258,7 +255,8 @@ public:
         return false;
     }
 
-    void Keep(const WaveKey& key, const WAVEFORMATEX& format, const BYTE* data, DWORD size) {
+    void Keep(const WaveKey& key, const WAVEFORMATEX& format, std::shared_ptr<const std::vector<uint8_t>> data) {
+        const size_t size = data->size();
         if (size > kMaxEntryBytes) return;
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
@@ -270,10 +268,10 @@ public:
         while (!m_entries.empty() && (m_entries.size() >= kEntries || m_totalBytes + size > kMaxTotalBytes)) {
             const auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
                                                  [](const Entry& a, const Entry& b) { return a.used < b.used; });
-            m_totalBytes -= oldest->data.size();
+            m_totalBytes -= oldest->data->size();
             m_entries.erase(oldest);
         }
-        m_entries.push_back({key, format, std::vector<uint8_t>(data, data + size), ++m_clock});
+        m_entries.push_back({key, format, std::move(data), ++m_clock});
         m_totalBytes += size;
     }
 
@@ -286,7 +284,7 @@ private:
     struct Entry {
         WaveKey key;
         WAVEFORMATEX format;
-        std::vector<uint8_t> data;
+        std::shared_ptr<const std::vector<uint8_t>> data;
         uint64_t used;
     };
     std::mutex m_mutex;
@@ -295,6 +293,9 @@ private:
     uint64_t m_clock = 0;
     size_t m_hits = 0;
 };
+
+// What m_pData points at for a data chunk of no bytes.
+const BYTE kEmptyBytes[1] = {0};
 
 WaveCache& RecentWaves() {
     static WaveCache cache;
@@ -315,14 +316,15 @@ HRESULT CWaveFile::Read(const std::string& strFileName) {
     HMMIO hmmio = mmioOpenFile(strFileName);
     if (!hmmio) return E_FAIL;
     const WaveKey key = KeyOf(strFileName, hmmio->st);
-    bool taken = false;
-    try {
-        taken = RecentWaves().Take(key, &m_pwfx, &m_pData, &m_dwSize);
-    } catch (const std::bad_alloc&) {
-        taken = false;
-    }
-    if (taken) {
+    WAVEFORMATEX format{};
+    std::shared_ptr<const std::vector<uint8_t>> kept;
+    if (RecentWaves().Take(key, &format, &kept)) {
         mmioClose(hmmio);
+        m_pwfx = new (std::nothrow) WAVEFORMATEX(format);
+        if (!m_pwfx) return E_FAIL;
+        m_pBytes = std::move(kept);
+        m_pData = m_pBytes->empty() ? kEmptyBytes : m_pBytes->data();
+        m_dwSize = static_cast<DWORD>(m_pBytes->size());
         return S_OK;
     }
     MMCKINFO ckRiff{};
@@ -332,7 +334,7 @@ HRESULT CWaveFile::Read(const std::string& strFileName) {
     }
     if (FAILED(ReadOpened(hmmio, &ckRiff))) return E_FAIL;
     try {
-        RecentWaves().Keep(key, *m_pwfx, m_pData, m_dwSize);
+        RecentWaves().Keep(key, *m_pwfx, m_pBytes);
     } catch (const std::bad_alloc&) {
     }
     return S_OK;
@@ -411,10 +413,18 @@ HRESULT CWaveFile::ReadOpened(HMMIO hmmio, MMCKINFO* pckRiff) {
         // A chunk stated longer than the file keeps the bytes that are there.
         const uint64_t there = hmmio->size > hmmio->pos ? hmmio->size - hmmio->pos : 0;
         const auto size = static_cast<DWORD>(std::min<uint64_t>({ckData.cksize, there, kMaxWaveDataBytes}));
-        m_pData = new (std::nothrow) BYTE[size ? size : 1];
-        if (m_pData) {
-            ReadData(hmmio, size, m_pData);
+        std::shared_ptr<std::vector<uint8_t>> bytes;
+        try {
+            bytes = std::make_shared<std::vector<uint8_t>>(size);
+        } catch (const std::bad_alloc&) {
+            bytes.reset();
+        }
+        if (bytes) {
+            ReadData(hmmio, size, bytes->data());
             mmioClose(hmmio);
+            bytes->resize(m_dwSize);
+            m_pBytes = std::move(bytes);
+            m_pData = m_dwSize ? m_pBytes->data() : kEmptyBytes;
             return S_OK;
         }
     }
@@ -425,7 +435,7 @@ HRESULT CWaveFile::ReadOpened(HMMIO hmmio, MMCKINFO* pckRiff) {
 }
 
 void CWaveFile::Free() {
-    delete[] m_pData;
+    m_pBytes.reset();
     m_pData = nullptr;
     m_dwSize = 0;
     delete m_pwfx;
@@ -477,7 +487,7 @@ void CSound::Warm(const std::string& strFileName) {
 
 HRESULT CSound::CreateBuffer(CWaveFile* pWaveFile) {
     if (!g_pDirectSound) return E_FAIL;
-    if (!pWaveFile || !pWaveFile->m_pwfx || !pWaveFile->m_pData) return E_FAIL;
+    if (!pWaveFile || !pWaveFile->m_pwfx || !pWaveFile->m_pData || !pWaveFile->m_pBytes) return E_FAIL;
     m_pBuffer.reset();
     const HRESULT hr = g_pDirectSound->CreateSoundBuffer(*pWaveFile->m_pwfx, pWaveFile->m_dwSize, &m_pBuffer);
     if (FAILED(hr) || !m_pBuffer) {
@@ -485,18 +495,12 @@ HRESULT CSound::CreateBuffer(CWaveFile* pWaveFile) {
         m_pBuffer.reset();
         return E_FAIL;
     }
-    void* region1 = nullptr;
-    void* region2 = nullptr;
-    uint32_t size1 = 0;
-    uint32_t size2 = 0;
-    if (FAILED(m_pBuffer->Lock(0, pWaveFile->m_dwSize, &region1, &size1, &region2, &size2)) ||
-        !region1) {
+    // The buffer may share the bytes read (with the reader's store, and the
+    // mixer's conversion cache) rather than copy them.
+    if (FAILED(m_pBuffer->Fill(pWaveFile->m_pBytes))) {
         m_pBuffer.reset();
         return E_FAIL;
     }
-    const uint32_t bytes = std::min<uint32_t>(pWaveFile->m_dwSize, size1);
-    std::memcpy(region1, pWaveFile->m_pData, bytes);
-    m_pBuffer->Unlock(region1, bytes, nullptr, 0);
     return S_OK;
 }
 

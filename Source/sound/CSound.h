@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -67,8 +68,11 @@ public:
     void Free();
 
     WAVEFORMATEX* m_pwfx;
-    BYTE* m_pData;
+    // The samples read (m_dwSize bytes), held by m_pBytes, which the reader's
+    // store and the sound buffers made from it may share: read only.
+    const BYTE* m_pData;
     DWORD m_dwSize;
+    std::shared_ptr<const std::vector<uint8_t>> m_pBytes;
 
 private:
     HRESULT ReadOpened(HMMIO hmmio, MMCKINFO* pckRiff);

@@ -444,6 +444,109 @@ TEST_F(VoiceTest, ALaterLockFindsTheBytesWritten) {
     expectHolds(*first, a);
 }
 
+// A buffer filled with shared bytes (a sound file's, as the reader keeps
+// them) plays what a Lock, a copy and an Unlock of them would; the bytes are
+// never written: a later Lock writes into a copy of the buffer's own.
+TEST_F(VoiceTest, FilledBuffersShareTheBytesAndALockWritesIntoACopy) {
+    const WaveFormat mono16{1, 1, 22050, 44100, 2, 16, 0};
+    const WaveFormat mono8{1, 1, 22050, 22050, 1, 8, 0};
+    auto pattern = [](size_t bytes, uint32_t seed) {
+        std::vector<uint8_t> v(bytes);
+        for (uint8_t& b : v) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        return v;
+    };
+    auto make = [&](const WaveFormat& f, size_t bytes) {
+        std::unique_ptr<SoundBuffer> b;
+        EXPECT_EQ(device.CreateSoundBuffer(f, static_cast<uint32_t>(bytes), &b), S_OK);
+        return b;
+    };
+    // The voices' sum of one buffer played alone from its start.
+    auto played = [&](SoundBuffer& b, uint32_t frames) {
+        b.SetCurrentPosition(0);
+        EXPECT_EQ(b.Play(false), S_OK);
+        std::vector<float> sum = Sum(frames);
+        b.Stop();
+        return sum;
+    };
+    auto holds = [](SoundBuffer& b) {
+        void* p = nullptr;
+        uint32_t n = 0;
+        EXPECT_EQ(b.Lock(0, b.Size(), &p, &n, nullptr, nullptr), S_OK);
+        std::vector<uint8_t> v(static_cast<uint8_t*>(p), static_cast<uint8_t*>(p) + n);
+        b.Unlock(p, n, nullptr, 0);
+        return v;
+    };
+
+    struct Case {
+        const char* name;
+        WaveFormat format;
+        std::vector<uint8_t> bytes;
+        size_t bufferBytes;  // 0: the bytes' size
+    };
+    std::vector<uint8_t> trailingSilence = pattern(3000, 11);
+    std::fill(trailingSilence.begin() + 2000, trailingSilence.end(), 0);
+    std::vector<uint8_t> eightBit = pattern(1500, 12);
+    std::fill(eightBit.begin() + 1000, eightBit.end(), 0x80);
+    const Case cases[] = {
+        {"plain", mono16, pattern(4000, 13), 0},
+        {"trailing silence", mono16, trailingSilence, 0},
+        {"8-bit with its silence", mono8, eightBit, 0},
+        {"larger than the cache keeps", mono16, pattern(plat::ConversionCache::kMaxRawBytes + 2, 14), 0},
+        {"shorter than the buffer", mono16, pattern(1000, 15), 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t size = c.bufferBytes ? c.bufferBytes : c.bytes.size();
+        std::vector<uint8_t> whole(size, 0);
+        std::copy(c.bytes.begin(), c.bytes.end(), whole.begin());
+        const auto frames = static_cast<uint32_t>(size / c.format.blockAlign * 2 + 100);
+        auto reference = make(c.format, size);
+        ASSERT_NE(reference, nullptr);
+        void* p = nullptr;
+        uint32_t n = 0;
+        ASSERT_EQ(reference->Lock(0, static_cast<uint32_t>(c.bytes.size()), &p, &n, nullptr, nullptr), S_OK);
+        std::memcpy(p, c.bytes.data(), c.bytes.size());
+        reference->Unlock(p, n, nullptr, 0);
+        const std::vector<float> expected = played(*reference, frames);
+        reference.reset();
+
+        const auto shared = std::make_shared<const std::vector<uint8_t>>(c.bytes);
+        auto first = make(c.format, size);
+        auto second = make(c.format, size);
+        ASSERT_TRUE(first && second);
+        ASSERT_EQ(first->Fill(shared), S_OK);
+        ASSERT_EQ(second->Fill(shared), S_OK);
+        EXPECT_EQ(played(*first, frames), expected);
+        EXPECT_EQ(played(*second, frames), expected);
+
+        // Written into through a Lock: the shared bytes and the other
+        // buffer stay as they were.
+        const std::vector<uint8_t> other = pattern(size, 16);
+        ASSERT_EQ(first->Lock(0, static_cast<uint32_t>(size), &p, &n, nullptr, nullptr), S_OK);
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), static_cast<uint8_t*>(p)));
+        std::memcpy(p, other.data(), other.size());
+        first->Unlock(p, n, nullptr, 0);
+        EXPECT_EQ(*shared, c.bytes);
+        EXPECT_EQ(holds(*first), other);
+        EXPECT_EQ(holds(*second), whole);
+        EXPECT_EQ(played(*second, frames), expected);
+        EXPECT_NE(played(*first, frames), expected);
+    }
+
+    // Not while locked, and never more than the buffer holds.
+    auto b = make(mono16, 100);
+    void* p = nullptr;
+    uint32_t n = 0;
+    ASSERT_EQ(b->Lock(0, 100, &p, &n, nullptr, nullptr), S_OK);
+    EXPECT_EQ(b->Fill(std::make_shared<const std::vector<uint8_t>>(100, uint8_t{1})), E_FAIL);
+    b->Unlock(p, n, nullptr, 0);
+    EXPECT_EQ(b->Fill(std::make_shared<const std::vector<uint8_t>>(102, uint8_t{1})), E_INVALIDARG);
+    EXPECT_EQ(b->Fill(nullptr), E_INVALIDARG);
+}
+
 // ---------------------------------------------------------------------------
 // Sound memory: all buffers of a mixer together stay within its limit;
 // copies of one sound share their converted samples.

@@ -697,6 +697,41 @@ TEST_F(SoundTest, UnchangedFileIsTakenApartOnceAndAChangedOneAgain) {
     ASSERT_TRUE(read(&got));
     EXPECT_EQ(got, b);
     EXPECT_EQ(CWaveFile::CacheHits(), hits + 2);
+    // Rewritten in place, same size, its time in the same second as before:
+    // the new bytes (silence) are played, and then the old ones again.
+    const std::vector<uint8_t> silent(a.size(), 0);
+    auto rewrite = [&](const std::vector<uint8_t>& samples, long nanoseconds) {
+        const std::vector<uint8_t> bytes =
+            WavBuilder().Add("fmt ", WavBuilder::Fmt(1, 1, 22050, 16)).Add("data", samples).Bytes();
+        FILE* f = std::fopen("shot.wav", "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        ASSERT_EQ(std::fclose(f), 0);
+        const timespec when{std::time(nullptr) - 3000, nanoseconds};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, "shot.wav", times, 0), 0);
+    };
+    const struct {
+        const std::vector<uint8_t>* samples;
+        long nanoseconds;
+        bool heard;
+    } rewrites[] = {{&a, 0, true}, {&silent, 500000000, false}, {&a, 0, true}, {&silent, 1, false}};
+    for (const auto& r : rewrites) {
+        SCOPED_TRACE(r.nanoseconds);
+        rewrite(*r.samples, r.nanoseconds);
+        const size_t before = CWaveFile::CacheHits();
+        for (int load = 0; load < 2; ++load) {
+            // Read afresh, then taken apart from what was kept.
+            CSound shot;
+            shot.Load("shot.wav");
+            ASSERT_NE(shot.m_pBuffer, nullptr);
+            Peak(latency + 1000);
+            ASSERT_EQ(shot.Play(FALSE), S_OK);
+            EXPECT_EQ(Peak(latency + 100) > 0, r.heard);
+            EXPECT_EQ(CWaveFile::CacheHits(), before + size_t(load));
+        }
+    }
+    const size_t rewritten = CWaveFile::CacheHits() - (hits + 2);
     // Removed: no sound.
     ASSERT_EQ(std::remove("shot.wav"), 0);
     CSound gone;
@@ -709,7 +744,7 @@ TEST_F(SoundTest, UnchangedFileIsTakenApartOnceAndAChangedOneAgain) {
     write(b, 0);
     ASSERT_TRUE(read(&got));
     EXPECT_EQ(got, b);
-    EXPECT_EQ(CWaveFile::CacheHits(), hits + 2);
+    EXPECT_EQ(CWaveFile::CacheHits(), hits + 2 + rewritten);
 }
 
 }  // namespace
