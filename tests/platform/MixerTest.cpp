@@ -75,6 +75,16 @@ std::vector<int16_t> Seq(std::initializer_list<std::pair<int, int>> runs) {
 // ---------------------------------------------------------------------------
 // The voices: positions, looping, stopping, conversion, seen in their sum.
 
+// Bytes that differ from one another and from one seed to the next.
+std::vector<uint8_t> NoiseBytes(size_t bytes, uint32_t seed) {
+    std::vector<uint8_t> v(bytes);
+    for (uint8_t& b : v) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
+    }
+    return v;
+}
+
 class VoiceTest : public ::testing::Test {
 protected:
     // Left channel of the voices' sum over the next `frames` frames.
@@ -356,14 +366,6 @@ TEST_F(VoiceTest, LockChecksItsRange) {
 TEST_F(VoiceTest, ALaterLockFindsTheBytesWritten) {
     const WaveFormat mono16{1, 1, 22050, 44100, 2, 16, 0};
     const WaveFormat mono8{1, 1, 22050, 22050, 1, 8, 0};
-    auto pattern = [](size_t bytes, uint32_t seed) {
-        std::vector<uint8_t> v(bytes);
-        for (uint8_t& b : v) {
-            seed = seed * 1103515245u + 12345u;
-            b = static_cast<uint8_t>(seed >> 16);
-        }
-        return v;
-    };
     auto lockAll = [](SoundBuffer& b) -> uint8_t* {
         void* p = nullptr;
         uint32_t n = 0;
@@ -388,18 +390,18 @@ TEST_F(VoiceTest, ALaterLockFindsTheBytesWritten) {
         WaveFormat format;
         std::vector<uint8_t> bytes;
     };
-    std::vector<uint8_t> trailingSilence = pattern(3000, 1);
+    std::vector<uint8_t> trailingSilence = NoiseBytes(3000, 1);
     std::fill(trailingSilence.begin() + 2000, trailingSilence.end(), 0);
     std::vector<uint8_t> silentThenPartial = trailingSilence;
     silentThenPartial.push_back(0x7F);  // a half frame after the silence
-    std::vector<uint8_t> eightBit = pattern(1500, 2);
+    std::vector<uint8_t> eightBit = NoiseBytes(1500, 2);
     std::fill(eightBit.begin() + 1000, eightBit.end(), 0x80);
     const Case cases[] = {
-        {"plain", mono16, pattern(4000, 3)},
+        {"plain", mono16, NoiseBytes(4000, 3)},
         {"trailing silence", mono16, trailingSilence},
         {"silence, then half a frame", mono16, silentThenPartial},
         {"8-bit with its silence", mono8, eightBit},
-        {"larger than the cache keeps", mono16, pattern(plat::ConversionCache::kMaxRawBytes + 2, 4)},
+        {"larger than the cache keeps", mono16, NoiseBytes(plat::ConversionCache::kMaxRawBytes + 2, 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,8 +418,8 @@ TEST_F(VoiceTest, ALaterLockFindsTheBytesWritten) {
     }
 
     // Two locked at once; one dropped while locked, then another.
-    const std::vector<uint8_t> a = pattern(2000, 5);
-    const std::vector<uint8_t> b = pattern(2000, 6);
+    const std::vector<uint8_t> a = NoiseBytes(2000, 5);
+    const std::vector<uint8_t> b = NoiseBytes(2000, 6);
     auto first = make(mono16, a);
     auto second = make(mono16, b);
     uint8_t* pa = lockAll(*first);
@@ -434,7 +436,7 @@ TEST_F(VoiceTest, ALaterLockFindsTheBytesWritten) {
         auto gone = make(mono16, a);
         ASSERT_NE(lockAll(*gone), nullptr);
     }
-    const std::vector<uint8_t> c = pattern(2000, 7);
+    const std::vector<uint8_t> c = NoiseBytes(2000, 7);
     auto third = make(mono16, c);
     uint8_t* pc = lockAll(*third);
     ASSERT_NE(pc, nullptr);
@@ -450,14 +452,6 @@ TEST_F(VoiceTest, ALaterLockFindsTheBytesWritten) {
 TEST_F(VoiceTest, FilledBuffersShareTheBytesAndALockWritesIntoACopy) {
     const WaveFormat mono16{1, 1, 22050, 44100, 2, 16, 0};
     const WaveFormat mono8{1, 1, 22050, 22050, 1, 8, 0};
-    auto pattern = [](size_t bytes, uint32_t seed) {
-        std::vector<uint8_t> v(bytes);
-        for (uint8_t& b : v) {
-            seed = seed * 1103515245u + 12345u;
-            b = static_cast<uint8_t>(seed >> 16);
-        }
-        return v;
-    };
     auto make = [&](const WaveFormat& f, size_t bytes) {
         std::unique_ptr<SoundBuffer> b;
         EXPECT_EQ(device.CreateSoundBuffer(f, static_cast<uint32_t>(bytes), &b), S_OK);
@@ -486,16 +480,16 @@ TEST_F(VoiceTest, FilledBuffersShareTheBytesAndALockWritesIntoACopy) {
         std::vector<uint8_t> bytes;
         size_t bufferBytes;  // 0: the bytes' size
     };
-    std::vector<uint8_t> trailingSilence = pattern(3000, 11);
+    std::vector<uint8_t> trailingSilence = NoiseBytes(3000, 11);
     std::fill(trailingSilence.begin() + 2000, trailingSilence.end(), 0);
-    std::vector<uint8_t> eightBit = pattern(1500, 12);
+    std::vector<uint8_t> eightBit = NoiseBytes(1500, 12);
     std::fill(eightBit.begin() + 1000, eightBit.end(), 0x80);
     const Case cases[] = {
-        {"plain", mono16, pattern(4000, 13), 0},
+        {"plain", mono16, NoiseBytes(4000, 13), 0},
         {"trailing silence", mono16, trailingSilence, 0},
         {"8-bit with its silence", mono8, eightBit, 0},
-        {"larger than the cache keeps", mono16, pattern(plat::ConversionCache::kMaxRawBytes + 2, 14), 0},
-        {"shorter than the buffer", mono16, pattern(1000, 15), 3000},
+        {"larger than the cache keeps", mono16, NoiseBytes(plat::ConversionCache::kMaxRawBytes + 2, 14), 0},
+        {"shorter than the buffer", mono16, NoiseBytes(1000, 15), 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,7 +518,7 @@ TEST_F(VoiceTest, FilledBuffersShareTheBytesAndALockWritesIntoACopy) {
 
         // Written into through a Lock: the shared bytes and the other
         // buffer stay as they were.
-        const std::vector<uint8_t> other = pattern(size, 16);
+        const std::vector<uint8_t> other = NoiseBytes(size, 16);
         ASSERT_EQ(first->Lock(0, static_cast<uint32_t>(size), &p, &n, nullptr, nullptr), S_OK);
         EXPECT_TRUE(std::equal(whole.begin(), whole.end(), static_cast<uint8_t*>(p)));
         std::memcpy(p, other.data(), other.size());
