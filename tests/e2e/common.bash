@@ -28,6 +28,10 @@ fresh_workdir() {
   # The game's home and data folders (screenshots go to ~/Pictures/pexa).
   mkdir -p "$WORK/home"
   export HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/.local/share"
+  # A session's runtime folder, as a desktop has one: without it the Wayland
+  # client library that SDL may try writes a complaint to standard error.
+  mkdir -p -m 700 "$WORK/runtime"
+  export XDG_RUNTIME_DIR="$WORK/runtime"
 }
 
 # The exit status that ctest counts as a skipped test (SKIP_RETURN_CODE).
